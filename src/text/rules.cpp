@@ -1,0 +1,155 @@
+#include "text/rules.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qv::text {
+
+namespace {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::string foldFullWidth(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        const std::size_t n = charLength(s, i);
+        if (n == 2) {
+            const auto b1 = static_cast<unsigned char>(s[i + 1]);
+            if (b0 == 0xA3 && b1 >= 0xA1 && b1 <= 0xFE) {
+                out.push_back(static_cast<char>(b1 - 0x80));
+                i += 2;
+                continue;
+            }
+            if (b0 == 0xA1 && b1 == 0xA1) {
+                out.push_back(' ');
+                i += 2;
+                continue;
+            }
+        }
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+double toNumber(std::string_view gbk) {
+    const std::string s = foldFullWidth(gbk);
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    // An exponent counts only when at least one digit follows it.
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && isDigit(s[j])) {
+            while (j < s.size() && isDigit(s[j])) ++j;
+            i = j;
+        }
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(s.data() + start, s.data() + i, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on range errors: overflow or underflow.
+        const bool tiny = s.find_first_of("123456789", start) >= i ||
+                          s.find("e-", start) < i || s.find("E-", start) < i;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+int32_t toInteger(std::string_view gbk) {
+    const std::string s = foldFullWidth(gbk);
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int64_t value = 0;
+    constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    while (i < s.size() && isDigit(s[i])) {
+        value = value * 10 + (s[i++] - '0');
+        if (value > limit) value = limit;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+std::string fromNumber(double value) {
+    if (value == 0.0) return "0";  // also folds -0
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.13g", value);
+    return buf;
+}
+
+std::string fromInteger(int64_t value) { return std::to_string(value); }
+
+int32_t truncateToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+bool numbersEqual(double a, double b) { return std::fabs(a - b) <= 1e-7; }
+
+int compareBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b >= 0x80) {
+            ++i;  // the second byte of a double-byte character is never converted
+        } else if (b >= 'a' && b <= 'z') {
+            out[i] = static_cast<char>(b - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+std::size_t charLength(std::string_view s, std::size_t pos) {
+    const std::size_t left = s.size() - pos;
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x81 || b0 == 0xFF || left < 2) return 1;
+    const auto b1 = static_cast<unsigned char>(s[pos + 1]);
+    if (b1 >= 0x30 && b1 <= 0x39) return left >= 4 ? 4 : left;
+    return 2;
+}
+
+std::string_view cutToBytes(std::string_view s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes) return s;
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const std::size_t next = end + charLength(s, end);
+        if (next > maxBytes) break;
+        end = next;
+    }
+    return s.substr(0, end);
+}
+
+}  // namespace qv::text
