@@ -1,0 +1,80 @@
+// The report-style grid the commands fill and read: rows of text cells under fixed titled
+// columns, addressed by zero-based row and column. Cells hold GBK text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Grid {
+public:
+    static constexpr int32_t kReportView = 3;
+
+    virtual ~Grid() = default;
+    virtual void deleteAllRows() = 0;
+    // A new row of empty cells at `pos` (0 .. rowCount()).
+    virtual void insertRow(int32_t pos) = 0;
+    virtual void setCellText(int32_t row, int32_t col, std::string text) = 0;
+    // The whole text; a cell never set, or outside the grid, reads as empty text.
+    virtual const std::string& cellText(int32_t row, int32_t col) const = 0;
+    virtual int32_t rowCount() const = 0;
+    virtual int32_t columnCount() const = 0;
+    virtual std::string columnTitle(int32_t col) const = 0;
+    virtual int32_t viewType() const = 0;
+
+    // Bulk changes: between begin and end, observers hear one reset instead of every change.
+    virtual void beginUpdate() {}
+    virtual void endUpdate() {}
+};
+
+// Scope of a bulk change.
+class GridUpdate {
+public:
+    explicit GridUpdate(Grid& grid) : grid_(grid) { grid_.beginUpdate(); }
+    ~GridUpdate() { grid_.endUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+private:
+    Grid& grid_;
+};
+
+// What a view over a MemoryGrid needs to hear.
+class GridObserver {
+public:
+    virtual ~GridObserver() = default;
+    virtual void gridReset() = 0;  // anything may have changed
+    virtual void rowInserted(int32_t row) = 0;
+    virtual void cellChanged(int32_t row, int32_t col) = 0;
+};
+
+// The grid's storage, used by the core, the command line and the window's view alike.
+class MemoryGrid : public Grid {
+public:
+    explicit MemoryGrid(std::vector<std::string> titles, int32_t viewType = kReportView);
+
+    void deleteAllRows() override;
+    void insertRow(int32_t pos) override;
+    void setCellText(int32_t row, int32_t col, std::string text) override;
+    const std::string& cellText(int32_t row, int32_t col) const override;
+    int32_t rowCount() const override { return static_cast<int32_t>(rows_.size()); }
+    int32_t columnCount() const override { return static_cast<int32_t>(titles_.size()); }
+    std::string columnTitle(int32_t col) const override;
+    int32_t viewType() const override { return viewType_; }
+    void beginUpdate() override { ++updateDepth_; }
+    void endUpdate() override;
+
+    void setObserver(GridObserver* observer) { observer_ = observer; }
+
+private:
+    std::vector<std::string> titles_;
+    std::vector<std::vector<std::string>> rows_;
+    int32_t viewType_;
+    int updateDepth_ = 0;
+    bool changedInUpdate_ = false;
+    GridObserver* observer_ = nullptr;
+};
+
+}  // namespace qv
