@@ -1,0 +1,37 @@
+// The open tables and the one current table the commands work on. Several tables may be
+// open at once; opening a path that is already open fails and keeps the current table.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tables/table.h"
+
+namespace qv::tables {
+
+class TableStore {
+public:
+    TableStore() = default;
+    ~TableStore();
+    TableStore(const TableStore&) = delete;
+    TableStore& operator=(const TableStore&) = delete;
+
+    // True: the table is open and current. False, current unchanged: missing, unreadable or
+    // damaged, or the same full path (ASCII case-insensitive) is open already.
+    bool open(const std::filesystem::path& path);
+    // Closes the current table, writing it back if it changed; then no table is current.
+    // False when the changed table could not be written (the file keeps what it held).
+    bool close();
+    // The current table, or nullptr.
+    Table* current() { return current_; }
+
+private:
+    static std::string keyOf(const std::filesystem::path& path);
+
+    std::map<std::string, std::unique_ptr<Table>> open_;
+    Table* current_ = nullptr;
+};
+
+}  // namespace qv::tables

@@ -1,0 +1,61 @@
+// One run of the program as the commands see it: the main window's controls (through the
+// ports), the data files, the table store and the two class counts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "grid/grid.h"
+#include "tables/store.h"
+#include "ui/ports.h"
+
+namespace qv {
+
+// The controls of the main window that the commands read and write.
+struct MainControls {
+    Grid& workingGrid;            // 超级列表框1, never shown
+    Grid& divisionGrid;           // 超级列表框2
+    Grid& classGrid;              // 超级列表框3
+    TextControl& statistics;      // 编辑框3
+    TextControl& status;          // 透明标签4
+    TextControl& classCountBox;   // 编辑框1, never shown
+    TextControl& viewClassBox;    // 编辑框2, never shown
+    TextControl& viewClassLabel;  // 透明标签5
+    Dialogs& dialogs;
+};
+
+struct DataPaths {
+    std::filesystem::path dir;   // the program folder
+    std::filesystem::path pins;  // the pinned-assignment file
+    std::filesystem::path roster() const { return dir / "xinxi.edb"; }
+    std::filesystem::path ranked() const { return dir / "banji.edb"; }
+    std::filesystem::path division() const { return dir / "fenban.edb"; }
+};
+
+// Where the pinned-assignment file lives on this platform.
+std::filesystem::path defaultPinsPath();
+
+class Session {
+public:
+    Session(MainControls controls, DataPaths paths) : ui(controls), paths(std::move(paths)) {}
+
+    MainControls ui;
+    DataPaths paths;
+    tables::TableStore store;
+    int32_t requestedClassCount = 0;  // last number confirmed in the division's input box
+    int32_t classCount = 0;           // classes the last assignment formed (at least 2)
+
+    // Runs a command unless one is running already: a click that arrives while a command
+    // lets the event queue run is ignored, so no command ever starts inside another.
+    bool run(const std::function<void()>& command);
+    bool busy() const { return busy_; }
+
+private:
+    bool busy_ = false;
+};
+
+// The class-view label follows the class number box: "查看(" + text + ")班信息".
+void updateClassViewLabel(const TextControl& viewClassBox, TextControl& label);
+
+}  // namespace qv
