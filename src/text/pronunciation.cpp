@@ -27,7 +27,8 @@ const std::uint16_t* cellOf(std::string_view gbk) {
     const auto trail = static_cast<unsigned char>(gbk[1]);
     if (lead < kFirstLead || lead > kLastLead || trail < kFirstTrail || trail > kLastTrail)
         return nullptr;
-    const std::uint16_t* cell = readings::kCells[(lead - kFirstLead) * kColumns + (trail - kFirstTrail)];
+    const std::uint16_t* cell =
+        readings::kCells[(lead - kFirstLead) * kColumns + (trail - kFirstTrail)];
     return cell[0] != 0 ? cell : nullptr;  // D7FA-D7FE are empty positions
 }
 
@@ -59,12 +60,18 @@ std::string foldFuzzy(std::string_view s) {
     if (s.size() >= 2 && s[1] == 'h' && (s[0] == 'z' || s[0] == 'c' || s[0] == 's')) {
         out.push_back(s[0]);
         final.remove_prefix(2);
-    } else if (!s.empty() && std::string_view("bpmfdtnlgkhjqxrzcsyw").find(s[0]) != std::string_view::npos) {
+    } else if (!s.empty() &&
+               std::string_view("bpmfdtnlgkhjqxrzcsyw").find(s[0]) != std::string_view::npos) {
         switch (s[0]) {
             case 'l':
-            case 'r': out.push_back('n'); break;
-            case 'h': out.push_back('f'); break;
-            default: out.push_back(s[0]);
+            case 'r':
+                out.push_back('n');
+                break;
+            case 'h':
+                out.push_back('f');
+                break;
+            default:
+                out.push_back(s[0]);
         }
         final.remove_prefix(1);
     }
@@ -83,7 +90,8 @@ std::string foldFuzzy(std::string_view s) {
 std::vector<std::string_view> readingsOf(std::string_view gbk) {
     std::vector<std::string_view> out;
     if (const std::uint16_t* cell = cellOf(gbk))
-        for (int i = 0; i < 3 && cell[i] != 0; ++i) out.emplace_back(readings::kSyllables[cell[i] - 1]);
+        for (int i = 0; i < 3 && cell[i] != 0; ++i)
+            out.emplace_back(readings::kSyllables[cell[i] - 1]);
     return out;
 }
 
@@ -91,7 +99,8 @@ bool soundsLike(std::string_view word, std::string_view text) {
     if (word.empty() || text.size() < word.size()) return false;
     const std::size_t textLength = charLength(text, 0);
     if (textLength == 1) return false;  // a single-byte character, or a lead byte cut off
-    if (charLength(word, 0) == textLength && word.substr(0, textLength) == text.substr(0, textLength))
+    if (charLength(word, 0) == textLength &&
+        word.substr(0, textLength) == text.substr(0, textLength))
         return true;
     const std::uint16_t* wordCell = cellOf(word);
     const std::uint16_t* textCell = cellOf(text);

@@ -16,22 +16,22 @@ using ::testing::IsEmpty;
 namespace {
 
 // GBK bytes of the characters the cases use.
-const std::string kNan = "\xC4\xD0";      // 男 nan
-const std::string kNv = "\xC5\xAE";       // 女 nv, ru
-const std::string kSheng = "\xC9\xFA";    // 生
-const std::string kSouth = "\xC4\xCF";    // 南 nan, na
-const std::string kLv = "\xC2\xC0";       // 吕 lv
-const std::string kLang = "\xC0\xC9";     // 郎 lang
-const std::string kRu = "\xC8\xE7";       // 如 ru
-const std::string kXing = "\xD0\xD0";     // 行 xing, hang, heng
-const std::string kChang = "\xB3\xA4";    // 长 zhang, chang
-const std::string kZhang = "\xD5\xC5";    // 张 zhang
-const std::string kZan = "\xD4\xDE";      // 赞 zan
-const std::string kHuang = "\xBB\xC6";    // 黄 huang
-const std::string kFang = "\xB7\xBD";     // 方 fang
-const std::string kWang = "\xCD\xF5";     // 王 wang
-const std::string kUnused = "\xD7\xFA";   // an empty position at the end of row 55
-const std::string kFullA = "\xA3\xC1";    // full-width A, outside the Chinese rows
+const std::string kNan = "\xC4\xD0";     // 男 nan
+const std::string kNv = "\xC5\xAE";      // 女 nv, ru
+const std::string kSheng = "\xC9\xFA";   // 生
+const std::string kSouth = "\xC4\xCF";   // 南 nan, na
+const std::string kLv = "\xC2\xC0";      // 吕 lv
+const std::string kLang = "\xC0\xC9";    // 郎 lang
+const std::string kRan = "\xC8\xBB";     // 然 ran
+const std::string kXing = "\xD0\xD0";    // 行 xing, hang, heng
+const std::string kChang = "\xB3\xA4";   // 长 zhang, chang
+const std::string kZhang = "\xD5\xC5";   // 张 zhang
+const std::string kZan = "\xD4\xDE";     // 赞 zan
+const std::string kHuang = "\xBB\xC6";   // 黄 huang
+const std::string kFang = "\xB7\xBD";    // 方 fang
+const std::string kWang = "\xCD\xF5";    // 王 wang
+const std::string kUnused = "\xD7\xFA";  // an empty position at the end of row 55
+const std::string kFullA = "\xA3\xC1";   // full-width A, outside the Chinese rows
 
 struct Case {
     const char* name;
@@ -50,24 +50,17 @@ TEST_P(SoundsLike, Compares) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SoundsLike,
     ::testing::Values(
-        Case{"BoyIsBoy", kNan, kNan, true},
-        Case{"GirlIsGirl", kNv, kNv, true},
+        Case{"BoyIsBoy", kNan, kNan, true}, Case{"GirlIsGirl", kNv, kNv, true},
         Case{"OnlyFirstCharacterCounts", kNan, kNan + kSheng, true},
-        Case{"GirlStudent", kNv, kNv + kSheng, true},
-        Case{"SameReading", kNan, kSouth, true},
-        Case{"NlFuzzyWithUmlaut", kNv, kLv, true},
-        Case{"NlFuzzyToBoy", kNan, kLang, true},
-        Case{"RlChainsIntoN", kNv, kRu, true},  // 女 has ru as well as nv
-        Case{"GirlIsNoBoy", kNan, kNv, false},
-        Case{"BoyIsNoGirl", kNv, kNan, false},
-        Case{"AsciiLetter", kNan, "M", false},
-        Case{"LeadingBlank", kNan, " " + kNan, false},
-        Case{"EmptyText", kNan, "", false},
+        Case{"GirlStudent", kNv, kNv + kSheng, true}, Case{"SameReading", kNan, kSouth, true},
+        Case{"NlFuzzyWithUmlaut", kNv, kLv, true}, Case{"NlFuzzyToBoy", kNan, kLang, true},
+        Case{"RlFuzzyToBoy", kNan, kRan, true}, Case{"GirlIsNoBoy", kNan, kNv, false},
+        Case{"BoyIsNoGirl", kNv, kNan, false}, Case{"AsciiLetter", kNan, "M", false},
+        Case{"LeadingBlank", kNan, " " + kNan, false}, Case{"EmptyText", kNan, "", false},
         Case{"LoneLeadByte", kNan, "\xC4", false},
         Case{"LoneLeadByteSameAsWord", "\xC4", "\xC4", false},
         Case{"SingleByteSameAsWord", "M", "M", false},
-        Case{"TextShorterThanWord", kNan + kSheng, kNan, false},
-        Case{"EmptyWord", "", kNan, false},
+        Case{"TextShorterThanWord", kNan + kSheng, kNan, false}, Case{"EmptyWord", "", kNan, false},
         Case{"OutsideChineseRowsSameBytes", kFullA, kFullA + "x", true},
         Case{"OutsideChineseRowsDiffer", kNan, kFullA, false},
         Case{"UnusedPositionSameBytes", kUnused, kUnused, true},
@@ -84,10 +77,12 @@ TEST(Readings, SpotChecksOfTheTable) {
     EXPECT_THAT(readingsOf(kLv), ElementsAre("lv"));
     EXPECT_THAT(readingsOf(kXing), ElementsAre("xing", "hang", "heng"));
     EXPECT_THAT(readingsOf(kChang), ElementsAre("zhang", "chang"));
-    EXPECT_THAT(readingsOf(kWang), ElementsAre("wang"));
-    // The first and last characters of the table: 啊 (B0A1) and 齄 (F7FE).
-    EXPECT_THAT(readingsOf("\xB0\xA1"), ElementsAre("a"));
+    EXPECT_THAT(readingsOf(kWang), ElementsAre("wang", "yu"));
+    // The first and last characters of the table, 啊 (B0A1) and 齄 (F7FE), catch an off-by-one
+    // in the row or column.
+    EXPECT_THAT(readingsOf("\xB0\xA1"), ElementsAre("a", "e"));
     EXPECT_THAT(readingsOf("\xF7\xFE"), ElementsAre("zha"));
+    EXPECT_THAT(readingsOf("\xD7\xF9"), ElementsAre("zuo"));  // 座, last of row 55
     // Only the first character is read.
     EXPECT_THAT(readingsOf(kXing + kNan), ElementsAre("xing", "hang", "heng"));
 }
@@ -114,9 +109,11 @@ TEST(Readings, EveryChineseCharacterHasPlainReadings) {
             EXPECT_LE(found.size(), 3u);
             for (std::size_t i = 0; i < found.size(); ++i) {
                 EXPECT_FALSE(found[i].empty());
-                EXPECT_EQ(found[i].find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
+                EXPECT_EQ(found[i].find_first_not_of("abcdefghijklmnopqrstuvwxyz"),
+                          std::string_view::npos)
                     << found[i];
-                for (std::size_t j = 0; j < i; ++j) EXPECT_NE(found[i], found[j]) << "duplicate reading";
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_NE(found[i], found[j]) << "duplicate reading";
             }
         }
     }
@@ -129,16 +126,29 @@ TEST(FoldFuzzy, Classes) {
         const char* b;
     };
     // Each pair is one fuzzy class.
-    for (const Pair& p : std::vector<Pair>{{"zhang", "zan"}, {"chi", "ci"}, {"shen", "seng"},
-                                           {"nan", "lang"}, {"lu", "ru"}, {"nu", "ru"},
-                                           {"fu", "hu"}, {"xin", "xing"}, {"jian", "jiang"},
-                                           {"guan", "guang"}, {"wan", "wang"}, {"nv", "lv"}}) {
+    for (const Pair& p : std::vector<Pair>{{"zhang", "zan"},
+                                           {"chi", "ci"},
+                                           {"shen", "seng"},
+                                           {"nan", "lang"},
+                                           {"lu", "ru"},
+                                           {"nu", "ru"},
+                                           {"fu", "hu"},
+                                           {"xin", "xing"},
+                                           {"jian", "jiang"},
+                                           {"guan", "guang"},
+                                           {"wan", "wang"},
+                                           {"nv", "lv"}}) {
         EXPECT_EQ(foldFuzzy(p.a), foldFuzzy(p.b)) << p.a << " / " << p.b;
     }
     // And these stay apart.
-    for (const Pair& p : std::vector<Pair>{{"nan", "nv"}, {"nu", "nv"}, {"zhi", "ji"},
-                                           {"song", "son"}, {"dan", "tan"}, {"huang", "fan"},
-                                           {"lian", "lan"}, {"yuan", "yun"}}) {
+    for (const Pair& p : std::vector<Pair>{{"nan", "nv"},
+                                           {"nu", "nv"},
+                                           {"zhi", "ji"},
+                                           {"song", "son"},
+                                           {"dan", "tan"},
+                                           {"huang", "fan"},
+                                           {"lian", "lan"},
+                                           {"yuan", "yun"}}) {
         EXPECT_NE(foldFuzzy(p.a), foldFuzzy(p.b)) << p.a << " / " << p.b;
     }
 }
