@@ -13,7 +13,7 @@ code by code, and the whole code space is checked against it before anything is 
 Encoding is the inverse: the shortest code that decodes to a character. The script checks that
 this is what iconv produces for every Unicode scalar value and stops if it is not.
 
-Usage: /usr/bin/python3 tools/gen_gb18030.py [output path]   (takes about a minute)
+Usage: /usr/bin/python3 tools/gen_gb18030.py [output path]   (takes about ten seconds)
 """
 
 import ctypes

@@ -9,7 +9,9 @@ namespace qv::text {
 
 // Bytes that form no character decode to U+FFFD, one per bad byte.
 std::u32string decodeGb18030(std::string_view bytes);
-// Every Unicode scalar value has a GB18030 form; a lone surrogate becomes '?'.
+// Each character gets its shortest code. What has none becomes '?': a lone surrogate, a
+// value above U+10FFFF, and the 24 private-use code points (U+E78D-U+E796, U+E816...) whose
+// codes the table gives to the standard characters that took their place.
 std::string encodeGb18030(std::u32string_view text);
 
 std::string gbkToUtf8(std::string_view gbk);

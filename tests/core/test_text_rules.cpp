@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "text/rules.h"
+
+using namespace qv::text;
+
+namespace {
+
+struct NumberCase {
+    std::string in;
+    double number;
+    int32_t integer;
+};
+
+TEST(TextRules, TextToNumberAndInteger) {
+    const NumberCase cases[] = {
+        {"85", 85, 85},
+        {"85.5", 85.5, 85},
+        {"-3.7", -3.7, -3},
+        {"+4", 4, 4},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"  12abc", 12, 12},
+        {"\t7", 7, 7},
+        {".5", 0.5, 0},
+        {"5.", 5, 5},
+        {"-", 0, 0},
+        {"1e3", 1000, 1},
+        {"1e", 1, 1},
+        {"1e+", 1, 1},
+        {"2E-1x", 0.2, 2},
+        {"0x1A", 0, 0},
+        {"inf", 0, 0},
+        {"12 34", 12, 12},
+        // Full-width digits, point, sign and the ideographic space fold to ASCII first.
+        {"\xA3\xB8\xA3\xB5\xA3\xAE\xA3\xB5", 85.5, 85},  // ８５．５
+        {"\xA1\xA1\xA3\xAD\xA3\xB3", -3, -3},              // 　－３
+        {"\xA3\xB1\xA3\xB2\xA3\xB3\xA3\xB4", 1234, 1234},  // １２３４
+        {"\xC8\xB1\xBF\xBC", 0, 0},                        // 缺考
+        {"99999999999", 99999999999.0, 2147483647},
+        {"-99999999999", -99999999999.0, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(toNumber(c.in), c.number) << "'" << c.in << "'";
+        EXPECT_EQ(toInteger(c.in), c.integer) << "'" << c.in << "'";
+    }
+}
+
+TEST(TextRules, NumbersToText) {
+    EXPECT_EQ(fromNumber(89.5), "89.5");
+    EXPECT_EQ(fromNumber(82.0), "82");
+    EXPECT_EQ(fromNumber(0.0), "0");
+    EXPECT_EQ(fromNumber(-0.0), "0");
+    EXPECT_EQ(fromNumber(85.33), "85.33");
+    EXPECT_EQ(fromNumber(1.0 / 3), "0.3333333333333");
+    EXPECT_EQ(fromNumber(1e15), "1e+15");
+    EXPECT_EQ(fromNumber(-2.5), "-2.5");
+    EXPECT_EQ(fromInteger(-2), "-2");
+    EXPECT_EQ(fromInteger(4201), "4201");
+}
+
+TEST(TextRules, TruncationTowardZero) {
+    EXPECT_EQ(truncateToInt(89.5), 89);
+    EXPECT_EQ(truncateToInt(89.99), 89);
+    EXPECT_EQ(truncateToInt(-0.5), 0);
+    EXPECT_EQ(truncateToInt(-2.5), -2);
+    EXPECT_EQ(truncateToInt(3e10), 2147483647);
+    EXPECT_EQ(truncateToInt(-3e10), -2147483647 - 1);
+    EXPECT_EQ(truncateToInt(std::nan("")), 0);
+}
+
+TEST(TextRules, NumericEqualityWithinOneTenMillionth) {
+    EXPECT_TRUE(numbersEqual(90, 90.00000001));
+    EXPECT_TRUE(numbersEqual(0.5, 0.5 + 0.9e-7));
+    EXPECT_TRUE(numbersEqual(0, 1e-7));  // exactly 1e-7 still counts as equal
+    EXPECT_FALSE(numbersEqual(0, 1.01e-7));
+    EXPECT_FALSE(numbersEqual(2, 2.5));
+}
+
+TEST(TextRules, ByteCompareAndUpperCase) {
+    EXPECT_LT(compareBytes("10", "9"), 0);
+    EXPECT_LT(compareBytes("", "a"), 0);
+    EXPECT_LT(compareBytes("ab", "abc"), 0);
+    EXPECT_EQ(compareBytes("abc", "abc"), 0);
+    EXPECT_GT(compareBytes("\xB0\xA1", "z"), 0);  // bytes compare unsigned
+    EXPECT_EQ(upperAscii("abcXyz09"), "ABCXYZ09");
+    // The second byte of a double-byte character is never converted, even when it is a-z.
+    EXPECT_EQ(upperAscii("\x81\x61q"), "\x81\x61Q");
+}
+
+TEST(TextRules, CutNeverSplitsACharacter) {
+    const std::string eleven(22, '\0');
+    std::string name;
+    for (int i = 0; i < 11; ++i) name += "\xC0\xEE";  // 李 eleven times, 22 bytes
+    EXPECT_EQ(cutToBytes(name, 20), name.substr(0, 20));
+    const std::string ascii21 = "123456789012345678901";
+    EXPECT_EQ(cutToBytes(ascii21, 20), ascii21.substr(0, 20));
+    // One ASCII byte first: the 20th byte would be the first half of a character.
+    const std::string odd = "A" + name;
+    EXPECT_EQ(cutToBytes(odd, 20), odd.substr(0, 19));
+    // A four-byte GB18030 character that does not fit whole is dropped whole.
+    const std::string four = std::string(18, 'x') + "\x81\x30\x81\x30";
+    EXPECT_EQ(cutToBytes(four, 20), std::string(18, 'x'));
+    EXPECT_EQ(cutToBytes("short", 20), "short");
+}
+
+}  // namespace
