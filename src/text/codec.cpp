@@ -16,9 +16,15 @@ using gb18030::kNoChar;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-bool isLead(unsigned b) { return b >= 0x81 && b <= 0xFE; }
-bool isTrail(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
-bool isDigit(unsigned b) { return b >= 0x30 && b <= 0x39; }
+bool isLead(unsigned b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool isTrail(unsigned b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
+}
+bool isDigit(unsigned b) {
+    return b >= 0x30 && b <= 0x39;
+}
 
 uint32_t fourByteEnd(std::size_t range) {
     return range + 1 < gb18030::kFourByteRangeCount ? gb18030::kFourByteRanges[range + 1].linear
@@ -28,9 +34,9 @@ uint32_t fourByteEnd(std::size_t range) {
 char32_t decodeFourByte(uint32_t linear) {
     const auto* begin = gb18030::kFourByteRanges;
     const auto* end = begin + gb18030::kFourByteRangeCount;
-    const auto* it = std::upper_bound(begin, end, linear, [](uint32_t l, const auto& r) {
-                         return l < r.linear;
-                     }) - 1;  // the first range starts at 0
+    const auto* it = std::upper_bound(begin, end, linear,
+                                      [](uint32_t l, const auto& r) { return l < r.linear; }) -
+                     1;  // the first range starts at 0
     return it->first == kNoChar ? kNoChar : it->first + (linear - it->linear);
 }
 
@@ -120,14 +126,16 @@ struct Encoder {
             uint32_t k = 0;
             for (; k < count && range.first + k < 0x10000; ++k)
                 bmp[range.first + k] = fourByteCode(range.linear + k);
-            if (k < count) supplementaryRanges.push_back({range.first + k, count - k, range.linear + k});
+            if (k < count)
+                supplementaryRanges.push_back({range.first + k, count - k, range.linear + k});
         }
         // Shorter codes are written last so that they win.
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 if (!isTrail(trail)) continue;
                 const unsigned index = trail < 0x7F ? trail - 0x40 : trail - 0x41;
-                const char32_t c = gb18030::kTwoByte[(lead - 0x81) * gb18030::kTrailsPerLead + index];
+                const char32_t c =
+                    gb18030::kTwoByte[(lead - 0x81) * gb18030::kTrailsPerLead + index];
                 const uint32_t code = lead << 8 | trail;
                 if (c == kNoChar) continue;
                 if (c < 0x10000) {
@@ -152,9 +160,9 @@ struct Encoder {
         const auto two = std::lower_bound(supplementaryTwoByte.begin(), supplementaryTwoByte.end(),
                                           std::make_pair(c, uint32_t{0}));
         if (two != supplementaryTwoByte.end() && two->first == c) return two->second;
-        const auto range = std::upper_bound(
-            supplementaryRanges.begin(), supplementaryRanges.end(), c,
-            [](char32_t v, const Range& r) { return v < r.first; });
+        const auto range =
+            std::upper_bound(supplementaryRanges.begin(), supplementaryRanges.end(), c,
+                             [](char32_t v, const Range& r) { return v < r.first; });
         if (range == supplementaryRanges.begin()) return kNoCode;
         const Range& r = *(range - 1);
         return c - r.first < r.count ? fourByteCode(r.linear + (c - r.first)) : kNoCode;

@@ -1,0 +1,39 @@
+#include "app/fonts.h"
+
+namespace qv::app {
+
+QStringList chineseFontFamilies() {
+    return {
+        QStringLiteral("Microsoft YaHei"),       // Windows Vista on
+        QStringLiteral("Microsoft YaHei UI"),
+        QStringLiteral("WenQuanYi Micro Hei"),   // Debian: fonts-wqy-microhei
+        QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Source Han Sans SC"),
+        QStringLiteral("PingFang SC"),
+        QStringLiteral("SimHei"),
+        QStringLiteral("SimSun"),                // every Chinese Windows
+        QStringLiteral("NSimSun"),
+        QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("AR PL UMing CN"),
+    };
+}
+
+QFont chineseFont(qreal pointSize, bool bold) {
+    QFont font;
+    font.setFamilies(chineseFontFamilies());
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont chinesePixelFont(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies(chineseFontFamilies());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,9 @@
+// Not built yet: an empty entry point so the window can be wired.
+#include "ui/commands.h"
+
+namespace qv::commands {
+
+void promptedView(Session&) {}
+void view(Session&) {}
+
+}  // namespace qv::commands

@@ -1,0 +1,35 @@
+// Reading Excel 97-2003 (BIFF8) workbooks into the workbook model.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "xls/workbook.h"
+
+namespace qv::xls {
+
+enum class ReadError {
+    None,
+    CannotOpen,       // the file could not be read
+    NotCompoundFile,  // not an Excel 97-2003 workbook at all
+    NotBiff8,         // an Excel 95 or older workbook
+    Encrypted,        // protected by a password
+    Damaged,          // broken container or records
+};
+
+struct ReadResult {
+    std::optional<Workbook> workbook;  // set exactly when error is None
+    ReadError error = ReadError::None;
+};
+
+ReadResult readWorkbook(const std::filesystem::path& file);
+// Any bytes: bad ones give an error, never a crash, hang or unbounded allocation.
+ReadResult readWorkbook(std::span<const uint8_t> bytes);
+
+// A plain sentence for users, in GBK; empty for None.
+std::string_view describe(ReadError error);
+
+}  // namespace qv::xls
