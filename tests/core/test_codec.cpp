@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ using qv::text::utf16ToGbk;
 using qv::text::utf8ToGbk;
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Iconv() {
         if (ok()) iconv_close(cd_);
@@ -46,7 +47,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -112,14 +113,14 @@ std::string hex(std::u32string_view text) {
 
 // Reports the first few differences of a long sweep and counts the rest.
 class Mismatches {
-public:
+  public:
     explicit Mismatches(const char* what) : what_(what) {}
     ~Mismatches() { EXPECT_EQ(count_, 0) << what_ << " differing from iconv"; }
     void add(const std::string& detail) {
         if (++count_ <= 10) ADD_FAILURE() << detail;
     }
 
-private:
+  private:
     const char* what_;
     int count_ = 0;
 };
@@ -260,23 +261,38 @@ TEST(Gb18030Decode, BadBytesBecomeReplacementCharacters) {
         {"", U""},
         {"\x80", {R}},
         {"\xFF", {R}},
-        {"a\x81", {U'a', R}},                                   // cut-off lead
-        {"\x81\x30", {R, R}},                                   // cut-off four-byte code
-        {"\x81\x30\x81", {R, R, R}},                            // the third byte alone is a lead
-        {"\x81\x7F", {R, 0x7F}},                                // not a trail: kept
+        {"a\x81", {U'a', R}},         // cut-off lead
+        {"\x81\x30", {R, R}},         // cut-off four-byte code
+        {"\x81\x30\x81", {R, R, R}},  // the third byte alone is a lead
+        {"\x81\x7F", {R, 0x7F}},      // not a trail: kept
         {"\x81 b", {R, U' ', U'b'}},
-        {"\x81\xFF\xA1\xA1", {R, R, 0x3000}},                   // resynchronises on A1A1
-        {"\x81\x30\x81\x40", {R, R, 0x4E02}},                   // no digit: 8140 stands alone
+        {"\x81\xFF\xA1\xA1", {R, R, 0x3000}},  // resynchronises on A1A1
+        {"\x81\x30\x81\x40", {R, R, 0x4E02}},  // no digit: 8140 stands alone
         {"\x81\x30\x41", {R, R, U'A'}},
-        {"\x84\x31\xA5\x30", {R, R, R, R}},                     // past the BMP codes
-        {"\x82\x35\x90\x37", {R, R, R, R}},                     // hole inside the BMP codes
-        {"\xE3\x32\x9A\x36", {R, R, R, R}},                     // past U+10FFFF
+        {"\x84\x31\xA5\x30", {R, R, R, R}},  // past the BMP codes
+        {"\x82\x35\x90\x37", {R, R, R, R}},  // hole inside the BMP codes
+        {"\xE3\x32\x9A\x36", {R, R, R, R}},  // past U+10FFFF
         {"\xFE\x39\xFE\x39x", {R, R, R, R, U'x'}},
         {"\x81\x30\x81\x30\x81", {0x80, R}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hex(decodeGb18030(c.bytes)), hex(c.want)) << hex(c.bytes);
         EXPECT_EQ(gbkToUtf8(c.bytes), toUtf8(c.want)) << hex(c.bytes);
+    }
+}
+
+// Garbage weighted toward lead, digit and trail bytes: every edge decodes it the same way.
+TEST(Gb18030Decode, RandomBytesDecodeAlikeThroughEveryEdge) {
+    std::mt19937 rng(20240601);
+    const std::string_view pool = "\x81\x84\x90\xA1\xD2\xE3\xFE\xFF\x80\x30\x31\x39\x40\x7F\x7E";
+    for (int n = 0; n < 3000; ++n) {
+        std::string s(rng() % 24, '\0');
+        for (char& b : s)
+            b = rng() % 4 ? pool[rng() % pool.size()] : static_cast<char>(rng() & 0xFF);
+        const std::u32string text = decodeGb18030(s);
+        EXPECT_EQ(gbkToUtf8(s), toUtf8(text)) << hex(s);
+        EXPECT_EQ(utf16ToGbk(gbkToUtf16(s)), encodeGb18030(text)) << hex(s);
+        EXPECT_EQ(utf8ToGbk(gbkToUtf8(s)), encodeGb18030(text)) << hex(s);
     }
 }
 
@@ -288,19 +304,23 @@ TEST(Utf8ToGbk, MalformedSequencesBecomeReplacementCharacters) {
     };
     const Case cases[] = {
         {"\x80", R},
-        {"a\xBF" "b", "a" + R + "b"},
-        {"\xC0\xAF", R + R},                           // overlong '/'
+        {"a\xBF"
+         "b",
+         "a" + R + "b"},
+        {"\xC0\xAF", R + R},  // overlong '/'
         {"\xC1\xBF", R + R},
-        {"\xE0\x80\xAF", R + R + R},                   // overlong, three bytes
-        {"\xED\xA0\x80", R + R + R},                   // encoded surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R},           // above U+10FFFF
+        {"\xE0\x80\xAF", R + R + R},          // overlong, three bytes
+        {"\xED\xA0\x80", R + R + R},          // encoded surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
         {"\xF5\x80", R + R},
-        {"\xE4\xB8", R},                               // cut off at the end: one
-        {"\xE4\xB8" "A", R + "A"},
+        {"\xE4\xB8", R},  // cut off at the end: one
+        {"\xE4\xB8"
+         "A",
+         R + "A"},
         {"\xF0\x9F\x98", R},
         {"\xF0\x9F\x98\xE4\xB8\x80", R + "\xD2\xBB"},  // cut off before a good character
         {"\xFE\xFF", R + R},
-        {"\xEF\xBF\xBD", R},                           // a real U+FFFD
+        {"\xEF\xBF\xBD", R},  // a real U+FFFD
         {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
     };
     for (const auto& c : cases) EXPECT_EQ(hex(utf8ToGbk(c.utf8)), hex(c.want)) << hex(c.utf8);
@@ -312,11 +332,8 @@ TEST(Gb18030Encode, ValuesWithoutCodeBecomeQuestionMarks) {
         std::string want;
     };
     const Case cases[] = {
-        {{U'a', 0xD800, U'b'}, "a?b"},
-        {{0xDFFF}, "?"},
-        {{0x110000}, "?"},
-        {{0xFFFFFFFF}, "?"},
-        {{0xE78D, 0xE864}, "??"},
+        {{U'a', 0xD800, U'b'}, "a?b"}, {{0xDFFF}, "?"},          {{0x110000}, "?"},
+        {{0xFFFFFFFF}, "?"},           {{0xE78D, 0xE864}, "??"},
     };
     for (const auto& c : cases) EXPECT_EQ(encodeGb18030(c.text), c.want) << hex(c.text);
 
@@ -325,8 +342,8 @@ TEST(Gb18030Encode, ValuesWithoutCodeBecomeQuestionMarks) {
         std::string want;
     };
     const Utf16Case utf16Cases[] = {
-        {{u'a', 0xD800}, "a?"},                         // high surrogate at the end
-        {{0xDC00, u'b'}, "?b"},                         // low surrogate first
+        {{u'a', 0xD800}, "a?"},                           // high surrogate at the end
+        {{0xDC00, u'b'}, "?b"},                           // low surrogate first
         {{0xD800, 0xD800, 0xDC00}, "?\x90\x30\x81\x30"},  // the second high one pairs
         {{0xD83D, 0xDE00}, "\x94\x39\xFC\x36"},
     };
