@@ -1,0 +1,43 @@
+// Reading of private-profile (INI) files by the rules users know from Windows, the same on
+// every platform. The bytes are untrusted; any input parses, none is rejected.
+//
+//   - "[name]" opens a section; the name is what stands between '[' and the last ']'.
+//   - "key=value": blanks (spaces, tabs) around the key and around the value are dropped; a
+//     value enclosed in matching single or double quotes loses them. A line without '='
+//     names a key with an empty value.
+//   - Lines whose first non-blank character is ';' are comments; blank lines are skipped.
+//   - Section and key names match ASCII case-insensitively; the first occurrence of a
+//     section, and of a key inside it, counts.
+//   - Lines end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped.
+// Texts are GBK: case folding and the search for ']' never split a two-byte character.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::platform {
+
+class PrivateProfile {
+public:
+    PrivateProfile() = default;
+    explicit PrivateProfile(std::string_view bytes);
+
+    // The file's content; a missing or unreadable file reads as an empty profile.
+    static PrivateProfile load(const std::filesystem::path& path);
+
+    // The value of `key` in `section`; empty text when the section or the key is missing.
+    std::string value(std::string_view section, std::string_view key) const;
+
+private:
+    struct Entry {
+        std::string key;  // upper-cased
+        std::string value;
+    };
+    // By upper-cased section name; the entries in file order.
+    std::map<std::string, std::vector<Entry>> sections_;
+};
+
+}  // namespace qv::platform
