@@ -1,8 +1,232 @@
-// Not built yet: an empty entry point so the window can be wired.
+// The division command: asks for the number of classes, deals the ranked students out into
+// the division table (with the pinned exceptions), lists the division and writes one
+// statistics line per class.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/private_profile.h"
+#include "tables/table.h"
+#include "text/rules.h"
 #include "ui/commands.h"
 
 namespace qv::commands {
 
-void divide(Session&) {}
+namespace {
+
+// 请输入要分的班级数量（整数）
+constexpr std::string_view kAskClasses =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xAA\xB7\xD6\xB5\xC4\xB0\xE0\xBC\xB6\xCA\xFD\xC1\xBF\xA3\xA8"
+    "\xD5\xFB\xCA\xFD\xA3\xA9";
+// 正在分班，请稍后......
+constexpr std::string_view kDividing =
+    "\xD5\xFD\xD4\xDA\xB7\xD6\xB0\xE0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3......";
+constexpr std::string_view kDone = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
+// 分班结果无法保存，请检查程序所在文件夹是否可以写入。
+constexpr std::string_view kCannotSave =
+    "\xB7\xD6\xB0\xE0\xBD\xE1\xB9\xFB\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xA3\xAC\xC7\xEB\xBC\xEC"
+    "\xB2\xE9\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xBF\xC9"
+    "\xD2\xD4\xD0\xB4\xC8\xEB\xA1\xA3";
+
+// The pieces of a statistics line.
+// 班    指标分数一平均成绩为
+constexpr std::string_view kLineScore1 =
+    "\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
+// 指标分数二平均成绩为
+constexpr std::string_view kLineScore2 =
+    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
+// 指标分数三平均成绩为
+constexpr std::string_view kLineScore3 =
+    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
+constexpr std::string_view kLineTotal = " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";  // 总平均成绩为
+constexpr std::string_view kPoints = "\xB7\xD6";                                       // 分
+constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD";                 // 男生人数
+constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD";                // 女生人数
+constexpr std::string_view kAll = "       \xB9\xB2";                                   // 共
+constexpr std::string_view kPersons = "\xC8\xCB";                                      // 人
+constexpr std::string_view kMale = "\xC4\xD0";                                         // 男
+constexpr std::string_view kFemale = "\xC5\xAE";                                       // 女
+
+// Fields of the division table.
+constexpr int kFirstTextField = 1;  // 学号, 姓名, 性别
+constexpr int kFirstScoreField = 4;  // 指标分数一, 指标分数二, 指标分数三, 总分
+constexpr int kClassField = 8;       // 班级
+
+// The pinned-assignment file, read once per division: 学号 -> class. Letters a to v are
+// taken in order, so a 学号 named under two letters keeps the earlier one. A missing key
+// reads as empty text and so pins the empty 学号, as the file rules have it.
+class Pins {
+public:
+    explicit Pins(const std::filesystem::path& file) {
+        const platform::PrivateProfile profile = platform::PrivateProfile::load(file);
+        for (char letter = 'a'; letter <= 'v'; ++letter) {
+            const std::string key(1, letter);
+            classOf_.try_emplace(profile.value("zd", key),
+                                 text::toInteger(profile.value("zd", key + "1")));
+        }
+    }
+
+    const int32_t* find(const std::string& studentNumber) const {
+        const auto it = classOf_.find(studentNumber);
+        return it == classOf_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> classOf_;
+};
+
+// Deals the working grid's rows out into the open division table, replacing its records.
+void assign(tables::Table& table, const Grid& working, int32_t classes, const Pins& pins) {
+    table.removeAllRecords();
+    const int32_t rows = working.rowCount();
+    for (int32_t i = 0; i < rows; ++i) {
+        table.appendBlankRecord();
+        for (int c = 0; c < 3; ++c) table.writeText(kFirstTextField + c, working.cellText(i, c));
+        for (int c = 3; c < 7; ++c)
+            table.writeNumber(kFirstScoreField + c - 3, text::toNumber(working.cellText(i, c)));
+        // The rotation counts rows: a pinned student uses up its row's turn.
+        const int32_t* pinned = pins.find(working.cellText(i, 0));
+        table.writeInt(kClassField, pinned ? *pinned : i % classes + 1);
+    }
+}
+
+// An average cut (not rounded) to two decimals. A hundredfold that misses a whole number
+// only by floating-point error still reaches it: 64.6 stays 64.6.
+double cutToHundredths(double average) {
+    double product = average * 100;
+    const double whole = std::trunc(product);
+    if (std::fabs(product - whole) > 0.999999999999) product = product >= 0 ? whole + 1 : whole - 1;
+    // A hundredfold beyond the 32-bit range is held at the nearer limit.
+    return text::truncateToInt(std::floor(product)) / 100.0;
+}
+
+// Sums and head counts of classes 1 .. classes, gathered in one pass over the table. Sums
+// are added in table order, so each average is the one a pass per class would give.
+class ClassTally {
+public:
+    explicit ClassTally(int32_t classes)
+        : classes_(classes), dense_(static_cast<std::size_t>(std::clamp(classes, 0, kDenseLimit)) + 1) {}
+
+    void add(int32_t classNumber, const std::array<int32_t, 4>& scores, std::string_view sex) {
+        if (classNumber < 1 || classNumber > classes_) return;  // a pin outside the classes
+        Figures& f = classNumber <= kDenseLimit ? dense_[classNumber] : sparse_[classNumber];
+        for (std::size_t k = 0; k < scores.size(); ++k) f.sums[k] += scores[k];
+        ++f.records;
+        if (sex == kMale) ++f.boys;
+        if (sex == kFemale) ++f.girls;
+    }
+
+    std::string line(int32_t classNumber) const {
+        const Figures& f = of(classNumber);
+        const auto average = [&f](int k) {
+            return text::fromNumber(cutToHundredths(f.records ? f.sums[k] / f.records : 0.0));
+        };
+        std::string s = text::fromInteger(classNumber);
+        s.append(kLineScore1).append(average(0)).append(kPoints).append("    ");
+        s.append(kLineScore2).append(average(1)).append(kPoints).append("    ");
+        s.append(kLineScore3).append(average(2)).append(kPoints).append("    ");
+        s.append(kLineTotal).append(average(3)).append(kPoints).append("    ");
+        s.append(kBoys).append(text::fromInteger(f.boys)).append("  ");
+        s.append(kGirls).append(text::fromInteger(f.girls));
+        s.append(kAll).append(text::fromInteger(int64_t{f.boys} + f.girls)).append(kPersons);
+        s.append("\r\n");
+        return s;
+    }
+
+private:
+    struct Figures {
+        std::array<double, 4> sums{};
+        int32_t records = 0;
+        int32_t boys = 0;
+        int32_t girls = 0;
+    };
+    // Classes up to this number are counted in an array; the rare class beyond (a huge
+    // class count typed in) in a map, so memory follows the records, not the count.
+    static constexpr int32_t kDenseLimit = 1 << 16;
+
+    const Figures& of(int32_t classNumber) const {
+        static const Figures none;
+        if (classNumber >= 1 && classNumber <= kDenseLimit) return dense_[classNumber];
+        const auto it = sparse_.find(classNumber);
+        return it == sparse_.end() ? none : it->second;
+    }
+
+    int32_t classes_;
+    std::vector<Figures> dense_;
+    std::unordered_map<int32_t, Figures> sparse_;
+};
+
+// Division grid fill from the open table, tallying the classes on the way.
+void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally) {
+    Grid& grid = session.ui.divisionGrid;
+    // The emptied grid reaches the view before the queued messages run, so it never paints
+    // rows the grid no longer holds.
+    grid.deleteAllRows();
+    session.ui.dialogs.waitCursor();
+    session.ui.dialogs.processEvents();
+
+    GridUpdate batch(grid);
+    std::array<int32_t, 4> scores{};
+    for (table.goFirst(); !table.pastLast(); table.goNext()) {
+        const int32_t row = grid.rowCount();
+        grid.insertRow(row);
+        for (int c = 0; c < 3; ++c) grid.setCellText(row, c, table.readText(kFirstTextField + c));
+        for (int k = 0; k < 4; ++k) {
+            scores[k] = table.readInt(kFirstScoreField + k);
+            grid.setCellText(row, 3 + k, text::fromInteger(scores[k]));
+        }
+        const int32_t classNumber = table.readInt(kClassField);
+        grid.setCellText(row, 7, text::fromInteger(classNumber));
+        tally.add(classNumber, scores, grid.cellText(row, 2));
+    }
+}
+
+}  // namespace
+
+void divide(Session& session) {
+    MainControls& ui = session.ui;
+    askInteger(ui.dialogs, kAskClasses, kAskClasses, "2", session.requestedClassCount);
+    ui.classCountBox.setText(text::fromInteger(session.requestedClassCount));
+    const std::string statusBefore = ui.status.text();
+    const std::string statisticsBefore = ui.statistics.text();
+    ui.status.setText(kDividing);
+    ui.statistics.setText({});
+
+    int32_t classes = text::truncateToInt(text::toNumber(ui.classCountBox.text()));
+    if (classes <= 1) classes = 2;
+
+    // The grid and the statistics are filled from the table only once it is on disk, and
+    // from the very bytes written, so they always show what the file holds. A division that
+    // cannot be saved leaves the file, the grid, the statistics and the class count as
+    // they were and says so.
+    tables::TableStore& store = session.store;
+    tables::Table* table = store.open(session.paths.division()) ? store.current() : nullptr;
+    if (table) {
+        assign(*table, ui.workingGrid, classes, Pins(session.paths.pins));
+        if (!table->save()) {
+            store.close();
+            table = nullptr;
+        }
+    }
+    if (!table) {
+        ui.status.setText(statusBefore);
+        ui.statistics.setText(statisticsBefore);
+        ui.dialogs.message(kCannotSave, kInfoCaption);
+        return;
+    }
+    session.classCount = classes;
+
+    ClassTally tally(classes);
+    fillDivisionGrid(session, *table, tally);
+    store.close();  // nothing changed since the save
+
+    for (int64_t c = 1; c <= session.classCount; ++c)
+        ui.statistics.append(tally.line(static_cast<int32_t>(c)));
+    ui.status.setText(kDone);
+}
 
 }  // namespace qv::commands

@@ -1,9 +1,76 @@
-// Not built yet: an empty entry point so the window can be wired.
+// The class view: lists one class of the last division in the class grid, highest
+// 指标分数三 first.
+#include <string_view>
+
+#include "grid/column_sort.h"
+#include "tables/table.h"
+#include "text/rules.h"
 #include "ui/commands.h"
 
 namespace qv::commands {
 
-void promptedView(Session&) {}
-void view(Session&) {}
+namespace {
+
+// 请输入要查看的班级（整数）
+constexpr std::string_view kAskClass =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xAA\xB2\xE9\xBF\xB4\xB5\xC4\xB0\xE0\xBC\xB6\xA3\xA8\xD5\xFB"
+    "\xCA\xFD\xA3\xA9";
+// 您输入的班级数字超出了分班范围！
+constexpr std::string_view kOutOfRange =
+    "\xC4\xFA\xCA\xE4\xC8\xEB\xB5\xC4\xB0\xE0\xBC\xB6\xCA\xFD\xD7\xD6\xB3\xAC\xB3\xF6\xC1\xCB"
+    "\xB7\xD6\xB0\xE0\xB7\xB6\xCE\xA7\xA3\xA1";
+
+constexpr int kFieldCount = 8;
+constexpr int kFirstNumberField = 4;  // 指标分数一 .. 班级 are integers
+constexpr int kClassField = 8;        // 班级
+constexpr int32_t kScore3Column = 5;  // 指标分数三
+
+}  // namespace
+
+void promptedView(Session& session) {
+    MainControls& ui = session.ui;
+    int32_t n = 0;
+    askInteger(ui.dialogs, kAskClass, kAskClass, "2", n);
+    ui.viewClassBox.setText(text::fromInteger(n));
+    if (n >= 1 && n <= session.classCount) {
+        view(session);
+        return;
+    }
+    ui.dialogs.message(kOutOfRange, kInfoCaption);
+    ui.viewClassBox.setText({});
+    ui.classGrid.deleteAllRows();
+}
+
+void view(Session& session) {
+    Grid& grid = session.ui.classGrid;
+    const double wanted = text::toNumber(session.ui.viewClassBox.text());
+    tables::TableStore& store = session.store;
+    if (!store.open(session.paths.division())) {
+        // Nothing can be listed from a table that does not open.
+        grid.deleteAllRows();
+        return;
+    }
+    tables::Table& table = *store.current();
+    {
+        GridUpdate batch(grid);
+        grid.deleteAllRows();
+        for (table.goFirst(); !table.pastLast(); table.goNext()) {
+            if (!text::numbersEqual(table.readInt(kClassField), wanted)) continue;
+            const int32_t row = grid.rowCount();
+            grid.insertRow(row);
+            for (int f = 1; f <= kFieldCount; ++f)
+                grid.setCellText(row, f - 1,
+                                 f < kFirstNumberField ? table.readText(f)
+                                                       : text::fromInteger(table.readInt(f)));
+        }
+    }
+    store.close();
+    if (grid.rowCount() > 0) {
+        SortOptions highestFirst;
+        highestFirst.ascending = false;
+        highestFirst.keyType = kKeyNumber3;
+        sortColumn(grid, kScore3Column, highestFirst);
+    }
+}
 
 }  // namespace qv::commands
