@@ -1,8 +1,19 @@
-// Not built yet: an empty entry point so the window can be wired.
+#include "import/ranked_roster.h"
 #include "ui/commands.h"
 
 namespace qv::commands {
 
-void importRoster(Session&, const std::function<void()>&) {}
+void importRoster(Session& s, const std::function<void()>& showImportWindow) {
+    s.store.open(s.paths.roster());
+    tables::Table* roster = s.store.current();
+    if (roster && roster->removeAllRecords()) {
+        s.store.close();
+        showImportWindow();
+    }
+    s.ui.divisionGrid.deleteAllRows();
+    s.ui.classGrid.deleteAllRows();
+    s.ui.statistics.setText("");
+    buildRankedRoster(s);
+}
 
 }  // namespace qv::commands

@@ -1,0 +1,140 @@
+#include "import/import_window.h"
+
+#include "import/value_text.h"
+#include "platform/files.h"
+#include "tables/table.h"
+#include "text/rules.h"
+#include "xls/biff_reader.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kWorkbookFilter = "*.xls|*.xls";
+constexpr std::string_view kFirstSheetForRows = "sheet1";
+constexpr std::string_view kConnectFailed = "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC";  // 连接失败
+// 正在导入数据，请稍等……
+constexpr std::string_view kImporting =
+    "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1\xAD\xA1\xAD";
+// 导入成功！共导入记录：
+constexpr std::string_view kDoneBefore =
+    "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6\xA3\xA1\xB9\xB2\xB5\xBC\xC8\xEB\xBC\xC7\xC2\xBC\xA3\xBA";
+// 条，可以点击立即分班按钮进行分班了。
+constexpr std::string_view kDoneAfter =
+    "\xCC\xF5\xA3\xAC\xBF\xC9\xD2\xD4\xB5\xE3\xBB\xF7\xC1\xA2\xBC\xB4\xB7\xD6\xB0\xE0\xB0\xB4\xC5"
+    "\xA5\xBD\xF8\xD0\xD0\xB7\xD6\xB0\xE0\xC1\xCB\xA1\xA3";
+constexpr std::string_view kDoneCaption = "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6";  // 导入成功
+// 学生名册无法保存，请检查程序所在文件夹是否可以写入。
+constexpr std::string_view kRosterNotSaved =
+    "\xD1\xA7\xC9\xFA\xC3\xFB\xB2\xE1\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xA3\xAC\xC7\xEB\xBC\xEC\xB2"
+    "\xE9\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xBF\xC9\xD2\xD4"
+    "\xD0\xB4\xC8\xEB\xA1\xA3";
+
+}  // namespace
+
+void ImportWindow::created() {
+    c_.window.setProgressVisible(false);
+    // The change runs the field listing through the front end's wiring.
+    c_.tablePath.setText(platform::pathToText(s_.paths.roster()));
+}
+
+void ImportWindow::tablePathChanged() {
+    // On failure (no such file, or open already) the store keeps its current table, and the
+    // list shows that table's fields.
+    s_.store.open(platform::textToPath(c_.tablePath.text()));
+    c_.fields.clear();
+    if (tables::Table* t = s_.store.current())
+        for (int i = 1; i <= t->fieldCount(); ++i) c_.fields.addItem(t->fieldName(i), i);
+}
+
+void ImportWindow::fieldChosen() {
+    const int32_t item = c_.fields.selected();
+    if (item >= 0) c_.tablePath.setText(c_.fields.itemText(item));
+}
+
+void ImportWindow::chooseWorkbook() {
+    if (auto file = s_.ui.dialogs.openFile(kWorkbookFilter))
+        c_.workbookPath.setText(platform::pathToText(*file));
+    listColumns();
+}
+
+void ImportWindow::listColumns() {
+    const auto result = xls::readWorkbook(platform::textToPath(c_.workbookPath.text()));
+    // A workbook that cannot be read lists the single empty column of a blank sheet.
+    const xls::Sheet* sheet =
+        result.workbook && !result.workbook->sheets.empty() ? &result.workbook->sheets[0] : nullptr;
+    c_.columns.clear();
+    const int32_t n = sheet && !sheet->empty() ? sheet->lastCol() - sheet->firstCol() + 1 : 1;
+    for (int32_t i = 1; i <= n; ++i) {
+        // Past the 60th column the cell reference is empty and names no cell.
+        const bool addressable = !columnLetters(i).empty();
+        c_.columns.addItem(sheet && addressable ? cellText(sheet->cell(0, i - 1)) : std::string(), i);
+    }
+    checkAll();
+}
+
+void ImportWindow::checkAll() {
+    for (int32_t i = 0; i < c_.columns.count(); ++i)
+        if (!c_.columns.checked(i)) c_.columns.setChecked(i, true);
+}
+
+void ImportWindow::uncheckAll() {
+    for (int32_t i = 0; i < c_.columns.count(); ++i)
+        if (c_.columns.checked(i)) c_.columns.setChecked(i, false);
+}
+
+void ImportWindow::invertChecks() {
+    for (int32_t i = 0; i < c_.columns.count(); ++i) c_.columns.setChecked(i, !c_.columns.checked(i));
+}
+
+void ImportWindow::startImport() {
+    c_.window.setStartEnabled(false);
+    c_.window.setProgressVisible(true);
+
+    const auto result = xls::readWorkbook(platform::textToPath(c_.workbookPath.text()));
+    const bool connected = result.workbook.has_value();
+    int32_t n = 0;
+    if (!connected) {
+        s_.ui.dialogs.message(kConnectFailed);
+    } else if (const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows)) {
+        // Rows from row 2 on; the target is the table the field listing left current.
+        tables::Table* target = s_.store.current();
+        const int32_t lastRow = sheet->empty() ? 0 : sheet->lastRow();
+        for (int32_t row = 1; row <= lastRow && target; ++row) {
+            target->appendBlankRecord();
+            const int32_t items = c_.columns.count();
+            for (int32_t j = 0; j < items; ++j) {
+                if (!c_.columns.checked(j)) continue;
+                // No field of that name: nothing written, nothing said.
+                target->writeText(c_.columns.itemText(j), cellText(sheet->cell(row, j)));
+            }
+            ++n;
+        }
+    }
+    const bool hadTarget = s_.store.current() != nullptr;
+    const bool saved = s_.store.close() || !hadTarget;
+    imported_ = saved ? n : 0;
+
+    c_.window.setStartEnabled(true);
+    c_.progressCaption.setText(kImporting);
+    c_.window.setProgressBlocks();
+    int32_t position = 10;
+    c_.window.setProgress(position);
+    for (int i = 0; i < 10; ++i) {
+        position += 10;
+        c_.window.setProgress(position > 100 ? 100 : position);
+        c_.window.pause(100);
+    }
+    if (!saved) {
+        // The roster could not be written: say so instead of reporting a count.
+        s_.ui.dialogs.message(kRosterNotSaved);
+    } else if (connected) {
+        std::string text(kDoneBefore);
+        text += text::fromInteger(n);
+        text += kDoneAfter;
+        s_.ui.dialogs.okCancel(text, kDoneCaption);
+    }
+    c_.window.closeWindow();
+}
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+// The import window's behaviour, behind ports so the Qt dialog, the command line and the
+// tests drive the same code: it lists the roster table's fields and a workbook's column
+// titles, and its import run appends one roster record per workbook row.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ports.h"
+#include "ui/session.h"
+
+namespace qv {
+
+// A list of texts with check marks (选择列表框1, 选择列表框2). Items count from 0.
+class CheckList {
+public:
+    virtual ~CheckList() = default;
+    virtual void clear() = 0;
+    virtual void addItem(std::string text, int32_t value) = 0;
+    virtual int32_t count() const = 0;
+    virtual std::string itemText(int32_t item) const = 0;
+    virtual int32_t itemValue(int32_t item) const = 0;
+    virtual bool checked(int32_t item) const = 0;
+    virtual void setChecked(int32_t item, bool checked) = 0;
+    virtual int32_t selected() const = 0;  // -1 when nothing is selected
+};
+
+class MemoryCheckList : public CheckList {
+public:
+    struct Item {
+        std::string text;
+        int32_t value;
+        bool checked;
+    };
+    void clear() override {
+        items.clear();
+        selection = -1;
+    }
+    void addItem(std::string text, int32_t value) override {
+        items.push_back({std::move(text), value, false});
+    }
+    int32_t count() const override { return static_cast<int32_t>(items.size()); }
+    std::string itemText(int32_t i) const override { return valid(i) ? items[i].text : std::string(); }
+    int32_t itemValue(int32_t i) const override { return valid(i) ? items[i].value : 0; }
+    bool checked(int32_t i) const override { return valid(i) && items[i].checked; }
+    void setChecked(int32_t i, bool c) override {
+        if (valid(i)) items[i].checked = c;
+    }
+    int32_t selected() const override { return selection; }
+
+    std::vector<Item> items;
+    int32_t selection = -1;
+
+private:
+    bool valid(int32_t i) const { return i >= 0 && i < count(); }
+};
+
+// The progress bar 进度条1, the start button 开始 and the window itself.
+class ImportWindowControls {
+public:
+    virtual ~ImportWindowControls() = default;
+    virtual void setProgressVisible(bool visible) = 0;
+    virtual void setProgressBlocks() = 0;  // block display instead of a smooth bar
+    virtual void setProgress(int32_t position) = 0;  // range 0 .. 100
+    virtual void setStartEnabled(bool enabled) = 0;
+    virtual void pause(int milliseconds) = 0;
+    virtual void closeWindow() = 0;
+};
+
+struct ImportControls {
+    TextControl& workbookPath;     // 编辑框1
+    TextControl& tablePath;        // 编辑框2, never shown
+    TextControl& progressCaption;  // the caption of 分组框3
+    CheckList& columns;            // 选择列表框1
+    CheckList& fields;             // 选择列表框2
+    ImportWindowControls& window;
+};
+
+class ImportWindow {
+public:
+    ImportWindow(Session& session, ImportControls controls) : s_(session), c_(controls) {}
+
+    // Events, each wired to its control by the front end.
+    void created();           // the window was created
+    void tablePathChanged();  // the text of 编辑框2 changed: list the target table's fields
+    void fieldChosen();       // an item of 选择列表框2 was chosen
+    void chooseWorkbook();    // 选择1
+    void checkAll();          // 全选
+    void uncheckAll();        // 取消
+    void invertChecks();      // 反选
+    void startImport();       // 开始: the import run; closes the window at its end
+
+    // Column discovery for a workbook path, without the file dialog.
+    void listColumns();
+
+    int32_t imported() const { return imported_; }
+
+private:
+    Session& s_;
+    ImportControls c_;
+    int32_t imported_ = 0;
+};
+
+}  // namespace qv

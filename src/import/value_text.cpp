@@ -1,0 +1,28 @@
+#include "import/value_text.h"
+
+#include "text/datetime.h"
+#include "text/rules.h"
+
+namespace qv {
+
+std::string cellText(const xls::Cell& cell) {
+    switch (cell.kind) {
+        case xls::CellKind::Text: return cell.text;
+        case xls::CellKind::Number: return text::fromNumber(cell.number);
+        case xls::CellKind::Date: return text::formatDateTime(text::dateTimeFromSerial(cell.number));
+        case xls::CellKind::Bool: return cell.boolean ? "\xD5\xE6" : "\xBC\xD9";  // 真 假
+        case xls::CellKind::Empty:
+        case xls::CellKind::Error: break;
+    }
+    return {};
+}
+
+std::string columnLetters(int32_t column) {
+    if (column < 1 || column > 60) return {};
+    std::string letters;
+    if (column > 26) letters += static_cast<char>('a' + (column - 1) / 26 - 1);
+    letters += static_cast<char>('a' + (column - 1) % 26);
+    return letters;
+}
+
+}  // namespace qv

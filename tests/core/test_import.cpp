@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/import_window.h"
+#include "import/value_text.h"
+#include "platform/files.h"
+#include "support/test_session.h"
+#include "ui/commands.h"
+#include "xls/biff_writer.h"
+
+using namespace qv;
+using qv::testing::TestSession;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kBoy = "\xC4\xD0", kGirl = "\xC5\xAE";
+const Strings kTitles = {"\xD1\xA7\xBA\xC5", "\xD0\xD5\xC3\xFB", "\xD0\xD4\xB1\xF0",
+                         "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB",
+                         "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE",
+                         "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD", "\xD7\xDC\xB7\xD6"};
+const std::string kRemark = "\xB1\xB8\xD7\xA2";  // 备注
+
+struct FakeWindow : ImportWindowControls {
+    bool progressVisible = true, blocks = false, startEnabled = true, closed = false;
+    std::vector<int32_t> positions;
+    int pausedMs = 0;
+    void setProgressVisible(bool v) override { progressVisible = v; }
+    void setProgressBlocks() override { blocks = true; }
+    void setProgress(int32_t p) override { positions.push_back(p); }
+    void setStartEnabled(bool e) override { startEnabled = e; }
+    void pause(int ms) override { pausedMs += ms; }
+    void closeWindow() override { closed = true; }
+};
+
+// The import window over memory controls, wired as the dialog wires its controls.
+struct Window {
+    MemoryText workbookPath, tablePath, caption;
+    MemoryCheckList columns, fields;
+    FakeWindow window;
+    ImportWindow logic;
+    explicit Window(Session& s)
+        : logic(s, ImportControls{workbookPath, tablePath, caption, columns, fields, window}) {
+        tablePath.onChanged = [this] { logic.tablePathChanged(); };
+    }
+    Strings columnTitles() const {
+        Strings out;
+        for (const auto& i : columns.items) out.push_back(i.text);
+        return out;
+    }
+};
+
+using Cells = std::vector<std::vector<xls::OutCell>>;
+
+xls::OutCell t(const std::string& s) { return xls::OutCell::makeText(s); }
+xls::OutCell n(double v) { return xls::OutCell::makeNumber(v); }
+
+std::vector<xls::OutCell> titleRow(const Strings& titles) {
+    std::vector<xls::OutCell> row;
+    for (const auto& s : titles) row.push_back(t(s));
+    return row;
+}
+
+std::filesystem::path writeBook(const TestSession& ts, const std::vector<xls::OutSheet>& sheets,
+                                const std::string& name = "book.xls") {
+    const auto result = xls::writeWorkbook(sheets);
+    EXPECT_EQ(result.error, xls::WriteError::None);
+    const auto path = ts.dir / name;
+    platform::writeWholeFile(path, result.bytes);
+    return path;
+}
+
+// A workbook in the roster template's layout.
+std::filesystem::path rosterBook(const TestSession& ts, const Cells& students,
+                                 const Strings& titles = kTitles) {
+    Cells rows = {titleRow(titles)};
+    rows.insert(rows.end(), students.begin(), students.end());
+    return writeBook(ts, {{"Sheet1", rows}});
+}
+
+// The import command with the window driven by `actions`.
+void runImport(TestSession& ts, Window& w, const std::function<void()>& actions) {
+    commands::importRoster(ts.session, [&] {
+        w.logic.created();
+        actions();
+    });
+}
+
+TEST(Import, ATemplateWorkbookOfThreeStudents) {
+    TestSession ts;
+    ts.division.insertRow(0);
+    ts.statistics.setText("old statistics");
+    const auto book = rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
+                                      {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
+                                      {t("003"), t("C"), t(kBoy), n(82), n(72), n(85.5), n(239.5)}});
+    ts.dialogs.files.push_back(book);
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        EXPECT_FALSE(w.window.progressVisible);
+        EXPECT_EQ(w.tablePath.text(), platform::pathToText(ts.session.paths.roster()));
+        EXPECT_EQ(w.fields.count(), 8);
+        EXPECT_EQ(w.fields.itemText(7), "\xB0\xE0\xBC\xB6");
+        w.logic.chooseWorkbook();
+        EXPECT_EQ(w.columnTitles(), kTitles);
+        for (const auto& i : w.columns.items) EXPECT_TRUE(i.checked);
+        w.logic.startImport();
+    });
+    EXPECT_EQ(ts.dialogs.shown[0].kind, "open");
+    EXPECT_EQ(ts.dialogs.shown[0].text, "*.xls|*.xls");
+    const auto msgs = ts.dialogs.messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].kind, "okCancel");
+    EXPECT_EQ(msgs[0].caption, "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6");
+    EXPECT_EQ(msgs[0].text,
+              "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6\xA3\xA1\xB9\xB2\xB5\xBC\xC8\xEB\xBC\xC7\xC2\xBC\xA3\xBA"
+              "3"
+              "\xCC\xF5\xA3\xAC\xBF\xC9\xD2\xD4\xB5\xE3\xBB\xF7\xC1\xA2\xBC\xB4\xB7\xD6\xB0\xE0\xB0\xB4"
+              "\xC5\xA5\xBD\xF8\xD0\xD0\xB7\xD6\xB0\xE0\xC1\xCB\xA1\xA3");
+    EXPECT_TRUE(w.window.closed);
+    EXPECT_TRUE(w.window.startEnabled);
+    EXPECT_TRUE(w.window.blocks);
+    EXPECT_EQ(w.window.positions, (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
+    EXPECT_EQ(w.window.pausedMs, 1000);
+    EXPECT_EQ(w.caption.text(),
+              "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1\xAD\xA1\xAD");
+
+    const auto roster = ts.records(ts.session.paths.roster());
+    ASSERT_EQ(roster.size(), 3u);
+    EXPECT_EQ(roster[2], (Strings{"003", "C", kBoy, "82", "72", "85.5", "239.5", ""}));
+    // The division results are cleared and the working grid shows the ranked students.
+    EXPECT_EQ(ts.division.rowCount(), 0);
+    EXPECT_EQ(ts.statistics.text(), "");
+    const auto grid = TestSession::rows(ts.working);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[0][0], "003");
+    EXPECT_EQ(grid[1][0], "001");
+    EXPECT_EQ(grid[2][0], "002");
+    EXPECT_EQ(grid[0][5], "85");
+}
+
+TEST(Import, UncheckedAndUnknownColumnsAreNotWritten) {
+    TestSession ts;
+    Strings titles = kTitles;
+    titles.push_back(kRemark);
+    const auto book = rosterBook(
+        ts, {{t("1"), t("A"), t(kBoy), n(85), n(85.5), n(1e-3), n(99), t("note")}}, titles);
+    ts.dialogs.files.push_back(book);
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        ASSERT_EQ(w.columns.count(), 8);
+        w.columns.setChecked(6, false);  // 总分
+        w.logic.startImport();
+    });
+    EXPECT_EQ(ts.records(ts.session.paths.roster()),
+              (std::vector<Strings>{{"1", "A", kBoy, "85", "85.5", "0.001", "", ""}}));
+    EXPECT_EQ(ts.dialogs.messages().size(), 1u) << "the unknown title causes no message";
+}
+
+TEST(Import, LeavingTheWindowEmptiesEverything) {
+    TestSession ts;
+    ts.setRoster({{"1", "A", kBoy, "1", "2", "3", "4"}});
+    ts.classes.insertRow(0);
+    Window w(ts.session);
+    runImport(ts, w, [] {});  // 退出 right away
+    EXPECT_TRUE(ts.records(ts.session.paths.roster()).empty());
+    EXPECT_TRUE(ts.records(ts.session.paths.ranked()).empty());
+    EXPECT_EQ(ts.working.rowCount(), 0);
+    EXPECT_EQ(ts.classes.rowCount(), 0);
+    EXPECT_TRUE(ts.dialogs.messages().empty());
+}
+
+TEST(Import, TitlesFromTheFirstSheetRowsFromSheet1) {
+    TestSession ts;
+    const auto book = writeBook(ts, {{"Other", {titleRow({"X", "Y"}), {t("no"), t("no")}}},
+                                     {"SHEET1", {titleRow(kTitles), {t("7"), t("S")}}}});
+    ts.dialogs.files.push_back(book);
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        EXPECT_EQ(w.columnTitles(), (Strings{"X", "Y"}));
+        w.logic.startImport();
+    });
+    // Column 1 is titled X, which names no field: the row is counted with blank fields.
+    EXPECT_EQ(ts.records(ts.session.paths.roster()).size(), 1u);
+    EXPECT_EQ(ts.records(ts.session.paths.roster())[0][0], "");
+}
+
+TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
+    TestSession ts;
+    const auto book = writeBook(ts, {{"Data", {titleRow(kTitles), {t("7")}}}});
+    ts.dialogs.files.push_back(book);
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        w.logic.startImport();
+    });
+    ASSERT_EQ(ts.dialogs.messages().size(), 1u);
+    EXPECT_NE(ts.dialogs.messages()[0].text.find("\xA3\xBA" "0\xCC\xF5"), std::string::npos)
+        << "the closing message reports 0";
+    EXPECT_TRUE(ts.records(ts.session.paths.roster()).empty());
+}
+
+TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
+    TestSession ts;
+    const auto book = rosterBook(ts, {{t("1")}, {t("2")}, {}, {t("4")}});
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.workbookPath.setText(platform::pathToText(book));  // typed, no column discovery
+        w.logic.startImport();
+    });
+    const auto roster = ts.records(ts.session.paths.roster());
+    ASSERT_EQ(roster.size(), 4u);
+    for (const auto& r : roster) EXPECT_EQ(r, Strings(8, ""));
+}
+
+TEST(Import, AFileThatIsNotAWorkbookFailsToConnect) {
+    TestSession ts;
+    platform::writeWholeFile(ts.dir / "notes.xls", std::vector<uint8_t>{'h', 'i'});
+    ts.dialogs.files.push_back(ts.dir / "notes.xls");
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        // The column list shows one empty column, checked; no message yet.
+        ASSERT_EQ(w.columns.count(), 1);
+        EXPECT_EQ(w.columns.itemText(0), "");
+        EXPECT_TRUE(w.columns.checked(0));
+        EXPECT_TRUE(ts.dialogs.messages().empty());
+        w.logic.startImport();
+    });
+    const auto msgs = ts.dialogs.messages();
+    ASSERT_EQ(msgs.size(), 1u) << "no closing message after a failed connection";
+    EXPECT_EQ(msgs[0].kind, "message");
+    EXPECT_EQ(msgs[0].text, "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC");
+    EXPECT_EQ(msgs[0].caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
+    EXPECT_TRUE(w.window.closed);
+}
+
+TEST(Import, CancellingTheFileDialogKeepsThePath) {
+    TestSession ts;
+    const auto book = rosterBook(ts, {});
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();  // cancelled, no path yet: one empty column
+        EXPECT_EQ(w.columnTitles(), (Strings{""}));
+        w.workbookPath.setText(platform::pathToText(book));
+        w.logic.chooseWorkbook();  // cancelled again: the path stays and is read
+        EXPECT_EQ(w.columnTitles(), kTitles);
+    });
+}
+
+TEST(ImportWindow, CheckButtonsAndFieldChoice) {
+    TestSession ts;
+    const auto book = rosterBook(ts, {});
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.workbookPath.setText(platform::pathToText(book));
+        w.logic.listColumns();
+        w.columns.setChecked(1, false);
+        w.columns.setChecked(4, false);
+        auto checks = [&] {
+            std::vector<bool> c;
+            for (const auto& i : w.columns.items) c.push_back(i.checked);
+            return c;
+        };
+        const auto before = checks();
+        w.logic.invertChecks();
+        EXPECT_EQ(checks(), (std::vector<bool>{false, true, false, false, true, false, false}));
+        w.logic.invertChecks();
+        EXPECT_EQ(checks(), before);
+        w.logic.uncheckAll();
+        EXPECT_EQ(checks(), std::vector<bool>(7, false));
+        w.logic.checkAll();
+        EXPECT_EQ(checks(), std::vector<bool>(7, true));
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(w.columns.itemValue(i), i + 1);
+
+        // Choosing a field shows its name in 编辑框2; the open of that "path" fails, the
+        // list keeps the same eight names without a selection, and the target stays.
+        w.fields.selection = 2;
+        w.logic.fieldChosen();
+        EXPECT_EQ(w.tablePath.text(), "\xD0\xD4\xB1\xF0");
+        EXPECT_EQ(w.fields.count(), 8);
+        EXPECT_EQ(w.fields.selected(), -1);
+        EXPECT_EQ(w.fields.itemText(0), "\xD1\xA7\xBA\xC5");
+    });
+}
+
+TEST(ValueText, CellsAsText) {
+    auto cell = [](xls::CellKind kind, double number = 0, std::string text = {}, bool b = false) {
+        xls::Cell c;
+        c.kind = kind;
+        c.number = number;
+        c.text = std::move(text);
+        c.boolean = b;
+        return c;
+    };
+    const std::string ymd = "2024\xC4\xEA" "3\xD4\xC2" "5\xC8\xD5";  // 2024年3月5日
+    const double day = 45356;                                          // 2024-03-05
+    const std::pair<xls::Cell, std::string> cases[] = {
+        {cell(xls::CellKind::Text, 0, "007"), "007"},
+        {cell(xls::CellKind::Number, 85), "85"},
+        {cell(xls::CellKind::Number, 85.5), "85.5"},
+        {cell(xls::CellKind::Date, day), ymd},
+        {cell(xls::CellKind::Date, day + 0.5), ymd + "12\xCA\xB1"},
+        {cell(xls::CellKind::Date, day + 0.5 + 120.0 / 86400), ymd + "12\xCA\xB1" "2\xB7\xD6"},
+        {cell(xls::CellKind::Date, day + 7.0 / 86400), ymd + "0\xCA\xB1" "0\xB7\xD6" "7\xC3\xEB"},
+        {cell(xls::CellKind::Bool, 0, {}, true), "\xD5\xE6"},
+        {cell(xls::CellKind::Bool, 0, {}, false), "\xBC\xD9"},
+        {cell(xls::CellKind::Error), ""},
+        {cell(xls::CellKind::Empty), ""},
+    };
+    for (const auto& [c, expected] : cases) EXPECT_EQ(cellText(c), expected);
+}
+
+TEST(ValueText, ColumnLetters) {
+    const std::pair<int, std::string> cases[] = {{1, "a"},  {26, "z"},  {27, "aa"}, {52, "az"},
+                                                 {53, "ba"}, {60, "bh"}, {61, ""},   {0, ""},
+                                                 {-1, ""}};
+    for (const auto& [n, letters] : cases) EXPECT_EQ(columnLetters(n), letters) << n;
+}
+
+}  // namespace
