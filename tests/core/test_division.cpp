@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/division_session.h"
+
+namespace fs = std::filesystem;
+using namespace qv;
+using qv::testing::DivisionSession;
+using qv::testing::kDivided;
+using qv::testing::kFemale;
+using qv::testing::kInfo;
+using qv::testing::kMale;
+using qv::testing::kWelcome;
+using Row = DivisionSession::Row;
+
+namespace {
+
+// 请输入要分的班级数量（整数）
+const std::string kAskClasses =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xAA\xB7\xD6\xB5\xC4\xB0\xE0\xBC\xB6\xCA\xFD\xC1\xBF\xA3\xA8"
+    "\xD5\xFB\xCA\xFD\xA3\xA9";
+// 分班结果无法保存，请检查程序所在文件夹是否可以写入。
+const std::string kCannotSave =
+    "\xB7\xD6\xB0\xE0\xBD\xE1\xB9\xFB\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xA3\xAC\xC7\xEB\xBC\xEC"
+    "\xB2\xE9\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xBF\xC9"
+    "\xD2\xD4\xD0\xB4\xC8\xEB\xA1\xA3";
+
+// 1班    指标分数一平均成绩为85.33分    指标分数二平均成绩为82分    指标分数三平均成绩为65分
+//      总平均成绩为232.33分    男生人数2  女生人数1       共3人
+const std::string kExampleLine =
+    "1\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+    "85.33\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+    "82\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+    "65\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+    "232.33\xB7\xD6    \xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
+    "2  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
+    "1       \xB9\xB2"
+    "3\xC8\xCB\r\n";
+
+// The line of a class without students, for class c.
+std::string zeroLine(int c) {
+    return std::to_string(c) +
+           "\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6    \xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
+           "0  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
+           "0       \xB9\xB2"
+           "0\xC8\xCB\r\n";
+}
+
+// A pins file putting each 学号 into class 1, by letters a, b, c, ...
+std::string pinAllToClass1(const std::vector<std::string>& numbers) {
+    std::string ini = "[zd]\n";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const char letter = static_cast<char>('a' + i);
+        ini += std::string(1, letter) + "=" + numbers[i] + "\n" + letter + "1=1\n";
+    }
+    return ini;
+}
+
+// Counts how the division grid tells its view about changes.
+struct CountingObserver : GridObserver {
+    int resets = 0, inserts = 0, cellChanges = 0;
+    void gridReset() override { ++resets; }
+    void rowInserted(int32_t) override { ++inserts; }
+    void cellChanged(int32_t, int32_t) override { ++cellChanges; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Rotation, table contents and the controls the command sets
+
+struct RotationCase {
+    const char* what;
+    std::optional<std::string> pins;
+    std::vector<int32_t> expected;
+};
+
+TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
+    const RotationCase cases[] = {
+        {"no pins file", std::nullopt, {1, 2, 3, 1, 2, 3, 1}},
+        {"row 1 pinned to 3", "[zd]\na=1002\na1=3\n", {1, 3, 3, 1, 2, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DivisionSession s;
+        for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n, kMale);
+        for (const char* n : {"2001", "2002", "2003"}) s.addStudent(n, kFemale);
+        if (c.pins) s.writePins(*c.pins);
+        CountingObserver observer;
+        s.divisionGrid.setObserver(&observer);
+
+        s.divide("3");
+
+        EXPECT_EQ(s.tableClasses(), c.expected);
+        EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), s.tableRows());
+        EXPECT_EQ(s.session.classCount, 3);
+        EXPECT_EQ(s.session.requestedClassCount, 3);
+        EXPECT_EQ(s.classCountBox.text(), "3");
+        EXPECT_EQ(s.status.text(), kDivided);
+        ASSERT_EQ(s.dialogs.shown.size(), 1u) << "no message on success";
+        EXPECT_EQ(s.dialogs.shown[0].kind, "input");
+        EXPECT_EQ(s.dialogs.shown[0].text, kAskClasses);
+        EXPECT_EQ(s.dialogs.shown[0].caption, kAskClasses);
+        EXPECT_EQ(s.dialogs.lastInitial, "2");
+        EXPECT_EQ(s.dialogs.waitCursors, 1);
+        EXPECT_EQ(s.dialogs.eventRuns, 1);
+        // The fill is one batch: the view hears resets, never a row or a cell at a time.
+        EXPECT_EQ(observer.inserts, 0);
+        EXPECT_EQ(observer.cellChanges, 0);
+        EXPECT_GE(observer.resets, 1);
+        s.divisionGrid.setObserver(nullptr);
+    }
+}
+
+TEST(Division, WritesTheWorkingGridIntoTheTableAsTheTableStoresIt) {
+    DivisionSession s;
+    const std::string longNumber(25, '7');  // cut to the 20-byte field
+    s.addStudent({"1001", "\xD5\xC5\xC8\xFD", kMale, "85.9", "-0.5", "\xA3\xB9\xA3\xB0" /* ９０ */,
+                  " 240abc"});
+    s.addStudent({longNumber, "", kFemale, "", "x", "3e2", "-7.9"});
+    s.divide("2");
+
+    const std::vector<Row> expected = {
+        {"1001", "\xD5\xC5\xC8\xFD", kMale, "85", "0", "90", "240", "1"},
+        {std::string(20, '7'), "", kFemale, "0", "0", "300", "-7", "2"},
+    };
+    EXPECT_EQ(s.tableRows(), expected);
+    EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), expected);
+}
+
+TEST(Division, ReplacesThePreviousDivisionAndItsListing) {
+    DivisionSession s;
+    for (const char* n : {"1", "2", "3", "4", "5"}) s.addStudent(n);
+    s.divide("5");
+    s.working.deleteAllRows();
+    s.addStudent("9");
+    s.divide("3");
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), s.tableRows());
+    // The box was emptied first: three lines, none left from the five classes before.
+    const std::string& box = s.statistics.text();
+    EXPECT_EQ(box.rfind("1\xB0\xE0", 0), 0u);
+    int lines = 0;
+    for (std::size_t at = box.find("\r\n"); at != std::string::npos; at = box.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// The number of classes
+
+struct InputCase {
+    const char* what;
+    std::vector<std::optional<std::string>> answers;  // one per division; nullopt = Cancel
+    int32_t requested;
+    std::string box;
+    int32_t classes;
+};
+
+TEST(Division, ClassCountFromTheInputBox) {
+    const InputCase cases[] = {
+        {"4", {"4"}, 4, "4", 4},
+        {"0 gives two classes", {"0"}, 0, "0", 2},
+        {"1 gives two classes", {"1"}, 1, "1", 2},
+        {"negative", {"-3"}, -3, "-3", 2},
+        {"empty text", {""}, 0, "0", 2},
+        {"leading digits only", {"5-"}, 5, "5", 5},
+        {"Cancel at the first division", {std::nullopt}, 0, "0", 2},
+        {"Cancel later repeats the last number", {"4", std::nullopt}, 4, "4", 4},
+        {"Cancel after 1", {"1", std::nullopt}, 1, "1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DivisionSession s;
+        for (int i = 0; i < 6; ++i) s.addStudent(std::to_string(100 + i));
+        for (const auto& answer : c.answers) s.divide(answer);
+
+        EXPECT_EQ(s.session.requestedClassCount, c.requested);
+        EXPECT_EQ(s.classCountBox.text(), c.box);
+        EXPECT_EQ(s.session.classCount, c.classes);
+        std::vector<int32_t> rotation;
+        for (int i = 0; i < 6; ++i) rotation.push_back(i % c.classes + 1);
+        EXPECT_EQ(s.tableClasses(), rotation);
+        EXPECT_EQ(s.statistics.text().find(std::to_string(c.classes + 1) + "\xB0\xE0"),
+                  std::string::npos);
+        EXPECT_NE(s.statistics.text().find(std::to_string(c.classes) + "\xB0\xE0"),
+                  std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Pinned classes
+
+struct PinCase {
+    const char* what;
+    std::optional<std::string> pins;  // nullopt: no file
+    std::vector<std::string> numbers;
+    std::string classes;  // typed into the input box
+    std::vector<int32_t> expected;
+};
+
+TEST(Division, PinnedClasses) {
+    const PinCase cases[] = {
+        // Every key reads as empty: only an empty 学号 matches (letter a; a1 empty gives 0).
+        {"no file", std::nullopt, {"", "1001", "1002", ""}, "2", {0, 2, 1, 0}},
+        {"file without the section", "[other]\na=1001\na1=2\n", {"1001", "1002"}, "3", {1, 2}},
+        {"earlier letter wins", "[zd]\nc=1001\nc1=3\nb=1001\nb1=2\n", {"1001", "x"}, "3", {2, 2}},
+        {"same 学号 twice", "[zd]\na=1001\na1=3\n", {"1001", "x", "1001"}, "3", {3, 2, 3}},
+        {"case differs", "[zd]\na=abc\na1=3\n", {"ABC", "abc"}, "3", {1, 3}},
+        {"class beyond N", "[zd]\na=1001\na1=5\n", {"1001", "1002"}, "3", {5, 2}},
+        {"not a number", "[zd]\na=1001\na1=x\n", {"1001", "1002"}, "3", {0, 2}},
+        {"negative class", "[zd]\na=1001\na1=-2\n", {"1001", "1002"}, "3", {-2, 2}},
+        {"full-width digits", "[zd]\na=1001\na1=\xA3\xB3\n", {"1001", "1002"}, "3", {3, 2}},
+        {"letter v is read", "[zd]\nv=1001\nv1=3\n", {"1001", "1002"}, "3", {3, 2}},
+        {"letter w is not", "[zd]\nw=1001\nw1=3\n", {"1001", "1002"}, "3", {1, 2}},
+        {"GBK 学号", "[zd]\na=\xD5\xC5\xC8\xFD\na1=2\n", {"x", "y", "\xD5\xC5\xC8\xFD"}, "3",
+         {1, 2, 2}},
+        {"Windows file rules",
+         "; pins for the new year\r\n[ZD]\r\n  A = \"1002\" \r\n a1 = 2\r\nA=1003\r\na1=1\r\n"
+         "[zd]\r\nb=1003\r\nb1=1\r\n",
+         {"1001", "1002", "1003"}, "3", {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DivisionSession s;
+        for (const auto& n : c.numbers) s.addStudent(n);
+        if (c.pins) s.writePins(*c.pins);
+        s.divide(c.classes);
+        EXPECT_EQ(s.tableClasses(), c.expected);
+    }
+}
+
+TEST(Division, AChangedPinsFileCountsAtTheNextDivision) {
+    DivisionSession s;
+    for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+    s.writePins("[zd]\na=1001\na1=3\n");
+    s.divide("3");
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{3, 2, 3}));
+
+    s.writePins("[zd]\na=1003\na1=1\n");
+    s.divide("3");
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1, 2, 1}));
+
+    fs::remove(s.session.paths.pins);
+    s.divide("3");
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed) {
+    DivisionSession s;
+    for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n);
+    s.writePins("[zd]\na=1002\na1=5\n");
+    s.divide("3");
+
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1, 5, 3, 1}));
+    EXPECT_EQ(s.divisionGrid.cellText(1, 7), "5");
+    // 男生人数 over the three lines: 2 + 0 + 1; class 5 has no line.
+    const std::string& box = s.statistics.text();
+    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "2  "), std::string::npos);
+    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "1  "), std::string::npos);
+    EXPECT_EQ(box.find("5\xB0\xE0"), std::string::npos);
+    EXPECT_EQ(box.find("4\xB0\xE0"), std::string::npos);
+
+    for (const char* n : {"1", "2", "3"}) {
+        s.view(n);
+        for (const Row& row : DivisionSession::rowsOf(s.classGrid)) EXPECT_NE(row[0], "1002");
+    }
+    s.view("5");
+    EXPECT_EQ(s.classGrid.rowCount(), 0) << "5 is beyond the class count";
+    EXPECT_EQ(s.dialogs.messages().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Class statistics
+
+TEST(DivisionStatistics, TheExampleLinesByteForByte) {
+    DivisionSession s;
+    s.addStudent({"1", "a", kMale, "90", "80", "70", "240"});
+    s.addStudent({"2", "b", kMale, "85", "75", "65", "225"});
+    s.addStudent({"3", "c", kFemale, "81", "91", "60", "232"});
+    s.writePins(pinAllToClass1({"1", "2", "3"}));
+    s.divide("2");
+    EXPECT_EQ(s.statistics.text(), kExampleLine + zeroLine(2));
+}
+
+TEST(DivisionStatistics, AnEmptyDivisionGivesZeroLinesForTwoClasses) {
+    DivisionSession s;
+    s.divisionGrid.insertRow(0);  // left from an earlier division
+    s.statistics.setText("old");
+    s.divide(std::nullopt);
+    EXPECT_EQ(s.statistics.text(), zeroLine(1) + zeroLine(2));
+    EXPECT_EQ(s.divisionGrid.rowCount(), 0);
+    EXPECT_TRUE(s.tableRows().empty());
+    EXPECT_EQ(s.status.text(), kDivided);
+}
+
+TEST(DivisionStatistics, MoreClassesThanStudentsGiveZeroLinesInClassOrder) {
+    DivisionSession s;
+    s.addStudent({"1", "a", kMale, "90", "80", "70", "240"});
+    s.addStudent({"2", "b", kFemale, "81", "91", "60", "232"});
+    s.divide("4");
+    const std::string& box = s.statistics.text();
+    const std::string tail = zeroLine(3) + zeroLine(4);
+    ASSERT_GE(box.size(), tail.size());
+    EXPECT_EQ(box.substr(box.size() - tail.size()), tail);
+    EXPECT_EQ(box.rfind("1\xB0\xE0", 0), 0u);
+    const std::size_t second = box.find("\r\n") + 2;
+    EXPECT_EQ(box.compare(second, 3, "2\xB0\xE0"), 0);
+}
+
+// The text between a label and the next 分 in the first line.
+std::string figureAfter(const std::string& box, const std::string& label) {
+    const std::size_t start = box.find(label);
+    if (start == std::string::npos) return "<no label>";
+    const std::size_t from = start + label.size();
+    return box.substr(from, box.find("\xB7\xD6", from) - from);
+}
+
+const std::string kAverage1 =  // 指标分数一平均成绩为
+    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
+const std::string kAverageTotal = " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";  // 总平均成绩为
+
+struct AverageCase {
+    const char* what;
+    std::vector<std::string> scores;  // 指标分数一 of the students of class 1
+    std::string expected;
+};
+
+TEST(DivisionStatistics, AveragesAreCutToTwoDecimals) {
+    const AverageCase cases[] = {
+        {"257 / 3 is cut, not rounded", {"85", "86", "86"}, "85.66"},
+        {"323 / 5 reaches 64.6 despite the binary error", {"64", "64", "65", "65", "65"}, "64.6"},
+        {"whole", {"80", "84"}, "82"},
+        {"one decimal", {"80", "81"}, "80.5"},
+        {"negative halves", {"-5", "-6"}, "-5.5"},
+        {"negative thirds go down", {"-5", "-6", "-6"}, "-5.67"},
+        {"negative near a whole number", {"-64", "-64", "-65", "-65", "-65"}, "-64.6"},
+        {"hundredfold beyond 32 bits is held at the limit", {"3000000000", "3000000000"},
+         "21474836.47"},
+        {"the score is stored truncated first", {"85.9", "85.9"}, "85"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DivisionSession s;
+        std::vector<std::string> numbers;
+        for (std::size_t i = 0; i < c.scores.size(); ++i) {
+            numbers.push_back("s" + std::to_string(i));
+            s.addStudent({numbers.back(), "n", kMale, c.scores[i], "0", "0", c.scores[i]});
+        }
+        s.writePins(pinAllToClass1(numbers));
+        s.divide("2");
+        EXPECT_EQ(figureAfter(s.statistics.text(), kAverage1), c.expected);
+        EXPECT_EQ(figureAfter(s.statistics.text(), kAverageTotal), c.expected);
+    }
+}
+
+TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
+    DivisionSession s;
+    s.addStudent({"1", "a", kMale + " ", "90", "0", "0", "90"});
+    s.addStudent({"2", "b", kMale, "80", "0", "0", "80"});
+    s.addStudent({"3", "c", "", "70", "0", "0", "70"});
+    s.addStudent({"4", "d", kFemale, "60", "0", "0", "60"});
+    s.writePins(pinAllToClass1({"1", "2", "3", "4"}));
+    s.divide("2");
+    const std::string& box = s.statistics.text();
+    EXPECT_EQ(figureAfter(box, kAverage1), "75");
+    // 男生人数1  女生人数1       共2人
+    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "1  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
+                       "1       \xB9\xB2" "2\xC8\xCB\r\n"),
+              std::string::npos);
+}
+
+TEST(DivisionStatistics, TotalAverageIsTheAverageOfTheTotalField) {
+    DivisionSession s;
+    s.addStudent({"1", "a", kMale, "10", "20", "30", "100"});
+    s.writePins(pinAllToClass1({"1"}));
+    s.divide("2");
+    EXPECT_EQ(figureAfter(s.statistics.text(), kAverageTotal), "100");
+}
+
+// ---------------------------------------------------------------------------------------
+// A division that cannot be saved
+
+struct FailureCase {
+    const char* what;
+    void (*breakTable)(const fs::path& table);
+};
+
+TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
+    const FailureCase cases[] = {
+        {"the temporary file is a non-empty folder",
+         [](const fs::path& table) {
+             fs::path temp = table;
+             temp += ".tmp";
+             fs::create_directories(temp / "inside");
+         }},
+        {"the table is a folder",
+         [](const fs::path& table) {
+             fs::remove(table);
+             fs::create_directories(table / "inside");
+         }},
+    };
+    for (const auto& c : cases) {
+        for (bool afterADivision : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (afterADivision ? ", after a division" : ""));
+            DivisionSession s;
+            for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+            if (afterADivision) s.divide("2");
+            const std::string statusBefore = s.status.text();
+            const std::string statisticsBefore = s.statistics.text();
+            const auto gridBefore = DivisionSession::rowsOf(s.divisionGrid);
+            const int32_t classCountBefore = s.session.classCount;
+            std::vector<uint8_t> bytesBefore;
+            platform::readWholeFile(s.session.paths.division(), bytesBefore);
+            c.breakTable(s.session.paths.division());
+            s.dialogs.shown.clear();
+            s.dialogs.eventRuns = 0;
+
+            s.divide("3");
+
+            const auto messages = s.dialogs.messages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, kCannotSave);
+            EXPECT_EQ(messages[0].caption, kInfo);
+            EXPECT_EQ(s.status.text(), statusBefore);
+            EXPECT_EQ(s.status.text(), afterADivision ? kDivided : kWelcome);
+            EXPECT_EQ(s.statistics.text(), statisticsBefore);
+            EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), gridBefore);
+            EXPECT_EQ(s.session.classCount, classCountBefore);
+            EXPECT_EQ(s.dialogs.eventRuns, 0);
+            // What the user typed is still the number the next division starts from.
+            EXPECT_EQ(s.classCountBox.text(), "3");
+            if (fs::is_regular_file(s.session.paths.division())) {
+                std::vector<uint8_t> bytesAfter;
+                platform::readWholeFile(s.session.paths.division(), bytesAfter);
+                EXPECT_EQ(bytesAfter, bytesBefore) << "the table file is unchanged";
+            }
+            EXPECT_EQ(s.session.store.current(), nullptr) << "the table was closed";
+        }
+    }
+}
+
+TEST(Division, WorksAgainOnceTheTableCanBeWritten) {
+    DivisionSession s;
+    for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+    fs::path temp = s.session.paths.division();
+    temp += ".tmp";
+    fs::create_directories(temp / "inside");
+    s.divide("3");
+    ASSERT_EQ(s.dialogs.messages().size(), 1u);
+
+    fs::remove_all(temp);
+    s.divide("3");
+    EXPECT_EQ(s.dialogs.messages().size(), 1u);
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(s.status.text(), kDivided);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// A whole main window made of memory controls over a fresh program folder, for running the
+// division and view commands headless.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+#include "platform/files.h"
+#include "startup/provision.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "tables/table.h"
+#include "ui/commands.h"
+#include "ui/session.h"
+
+namespace qv::testing {
+
+// GBK texts the tests compare against.
+inline const std::string kMale = "\xC4\xD0";    // 男
+inline const std::string kFemale = "\xC5\xAE";  // 女
+inline const std::string kWelcome =             // 欢迎使用自动分班程序！
+    "\xBB\xB6\xD3\xAD\xCA\xB9\xD3\xC3\xD7\xD4\xB6\xAF\xB7\xD6\xB0\xE0\xB3\xCC\xD0\xF2\xA3\xA1";
+inline const std::string kDividing =  // 正在分班，请稍后......
+    "\xD5\xFD\xD4\xDA\xB7\xD6\xB0\xE0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3......";
+inline const std::string kDivided = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
+inline const std::string kInfo = "\xD0\xC5\xCF\xA2\xA3\xBA";                     // 信息：
+
+class DivisionSession {
+public:
+    using Row = std::vector<std::string>;
+
+    DivisionSession()
+        : session(MainControls{working, divisionGrid, classGrid, statistics, status, classCountBox,
+                               viewClassBox, viewClassLabel, dialogs},
+                  DataPaths{dir.path(), dir / "h.ini"}) {
+        startup::provision(dir.path());
+        viewClassBox.onChanged = [this] { updateClassViewLabel(viewClassBox, viewClassLabel); };
+    }
+
+    // A working-grid row: 学号 姓名 性别 指标分数一 指标分数二 指标分数三 总分.
+    void addStudent(const Row& cells) {
+        const int32_t row = working.rowCount();
+        working.insertRow(row);
+        for (int32_t c = 0; c < static_cast<int32_t>(cells.size()); ++c)
+            working.setCellText(row, c, cells[c]);
+    }
+    // A student known only by 学号 and sex, with zero scores.
+    void addStudent(const std::string& number, const std::string& sex = kMale) {
+        addStudent({number, "\xD5\xC5\xC8\xFD" /* 张三 */, sex, "0", "0", "0", "0"});
+    }
+
+    void writePins(const std::string& bytes) {
+        platform::writeWholeFile(session.paths.pins,
+                                 {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    }
+
+    // Runs the division; nullopt answers the input box with Cancel.
+    void divide(std::optional<std::string> typed) {
+        dialogs.inputs.push_back(std::move(typed));
+        commands::divide(session);
+    }
+    // Runs the prompted view; nullopt answers the input box with Cancel.
+    void view(std::optional<std::string> typed) {
+        dialogs.inputs.push_back(std::move(typed));
+        commands::promptedView(session);
+    }
+
+    // The division table's records as rows of eight texts, read straight from the file.
+    std::vector<Row> tableRows() const {
+        std::vector<Row> rows;
+        auto table = tables::Table::open(session.paths.division());
+        if (!table) return rows;
+        for (table->goFirst(); !table->pastLast(); table->goNext()) {
+            Row row;
+            for (int f = 1; f <= 8; ++f) row.push_back(table->readText(f));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    std::vector<int32_t> tableClasses() const {
+        std::vector<int32_t> classes;
+        for (const Row& row : tableRows()) classes.push_back(std::stoi(row[7]));
+        return classes;
+    }
+
+    static std::vector<Row> rowsOf(const Grid& grid) {
+        std::vector<Row> rows;
+        for (int32_t r = 0; r < grid.rowCount(); ++r) {
+            Row row;
+            for (int32_t c = 0; c < grid.columnCount(); ++c) row.push_back(grid.cellText(r, c));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    TempDir dir;
+    MemoryGrid working{{"1", "2", "3", "4", "5", "6", "7"}};
+    // 学号 姓名 性别 指标分数一 指标分数二 指标分数三 总分 班级
+    MemoryGrid divisionGrid{{"a", "b", "c", "d", "e", "f", "g", "h"}};
+    MemoryGrid classGrid{{"a", "b", "c", "d", "e", "f", "g", "h"}};
+    MemoryText statistics;
+    MemoryText status{kWelcome};
+    MemoryText classCountBox{"2"};
+    MemoryText viewClassBox;
+    MemoryText viewClassLabel{"\xB2\xE9\xBF\xB4( )\xB0\xE0\xD0\xC5\xCF\xA2"};  // 查看( )班信息
+    ScriptedDialogs dialogs;
+    Session session;
+};
+
+}  // namespace qv::testing
