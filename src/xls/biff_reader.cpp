@@ -388,6 +388,10 @@ public:
         // Sheet substreams never overlap in real files, so together they span at most the
         // stream; holding them to that keeps crafted offsets from rereading it many times.
         sheetBytesLeft_ = s_.size();
+        std::vector<uint32_t> starts;
+        for (const auto& b : bound_) starts.push_back(b.pos);
+        std::sort(starts.begin(), starts.end());
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) return ReadError::Damaged;
         for (const auto& b : bound_) {
             Sheet sheet;
             sheet.name = b.name;
