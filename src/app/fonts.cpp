@@ -4,14 +4,14 @@ namespace qv::app {
 
 QStringList chineseFontFamilies() {
     return {
-        QStringLiteral("Microsoft YaHei"),       // Windows Vista on
+        QStringLiteral("Microsoft YaHei"),  // Windows Vista on
         QStringLiteral("Microsoft YaHei UI"),
-        QStringLiteral("WenQuanYi Micro Hei"),   // Debian: fonts-wqy-microhei
+        QStringLiteral("WenQuanYi Micro Hei"),  // Debian: fonts-wqy-microhei
         QStringLiteral("Noto Sans CJK SC"),
         QStringLiteral("Source Han Sans SC"),
         QStringLiteral("PingFang SC"),
         QStringLiteral("SimHei"),
-        QStringLiteral("SimSun"),                // every Chinese Windows
+        QStringLiteral("SimSun"),  // every Chinese Windows
         QStringLiteral("NSimSun"),
         QStringLiteral("WenQuanYi Zen Hei"),
         QStringLiteral("AR PL UMing CN"),
