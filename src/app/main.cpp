@@ -1,10 +1,36 @@
+// The program: the main window over the data files in the program's own folder.
 #include <QApplication>
-#include <QWidget>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <utility>
+
+#include "app/fonts.h"
+#include "app/gbk_qstring.h"
+#include "app/main_window.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quorvel V1.1"));
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QApplication::setFont(qv::app::chineseFont(9));
+
+    // Qt's own dialogs (file dialogs, standard buttons) in Chinese, whatever the system locale.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTranslator);
+    }
+
+    const std::filesystem::path programDir = qv::platform::programDirectory();
+    QDir::setCurrent(qv::app::fromPath(programDir));
+
+    qv::app::MainWindow::Options options;
+    options.programDir = programDir;
+    qv::app::MainWindow window(std::move(options));
     window.show();
     return app.exec();
 }

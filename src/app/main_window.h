@@ -1,0 +1,97 @@
+// The main window: the controls at their design places, the adapters that let the commands
+// reach them, and the wiring of clicks to the commands.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/grid_view.h"
+#include "app/picture_button.h"
+#include "app/qt_dialogs.h"
+#include "app/text_controls.h"
+#include "ui/commands.h"
+#include "ui/session.h"
+
+namespace qv::app {
+
+// The command entry points the window calls; the real commands unless a test replaces them.
+struct CommandSet {
+    std::function<void(Session&, const std::function<void()>&)> importRoster =
+        &commands::importRoster;
+    std::function<void(Session&)> divide = &commands::divide;
+    std::function<void(Session&)> promptedView = &commands::promptedView;
+    std::function<void(Session&)> view = &commands::view;
+    std::function<void(Session&)> exportDivisionGrid = &commands::exportDivisionGrid;
+    std::function<void(Session&)> exportClassGrid = &commands::exportClassGrid;
+    std::function<void(Session&, Grid&, int32_t)> headerClicked = &commands::headerClicked;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    struct Options {
+        std::filesystem::path programDir;  // where the data files live and are provisioned
+        Dialogs* dialogs = nullptr;        // null: the window's own Qt dialogs
+        CommandSet commands;
+    };
+
+    static constexpr QPoint kDesignPlace{50, 50};
+    static constexpr QSize kDesignOuterSize{1045, 666};
+
+    // Provisions the data files in the program folder before anything is shown.
+    explicit MainWindow(Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() { return *session_; }
+    GridView* workingGrid() const { return workingGrid_; }
+    GridView* divisionGrid() const { return divisionGrid_; }
+    GridView* classGrid() const { return classGrid_; }
+
+    // Opens the import window, modal; the import command calls it. Does nothing until set.
+    std::function<void()> showImportWindow;
+
+  private:
+    void buildControls();
+    void wireEvents();
+    // Runs `command` through the session's busy guard; a click while a command runs is
+    // ignored. The wait cursor a command set goes when it ends.
+    void runCommand(const std::function<void()>& command);
+
+    CommandSet commands_;
+
+    PictureButton* importPicture_ = nullptr;    // 图形按钮1
+    PictureButton* dividePicture_ = nullptr;    // 图形按钮3
+    PictureButton* viewPicture_ = nullptr;      // 图形按钮4
+    PictureButton* exportPicture_ = nullptr;    // 图形按钮5
+    QLabel* divisionTitle_ = nullptr;           // 透明标签3
+    QLabel* viewClassLabel_ = nullptr;          // 透明标签5
+    GridView* divisionGrid_ = nullptr;          // 超级列表框2
+    GridView* classGrid_ = nullptr;             // 超级列表框3
+    QPlainTextEdit* statistics_ = nullptr;      // 编辑框3
+    QLabel* status_ = nullptr;                  // 透明标签4
+    GridView* workingGrid_ = nullptr;           // 超级列表框1
+    QLineEdit* classCountBox_ = nullptr;        // 编辑框1
+    QLineEdit* viewClassBox_ = nullptr;         // 编辑框2
+    QPushButton* exportAllButton_ = nullptr;    // 按钮2
+    QPushButton* exportClassButton_ = nullptr;  // 按钮1
+    QPushButton* importButton_ = nullptr;       // 导入
+    QPushButton* divideButton_ = nullptr;       // 分班
+    QPushButton* viewButton_ = nullptr;         // 查看
+
+    std::unique_ptr<QtDialogs> ownDialogs_;
+    std::unique_ptr<LineEditText> classCountText_;
+    std::unique_ptr<LineEditText> viewClassText_;
+    std::unique_ptr<LabelText> viewClassLabelText_;
+    std::unique_ptr<LabelText> statusText_;
+    std::unique_ptr<MultiLineText> statisticsText_;
+    std::unique_ptr<Session> session_;
+};
+
+}  // namespace qv::app

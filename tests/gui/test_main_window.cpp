@@ -1,0 +1,397 @@
+// The main window: controls at start, what stays hidden, the class-view label, provisioning,
+// and which command every click reaches.
+#include <QApplication>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/gbk_qstring.h"
+#include "app/main_window.h"
+#include "support/scripted_dialogs.h"
+
+using qv::app::fromGbk;
+using qv::app::GridView;
+using qv::app::MainWindow;
+using qv::app::PictureButton;
+using qv::app::toGbk;
+
+namespace {
+
+const QStringList kRecordTitles = {QStringLiteral("学号"),       QStringLiteral("姓名"),
+                                   QStringLiteral("性别"),       QStringLiteral("指标分数一"),
+                                   QStringLiteral("指标分数二"), QStringLiteral("指标分数三"),
+                                   QStringLiteral("总分"),       QStringLiteral("班级")};
+
+const QStringList kNeverShown = {
+    QStringLiteral("超级列表框1"), QStringLiteral("编辑框1"),   QStringLiteral("透明标签1"),
+    QStringLiteral("编辑框2"),     QStringLiteral("透明标签2"), QStringLiteral("按钮2"),
+    QStringLiteral("按钮1"),       QStringLiteral("导入"),      QStringLiteral("分班"),
+    QStringLiteral("查看"),        QStringLiteral("透明标签6")};
+
+const QStringList kShown = {QStringLiteral("图形按钮1"),   QStringLiteral("图形按钮3"),
+                            QStringLiteral("图形按钮4"),   QStringLiteral("图形按钮5"),
+                            QStringLiteral("透明标签3"),   QStringLiteral("透明标签5"),
+                            QStringLiteral("超级列表框2"), QStringLiteral("超级列表框3"),
+                            QStringLiteral("编辑框3"),     QStringLiteral("透明标签4")};
+
+// What a click reached: the command, whether the busy guard was up, and for header clicks
+// the grid and column.
+struct Call {
+    QString command;
+    bool busy = false;
+    qv::Grid* grid = nullptr;
+    int column = -1;
+};
+
+struct Recorder {
+    std::vector<Call> calls;
+    std::function<void(qv::Session&)> during;  // runs inside every recorded command
+
+    void record(qv::Session& s, const QString& name, qv::Grid* grid = nullptr, int column = -1) {
+        calls.push_back({name, s.busy(), grid, column});
+        if (during) during(s);
+    }
+
+    qv::app::CommandSet commands() {
+        qv::app::CommandSet set;
+        set.importRoster = [this](qv::Session& s, const std::function<void()>& showImport) {
+            record(s, QStringLiteral("importRoster"));
+            showImport();
+        };
+        set.divide = [this](qv::Session& s) { record(s, QStringLiteral("divide")); };
+        set.promptedView = [this](qv::Session& s) { record(s, QStringLiteral("promptedView")); };
+        set.view = [this](qv::Session& s) { record(s, QStringLiteral("view")); };
+        set.exportDivisionGrid = [this](qv::Session& s) {
+            record(s, QStringLiteral("exportDivisionGrid"));
+        };
+        set.exportClassGrid = [this](qv::Session& s) {
+            record(s, QStringLiteral("exportClassGrid"));
+        };
+        set.headerClicked = [this](qv::Session& s, qv::Grid& grid, int32_t column) {
+            record(s, QStringLiteral("headerClicked"), &grid, column);
+        };
+        return set;
+    }
+};
+
+void clickHeader(GridView* view, int column) {
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    qv::testing::ScriptedDialogs dialogs_;
+    Recorder recorder_;
+    std::unique_ptr<MainWindow> window_;
+
+    template <class W = QWidget>
+    W* control(const QString& name) {
+        W* w = window_->findChild<W*>(name);
+        if (!w) qWarning() << "no control" << name;
+        return w;
+    }
+
+    void open(bool ownDialogs = false) {
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = ownDialogs ? nullptr : &dialogs_;
+        options.commands = recorder_.commands();
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    QString lastCommand() const {
+        return recorder_.calls.empty() ? QString() : recorder_.calls.back().command;
+    }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        recorder_ = Recorder{};
+        dialogs_ = qv::testing::ScriptedDialogs{};
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void startsWithGreetingEmptyGridsAndDesignLabel() {
+        open();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Quorvel V1.1"));
+        QCOMPARE(control<QLabel>(QStringLiteral("透明标签4"))->text(),
+                 QStringLiteral("欢迎使用自动分班程序！"));
+        QCOMPARE(control<QLabel>(QStringLiteral("透明标签5"))->text(),
+                 QStringLiteral("查看( )班信息"));
+        QVERIFY(control<QPlainTextEdit>(QStringLiteral("编辑框3"))->toPlainText().isEmpty());
+        QCOMPARE(control<QLineEdit>(QStringLiteral("编辑框1"))->text(), QStringLiteral("2"));
+        QVERIFY(control<QLineEdit>(QStringLiteral("编辑框2"))->text().isEmpty());
+
+        const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+        for (const QString& name : {QStringLiteral("超级列表框2"), QStringLiteral("超级列表框3")}) {
+            auto* view = control<GridView>(name);
+            QVERIFY(view->isVisible());
+            QCOMPARE(view->model()->rowCount(), 0);
+            QCOMPARE(view->grid().rowCount(), 0);
+            QCOMPARE(view->model()->columnCount(), 8);
+            for (int c = 0; c < 8; ++c) {
+                QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), kRecordTitles[c]);
+                QCOMPARE(view->horizontalHeader()->sectionSize(c), widths[c]);
+            }
+            QVERIFY(!view->isSortingEnabled());
+        }
+        auto* working = control<GridView>(QStringLiteral("超级列表框1"));
+        QCOMPARE(working->grid().columnCount(), 7);
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(fromGbk(working->grid().columnTitle(c)), kRecordTitles[c]);
+            QCOMPARE(working->horizontalHeader()->sectionSize(c), 50);
+        }
+    }
+
+    void controlsStandAtTheirDesignPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, QRect r, const char* text) {
+            QTest::newRow(name) << QString::fromUtf8(name) << r << QString::fromUtf8(text);
+        };
+        row("图形按钮1", {2, 1, 208, 75}, "导入学生数据");
+        row("图形按钮3", {207, 1, 208, 75}, "立即开始分班");
+        row("图形按钮4", {412, 1, 208, 75}, "查看分班");
+        row("图形按钮5", {617, 1, 208, 75}, "导出分班结果");
+        row("透明标签3", {8, 73, 176, 24}, "总体分班详细信息表");
+        row("透明标签5", {526, 78, 80, 16}, "查看( )班信息");
+        row("超级列表框2", {-2, 92, 520, 400}, "");
+        row("超级列表框3", {516, 92, 520, 400}, "");
+        row("编辑框3", {0, 494, 1032, 118}, "");
+        row("透明标签4", {8, 612, 1088, 16}, "欢迎使用自动分班程序！");
+        row("超级列表框1", {-1, 93, 368, 328}, "");
+        row("编辑框1", {590, 16, 32, 24}, "2");
+        row("透明标签1", {559, 16, 105, 24}, "分成      个班");
+        row("编辑框2", {379, 50, 33, 24}, "");
+        row("透明标签2", {348, 51, 88, 24}, "查看       班");
+        row("按钮2", {1048, 18, 122, 30}, "全部班级到EXCEL");
+        row("按钮1", {1046, 58, 122, 30}, "查看班级到EXCEL");
+        row("导入", {1078, 95, 72, 30}, "导入数据");
+        row("分班", {1083, 135, 65, 30}, "分班");
+        row("查看", {1083, 173, 65, 30}, "查看");
+        row("透明标签6", {1058, 222, 105, 16}, "各班总信息");
+    }
+
+    void controlsStandAtTheirDesignPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        open();
+        QWidget* w = control(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), window_.get());
+        QCOMPARE(w->geometry(), geometry);
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) shown = edit->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) shown = button->text();
+        if (auto* box = qobject_cast<QPlainTextEdit*>(w)) shown = box->toPlainText();
+        QCOMPARE(shown, text);
+        QCOMPARE(w->isVisible(), kShown.contains(name));
+    }
+
+    void neverShownControlsStayHiddenWhenMaximised() {
+        open();
+        window_->showMaximized();
+        QTest::qWait(50);
+        for (const QString& name : kNeverShown) {
+            QVERIFY2(control(name) && !control(name)->isVisible(), qPrintable(name));
+        }
+        for (const QString& name : kShown) {
+            QVERIFY2(control(name) && control(name)->isVisible(), qPrintable(name));
+        }
+    }
+
+    void pictureButtonsShowTheirPicturesAndTheHand() {
+        open();
+        for (const char* name : {"图形按钮1", "图形按钮3", "图形按钮4", "图形按钮5"}) {
+            auto* button = control<PictureButton>(QString::fromUtf8(name));
+            QVERIFY(button);
+            QVERIFY(button->isEnabled());
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+            const QImage normal = button->picture(false).toImage();
+            const QImage hover = button->picture(true).toImage();
+            QCOMPARE(button->picture(false).deviceIndependentSize(), QSizeF(208, 75));
+            QVERIFY(normal != hover);
+
+            const QImage before = button->grab().toImage();
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+            QApplication::sendEvent(button, &enter);
+            QVERIFY(button->hovered());
+            const QImage over = button->grab().toImage();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+            QVERIFY(!button->hovered());
+            QVERIFY(before != over);
+            QCOMPARE(button->grab().toImage(), before);
+        }
+    }
+
+    void classViewLabelFollowsItsBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("number") << QStringLiteral("12") << QStringLiteral("查看(12)班信息");
+        QTest::newRow("empty") << QString() << QStringLiteral("查看()班信息");
+        QTest::newRow("any text") << QStringLiteral("三") << QStringLiteral("查看(三)班信息");
+    }
+
+    void classViewLabelFollowsItsBox() {
+        QFETCH(QString, box);
+        QFETCH(QString, label);
+        open();
+        auto* edit = control<QLineEdit>(QStringLiteral("编辑框2"));
+        auto* shown = control<QLabel>(QStringLiteral("透明标签5"));
+        edit->setText(QStringLiteral("x"));  // so that the empty row is a change too
+        edit->setText(box);
+        QCOMPARE(shown->text(), label);
+
+        // Through the port the commands use, in GBK.
+        window_->session().ui.viewClassBox.setText(toGbk(QStringLiteral("7")));
+        QCOMPARE(shown->text(), QStringLiteral("查看(7)班信息"));
+        QCOMPARE(fromGbk(window_->session().ui.viewClassLabel.text()),
+                 QStringLiteral("查看(7)班信息"));
+    }
+
+    void provisionsTheInjectedFolderBeforeShowing() {
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        QVERIFY(!window_->isVisible());
+        for (const char* name : {"fenban.edb", "xinxi.edb", "banji.edb"}) {
+            const QFileInfo file(QDir(dir_->path()).filePath(QString::fromLatin1(name)));
+            QVERIFY2(file.isFile(), name);
+            QCOMPARE(file.size(), 692);
+        }
+        QCOMPARE(window_->session().paths.dir, qv::app::toPath(dir_->path()));
+    }
+
+    void pairedButtonsReachTheSameCommand_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("import") << QStringLiteral("图形按钮1") << QStringLiteral("导入")
+                                << QStringLiteral("importRoster");
+        QTest::newRow("divide") << QStringLiteral("图形按钮3") << QStringLiteral("分班")
+                                << QStringLiteral("divide");
+        QTest::newRow("export") << QStringLiteral("图形按钮5") << QStringLiteral("按钮2")
+                                << QStringLiteral("exportDivisionGrid");
+    }
+
+    void pairedButtonsReachTheSameCommand() {
+        QFETCH(QString, picture);
+        QFETCH(QString, plain);
+        QFETCH(QString, command);
+        open();
+        QTest::mouseClick(control(picture), Qt::LeftButton);
+        QCOMPARE(recorder_.calls.size(), 1u);
+        QCOMPARE(lastCommand(), command);
+        control<QPushButton>(plain)->click();
+        QCOMPARE(recorder_.calls.size(), 2u);
+        QCOMPARE(lastCommand(), command);
+    }
+
+    void singleButtonsReachTheirCommand_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("prompted view")
+            << QStringLiteral("图形按钮4") << QStringLiteral("promptedView");
+        QTest::newRow("view") << QStringLiteral("查看") << QStringLiteral("view");
+        QTest::newRow("class export")
+            << QStringLiteral("按钮1") << QStringLiteral("exportClassGrid");
+    }
+
+    void singleButtonsReachTheirCommand() {
+        QFETCH(QString, button);
+        QFETCH(QString, command);
+        open();
+        auto* b = control<QAbstractButton>(button);
+        if (b->isVisible())
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            b->click();
+        QCOMPARE(recorder_.calls.size(), 1u);
+        QCOMPARE(lastCommand(), command);
+    }
+
+    void headerClickSortsThatGridByTheClickedColumn() {
+        open();
+        auto* division = control<GridView>(QStringLiteral("超级列表框2"));
+        auto* cls = control<GridView>(QStringLiteral("超级列表框3"));
+        clickHeader(division, 5);
+        clickHeader(cls, 0);
+        clickHeader(cls, 7);
+        QCOMPARE(recorder_.calls.size(), 3u);
+        const std::pair<qv::Grid*, int> expected[] = {
+            {&division->grid(), 5}, {&cls->grid(), 0}, {&cls->grid(), 7}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(recorder_.calls[i].command, QStringLiteral("headerClicked"));
+            QCOMPARE(recorder_.calls[i].grid, expected[i].first);
+            QCOMPARE(recorder_.calls[i].column, expected[i].second);
+        }
+        QCOMPARE(&window_->session().ui.divisionGrid, &division->grid());
+        QCOMPARE(&window_->session().ui.classGrid, &cls->grid());
+    }
+
+    void clicksWhileACommandRunsAreIgnored() {
+        open();
+        int nested = 0;
+        recorder_.during = [&](qv::Session&) {
+            if (nested++ > 0) return;
+            // The user clicks again while the command lets the event queue run.
+            QTest::mouseClick(control(QStringLiteral("图形按钮3")), Qt::LeftButton);
+            clickHeader(control<GridView>(QStringLiteral("超级列表框2")), 1);
+        };
+        QTest::mouseClick(control(QStringLiteral("图形按钮1")), Qt::LeftButton);
+        QCOMPARE(recorder_.calls.size(), 1u);
+        QCOMPARE(recorder_.calls[0].command, QStringLiteral("importRoster"));
+        QVERIFY(recorder_.calls[0].busy);
+        QVERIFY(!window_->session().busy());
+
+        QTest::mouseClick(control(QStringLiteral("图形按钮3")), Qt::LeftButton);
+        QCOMPARE(recorder_.calls.size(), 2u);
+        QCOMPARE(recorder_.calls[1].command, QStringLiteral("divide"));
+    }
+
+    void importCommandShowsTheImportWindowThroughTheHook() {
+        open();
+        int shown = 0;
+        window_->showImportWindow = [&] { ++shown; };
+        QTest::mouseClick(control(QStringLiteral("图形按钮1")), Qt::LeftButton);
+        QCOMPARE(shown, 1);
+        window_->showImportWindow = nullptr;  // not set yet: the command still runs
+        control<QPushButton>(QStringLiteral("导入"))->click();
+        QCOMPARE(recorder_.calls.size(), 2u);
+    }
+
+    void waitCursorLastsUntilTheCommandEnds() {
+        recorder_.during = [](qv::Session& s) {
+            s.ui.dialogs.waitCursor();
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        };
+        open(/*ownDialogs=*/true);
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::mouseClick(control(QStringLiteral("图形按钮3")), Qt::LeftButton);
+        QCOMPARE(recorder_.calls.size(), 1u);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
