@@ -379,6 +379,43 @@ class MainWindowTest : public QObject {
         QCOMPARE(recorder_.calls.size(), 2u);
     }
 
+    // The real commands behind the window: the prompted view refuses a class before any
+    // division, and a header click sorts the grid it came from.
+    void realCommandsAnswerTheClicks() {
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+        dialogs_.inputs.push_back(std::string("5"));
+        QTest::mouseClick(control(QStringLiteral("图形按钮4")), Qt::LeftButton);
+        QCOMPARE(dialogs_.shown.size(), 2u);
+        QCOMPARE(dialogs_.shown[0].kind, std::string("input"));
+        QCOMPARE(dialogs_.shown[1].kind, std::string("message"));
+        QCOMPARE(fromGbk(dialogs_.shown[1].text),
+                 QStringLiteral("您输入的班级数字超出了分班范围！"));
+        QCOMPARE(control<QLabel>(QStringLiteral("透明标签5"))->text(),
+                 QStringLiteral("查看()班信息"));
+
+        auto* division = control<GridView>(QStringLiteral("超级列表框2"));
+        auto* cls = control<GridView>(QStringLiteral("超级列表框3"));
+        for (GridView* view : {division, cls}) {
+            for (const char* number : {"3", "1", "2"}) {
+                const int row = view->grid().rowCount();
+                view->grid().insertRow(row);
+                view->grid().setCellText(row, 0, number);
+            }
+        }
+        clickHeader(division, 0);
+        QCOMPARE(division->model()->data(division->model()->index(0, 0)).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(division->model()->data(division->model()->index(2, 0)).toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(cls->grid().cellText(0, 0), std::string("3"));  // the other grid is left alone
+    }
+
     void waitCursorLastsUntilTheCommandEnds() {
         recorder_.during = [](qv::Session& s) {
             s.ui.dialogs.waitCursor();
