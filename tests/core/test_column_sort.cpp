@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/column_sort.h"
+#include "support/literal_sort.h"
 #include "text/datetime.h"
 #include "text/rules.h"
 
@@ -98,65 +99,6 @@ TEST(ColumnSort, DateTimeKeys) {
     EXPECT_EQ(column(g, 1), (Strings{"c", "f", "d", "e", "b", "a"}));
 }
 
-// ---- The selection procedure written out literally, the reference for the fast sort ----
-
-int literalCompareText(std::string a, std::string b, bool caseSensitive) {
-    if (!caseSensitive) {
-        for (auto* s : {&a, &b})
-            for (std::size_t i = 0; i < s->size(); ++i) {
-                unsigned char ch = (*s)[i];
-                if (ch >= 0x80) { ++i; continue; }
-                if (ch >= 'a' && ch <= 'z') (*s)[i] = static_cast<char>(ch - 32);
-            }
-    }
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-double literalDate(const std::string& s) {
-    double v = text::parseDateTime(s).value_or(-657434);
-    if (v < -657434) v = -657434;
-    if (v > 2958465) v = 2958465;
-    if (v < 0) v = 2 * std::trunc(v) - v;
-    return v;
-}
-
-void literalSort(Grid& g, int col, bool asc, bool cs, int keyType) {
-    const int R = g.rowCount(), C = g.columnCount();
-    std::vector<std::vector<std::string>> copy(R, std::vector<std::string>(C));
-    for (int r = 0; r < R; ++r)
-        for (int c = 0; c < C; ++c) copy[r][c] = g.cellText(r, c);
-    std::vector<std::pair<std::string, int>> keys;
-    for (int r = 0; r < R; ++r) keys.push_back({g.cellText(r, col), r});
-    std::vector<int> order;
-    while (keys.size() >= 2) {
-        std::size_t cur = 0;
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            const std::string& k = keys[cur].first;
-            const std::string& e = keys[i].first;
-            bool replace;
-            if (keyType == 10) {
-                const int cmp = literalCompareText(k, e, cs);
-                replace = asc ? cmp >= 0 : cmp <= 0;
-            } else if (keyType == 8) {
-                replace = asc ? literalDate(k) >= literalDate(e) : literalDate(k) <= literalDate(e);
-            } else {
-                const double d = text::toNumber(k) - text::toNumber(e);
-                replace = asc ? d >= -1e-7 : d <= 1e-7;
-            }
-            if (replace) cur = i;
-        }
-        order.push_back(keys[cur].second);
-        keys.erase(keys.begin() + cur);
-    }
-    if (!keys.empty()) order.push_back(keys[0].second);
-    for (int i = 0; i < R; ++i)
-        for (int c = 0; c < C; ++c) g.setCellText(i, c, copy[order[i]][c]);
-}
-
 std::string randomKey(std::mt19937& rng, int keyType) {
     auto pick = [&](int n) { return static_cast<int>(rng() % n); };
     if (keyType == 10) {
@@ -200,12 +142,12 @@ TEST(ColumnSort, SameOrderAsTheSelectionProcedure) {
         o.caseSensitive = cs;
         o.keyType = keyType == 6 && rng() % 2 ? 3 : keyType;
         sortColumn(a, 0, o);
-        literalSort(b, 0, asc, cs, keyType);
+        qv::testing::literalSort(b, 0, asc, cs, keyType);
         ASSERT_EQ(column(a, 1), column(b, 1))
             << "round " << round << " key type " << keyType << " ascending " << asc;
         // A second sort of the sorted grid, as a second header click would.
         sortColumn(a, 0, o);
-        literalSort(b, 0, asc, cs, keyType);
+        qv::testing::literalSort(b, 0, asc, cs, keyType);
         ASSERT_EQ(column(a, 1), column(b, 1)) << "second click, round " << round;
     }
 }
@@ -226,7 +168,7 @@ TEST(ColumnSort, LargeScoreColumnsMatchTheSelectionProcedure) {
     o.ascending = false;
     o.keyType = 3;
     sortColumn(a, 0, o);
-    literalSort(b, 0, false, false, 6);
+    qv::testing::literalSort(b, 0, false, false, 6);
     EXPECT_EQ(column(a, 1), column(b, 1));
 }
 

@@ -1,0 +1,146 @@
+// The commands' hot paths at school and district sizes: the column sort (beside the literal
+// selection procedure), the ranked roster, the import of a workbook, and the export.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "export/grid_export.h"
+#include "grid/column_sort.h"
+#include "import/import_window.h"
+#include "import/ranked_roster.h"
+#include "platform/files.h"
+#include "support/literal_sort.h"
+#include "support/test_session.h"
+#include "ui/commands.h"
+#include "xls/biff_writer.h"
+
+using namespace qv;
+
+namespace {
+
+const std::string kBoy = "\xC4\xD0", kGirl = "\xC5\xAE";
+
+// Students with scores in half points and names of two or three characters.
+std::vector<std::string> student(std::mt19937& rng, int i) {
+    auto score = [&] { return text::fromNumber((rng() % 180) / 2.0 + 10); };
+    std::string name = "\xD5\xC5";
+    for (int k = 0; k < 1 + i % 2; ++k) {
+        name += static_cast<char>(0xB0 + rng() % 40);
+        name += static_cast<char>(0xA1 + rng() % 90);
+    }
+    return {std::to_string(100000 + i), name, i % 2 ? kGirl : kBoy, score(), score(), score(), score()};
+}
+
+void fill(Grid& g, int rows) {
+    std::mt19937 rng(42);
+    GridUpdate batch(g);
+    g.deleteAllRows();
+    for (int r = 0; r < rows; ++r) {
+        g.insertRow(r);
+        const auto s = student(rng, r);
+        for (int c = 0; c < 7; ++c) g.setCellText(r, c, s[c]);
+    }
+}
+
+void BM_SortScoresDescending(benchmark::State& state) {
+    MemoryGrid g(qv::testing::recordTitles(7));
+    SortOptions o;
+    o.ascending = false;
+    o.keyType = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(g, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        sortColumn(g, 5, o);
+    }
+}
+BENCHMARK(BM_SortScoresDescending)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortNamesAscending(benchmark::State& state) {
+    MemoryGrid g(qv::testing::recordTitles(7));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(g, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        sortColumn(g, 1);
+    }
+}
+BENCHMARK(BM_SortNamesAscending)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LiteralSelectionScores(benchmark::State& state) {
+    MemoryGrid g(qv::testing::recordTitles(7));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(g, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        qv::testing::literalSort(g, 5, false, false, 6);
+    }
+}
+BENCHMARK(BM_LiteralSelectionScores)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void setRoster(qv::testing::TestSession& ts, int students) {
+    std::mt19937 rng(7);
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < students; ++i) rows.push_back(student(rng, i));
+    ts.setRoster(rows);
+}
+
+void BM_RankedRoster(benchmark::State& state) {
+    qv::testing::TestSession ts;
+    setRoster(ts, static_cast<int>(state.range(0)));
+    for (auto _ : state) buildRankedRoster(ts.session);
+}
+BENCHMARK(BM_RankedRoster)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+struct NoWindow : ImportWindowControls {
+    void setProgressVisible(bool) override {}
+    void setProgressBlocks() override {}
+    void setProgress(int32_t) override {}
+    void setStartEnabled(bool) override {}
+    void pause(int) override {}  // the one-second animation is not part of the work
+    void closeWindow() override {}
+};
+
+void BM_ImportWorkbookAndRank(benchmark::State& state) {
+    qv::testing::TestSession ts;
+    std::mt19937 rng(3);
+    xls::OutSheet sheet{"Sheet1", {}};
+    auto& titles = sheet.rows.emplace_back();
+    for (int c = 0; c < 7; ++c) titles.push_back(xls::OutCell::makeText(tables::recordFieldNames()[c]));
+    for (int i = 0; i < state.range(0); ++i) {
+        const auto s = student(rng, i);
+        auto& row = sheet.rows.emplace_back();
+        for (int c = 0; c < 3; ++c) row.push_back(xls::OutCell::makeText(s[c]));
+        for (int c = 3; c < 7; ++c) row.push_back(xls::OutCell::makeNumber(text::toNumber(s[c])));
+    }
+    const auto book = ts.dir / "roster.xls";
+    platform::writeWholeFile(book, xls::writeWorkbook({sheet}).bytes);
+    for (auto _ : state) {
+        MemoryText path, table, caption;
+        MemoryCheckList columns, fields;
+        NoWindow window;
+        ImportWindow w(ts.session, ImportControls{path, table, caption, columns, fields, window});
+        table.onChanged = [&] { w.tablePathChanged(); };
+        ts.dialogs.files.push_back(book);
+        ts.dialogs.okCancelAnswers.push_back(Answer::Ok);
+        commands::importRoster(ts.session, [&] {
+            w.created();
+            w.chooseWorkbook();
+            w.startImport();
+        });
+    }
+}
+BENCHMARK(BM_ImportWorkbookAndRank)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportGrid(benchmark::State& state) {
+    qv::testing::TestSession ts;
+    fill(ts.division, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ts.dialogs.files.push_back(ts.dir / "export.xls");
+        commands::exportDivisionGrid(ts.session);
+    }
+}
+BENCHMARK(BM_ExportGrid)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
