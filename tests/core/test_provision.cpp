@@ -7,6 +7,7 @@
 #include "startup/provision.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
+#include "xls/roster_template.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -41,6 +42,11 @@ TEST(Provision, FirstStartWritesEveryTable) {
     EXPECT_EQ(startup::dataFiles()[0].name, "fenban.edb");
     EXPECT_EQ(startup::dataFiles()[1].name, "xinxi.edb");
     EXPECT_EQ(startup::dataFiles()[2].name, "banji.edb");
+    // Then the roster template, not hidden, holding the template image.
+    ASSERT_EQ(startup::dataFiles().size(), 4u);
+    EXPECT_FALSE(startup::dataFiles()[3].hidden);
+    const auto workbook = dir.path() / fs::u8path("\u5b66\u751f\u540d\u518c\u6a21\u677f.xls");
+    EXPECT_EQ(bytesOf(workbook), xls::rosterTemplateImage());
 }
 
 TEST(Provision, ExistingFilesAreNeverRewritten) {
