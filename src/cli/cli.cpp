@@ -1,0 +1,325 @@
+#include "cli/cli.h"
+
+#include <deque>
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "grid/grid.h"
+#include "import/import_window.h"
+#include "import/value_text.h"
+#include "startup/provision.h"
+#include "tables/schema.h"
+#include "text/codec.h"
+#include "ui/commands.h"
+#include "ui/session.h"
+#include "xls/biff_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::cli {
+
+namespace {
+
+const char* const kHelp = R"(quorvel-cli: 不开窗口运行分班程序的命令 / the class division commands without a window
+
+用法 / usage:
+  quorvel-cli [--dir DATA] [--pins FILE] COMMAND [ARGS] [COMMAND [ARGS] ...]
+
+命令按顺序在同一次会话中运行，如同在窗口中依次点击。
+The commands run in order in one session, as clicks in the window would.
+
+  import WORKBOOK [--skip TITLE]...
+      导入学生名册：勾选全部列（--skip 指定的列标题除外），然后开始导入。
+      Import a roster: every column checked but the skipped titles, then start.
+  divide N
+      分班：在输入框中输入 N。 / Divide into N classes (N typed into the input box).
+  view C
+      查看第 C 班。 / List class C.
+  sort division|class COLUMN
+      点击分班表或班级表的列标题（列标题文字，或从 1 数起的列号）。
+      Click a column header of the division or class grid (its title, or its number from 1).
+  export FILE [--class]
+      把分班表（或 --class：班级表）导出为 Excel 工作簿。
+      Export the division grid (or with --class the class grid) to a workbook.
+  print division|class|working|stats
+      输出表格（制表符分隔，第一行为列标题）或各班统计信息。
+      Print a grid as tab-separated lines, titles first, or the class statistics.
+  cells WORKBOOK
+      列出工作簿中每个非空单元格：工作表<TAB>单元格<TAB>类型<TAB>文字。
+      Every non-empty cell of every sheet: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
+
+选项 / options:
+  --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。
+                Folder of the data files (default: the current folder); missing ones are written first.
+  --pins FILE   指定班级的 INI 文件（默认：d:\se\h.ini，非 Windows 上为 /d/se/h.ini）。
+                The pinned-assignment file (default: d:\se\h.ini, elsewhere /d/se/h.ini).
+
+程序的每个提示框都以“标题: 文字”的形式写到标准错误。某个命令失败（连接失败、班级号超出范围、
+导出失败、参数错误）时，程序说明原因并以非零值退出，其后的命令不再运行。
+Every message box is printed to standard error as "caption: text". When a command fails
+(连接失败, a class number out of range, a failed export, a bad argument) the program says why
+and exits non-zero; the commands after it do not run.
+
+示例 / example:
+  quorvel-cli --dir data import 学生名册模板.xls divide 4 print stats export 全部班级.xls
+)";
+
+std::string gbk(const std::string& utf8) { return text::utf8ToGbk(utf8); }
+std::string utf8(std::string_view gbk) { return text::gbkToUtf8(gbk); }
+
+// Answers the dialogs from the command line and prints every message box.
+class CliDialogs : public Dialogs {
+public:
+    explicit CliDialogs(std::ostream& err) : err_(err) {}
+
+    std::deque<std::string> inputs;
+    std::deque<fs::path> files;
+    bool failed = false;  // a plain message box means something went wrong
+
+    void message(std::string_view text, std::string_view caption) override {
+        err_ << utf8(caption) << ": " << utf8(text) << "\n";
+        failed = true;
+    }
+    Answer okCancel(std::string_view text, std::string_view caption) override {
+        err_ << utf8(caption) << ": " << utf8(text) << "\n";
+        return Answer::Ok;
+    }
+    std::optional<std::string> inputInteger(std::string_view, std::string_view,
+                                            std::string_view) override {
+        return take(inputs);
+    }
+    std::optional<fs::path> openFile(std::string_view) override { return take(files); }
+    std::optional<fs::path> saveFile(std::string_view, std::string_view,
+                                     std::string_view) override {
+        return take(files);
+    }
+    void waitCursor() override {}
+    void processEvents() override {}
+
+private:
+    template <class T>
+    static std::optional<T> take(std::deque<T>& q) {
+        if (q.empty()) return std::nullopt;
+        T v = std::move(q.front());
+        q.pop_front();
+        return v;
+    }
+    std::ostream& err_;
+};
+
+class NoWindow : public ImportWindowControls {
+public:
+    void setProgressVisible(bool) override {}
+    void setProgressBlocks() override {}
+    void setProgress(int32_t) override {}
+    void setStartEnabled(bool) override {}
+    void pause(int) override {}  // nobody watches the progress bar here
+    void closeWindow() override {}
+};
+
+std::vector<std::string> titles(int n) {
+    const auto& names = tables::recordFieldNames();
+    return {names.begin(), names.begin() + n};
+}
+
+struct CliSession {
+    MemoryGrid working{titles(7)}, division{titles(8)}, classes{titles(8)};
+    MemoryText statistics, status, classCountBox{"2"}, viewClassBox, viewClassLabel;
+    CliDialogs dialogs;
+    Session session;
+
+    CliSession(std::ostream& err, DataPaths paths)
+        : dialogs(err),
+          session(MainControls{working, division, classes, statistics, status, classCountBox,
+                               viewClassBox, viewClassLabel, dialogs},
+                  std::move(paths)) {
+        viewClassBox.onChanged = [this] { updateClassViewLabel(viewClassBox, viewClassLabel); };
+    }
+};
+
+void printGrid(const Grid& g, std::ostream& out) {
+    for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << utf8(g.columnTitle(c));
+    out << "\n";
+    for (int32_t r = 0; r < g.rowCount(); ++r) {
+        for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << utf8(g.cellText(r, c));
+        out << "\n";
+    }
+}
+
+std::string cellRef(int32_t row, int32_t col) {
+    std::string letters;
+    for (int32_t n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+const char* kindName(xls::CellKind kind) {
+    switch (kind) {
+        case xls::CellKind::Text: return "text";
+        case xls::CellKind::Number: return "number";
+        case xls::CellKind::Date: return "date";
+        case xls::CellKind::Bool: return "bool";
+        case xls::CellKind::Error: return "error";
+        case xls::CellKind::Empty: break;
+    }
+    return "empty";
+}
+
+bool isInteger(const std::string& s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
+
+class Runner {
+public:
+    Runner(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+        : args_(args), out_(out), err_(err) {}
+
+    int run() {
+        DataPaths paths{fs::current_path(), defaultPinsPath()};
+        while (i_ < args_.size() && args_[i_].rfind("--", 0) == 0) {
+            const std::string& opt = args_[i_];
+            if (opt == "--help") {
+                out_ << kHelp;
+                return 0;
+            }
+            if ((opt == "--dir" || opt == "--pins") && i_ + 1 < args_.size()) {
+                (opt == "--dir" ? paths.dir : paths.pins) = fs::u8path(args_[i_ + 1]);
+                i_ += 2;
+                continue;
+            }
+            return usage("unknown or incomplete option " + opt);
+        }
+        if (i_ >= args_.size()) return usage("no command");
+        startup::provision(paths.dir);
+        CliSession s(err_, paths);
+        while (i_ < args_.size()) {
+            const std::string command = args_[i_++];
+            const int rc = dispatch(s, command);
+            if (rc != 0) return rc;
+            if (s.dialogs.failed) {
+                err_ << "quorvel-cli: " << command << " failed; the commands after it did not run\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+private:
+    int usage(const std::string& why) {
+        err_ << "quorvel-cli: " << why << " (see quorvel-cli --help)\n";
+        return 2;
+    }
+    std::optional<std::string> next() {
+        if (i_ >= args_.size()) return std::nullopt;
+        return args_[i_++];
+    }
+
+    int dispatch(CliSession& s, const std::string& command) {
+        if (command == "import") return importCommand(s);
+        if (command == "divide" || command == "view") {
+            const auto n = next();
+            if (!n || !isInteger(*n)) return usage(command + " needs a whole number");
+            s.dialogs.inputs.push_back(*n);
+            s.session.run([&] {
+                command == "divide" ? commands::divide(s.session) : commands::promptedView(s.session);
+            });
+            return 0;
+        }
+        if (command == "sort") {
+            const auto which = next();
+            const auto column = next();
+            Grid* grid = which == "division" ? static_cast<Grid*>(&s.division)
+                         : which == "class"  ? static_cast<Grid*>(&s.classes)
+                                             : nullptr;
+            if (!grid || !column) return usage("sort needs division|class and a column");
+            int32_t index = -1;
+            for (int32_t c = 0; c < grid->columnCount(); ++c)
+                if (grid->columnTitle(c) == gbk(*column)) index = c;
+            if (index < 0 && std::regex_match(*column, std::regex("[0-9]{1,3}")))
+                index = std::stoi(*column) - 1;
+            if (index < 0 || index >= grid->columnCount()) return usage("no column " + *column);
+            s.session.run([&] { commands::headerClicked(s.session, *grid, index); });
+            return 0;
+        }
+        if (command == "export") {
+            const auto file = next();
+            if (!file) return usage("export needs a file name");
+            const bool classGrid = i_ < args_.size() && args_[i_] == "--class" && (++i_, true);
+            s.dialogs.files.push_back(fs::u8path(*file));
+            s.session.run([&] {
+                classGrid ? commands::exportClassGrid(s.session) : commands::exportDivisionGrid(s.session);
+            });
+            return 0;
+        }
+        if (command == "print") {
+            const auto what = next();
+            if (what == "division") printGrid(s.division, out_);
+            else if (what == "class") printGrid(s.classes, out_);
+            else if (what == "working") printGrid(s.working, out_);
+            else if (what == "stats") out_ << utf8(s.statistics.text());
+            else return usage("print needs division, class, working or stats");
+            return 0;
+        }
+        if (command == "cells") return cellsCommand();
+        return usage("unknown command " + command);
+    }
+
+    int importCommand(CliSession& s) {
+        const auto book = next();
+        if (!book) return usage("import needs a workbook");
+        std::set<std::string> skipped;
+        while (i_ + 1 < args_.size() && args_[i_] == "--skip") {
+            skipped.insert(gbk(args_[i_ + 1]));
+            i_ += 2;
+        }
+        MemoryText workbookPath, tablePath, caption;
+        MemoryCheckList columns, fields;
+        NoWindow window;
+        ImportWindow w(s.session, ImportControls{workbookPath, tablePath, caption, columns, fields, window});
+        tablePath.onChanged = [&] { w.tablePathChanged(); };
+        s.dialogs.files.push_back(fs::u8path(*book));
+        s.session.run([&] {
+            commands::importRoster(s.session, [&] {
+                w.created();
+                w.chooseWorkbook();
+                for (int32_t j = 0; j < columns.count(); ++j)
+                    if (skipped.count(columns.itemText(j))) columns.setChecked(j, false);
+                w.startImport();
+            });
+        });
+        return 0;
+    }
+
+    int cellsCommand() {
+        const auto book = next();
+        if (!book) return usage("cells needs a workbook");
+        const auto result = xls::readWorkbook(fs::u8path(*book));
+        if (!result.workbook) {
+            err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result.error)) << "\n";
+            return 1;
+        }
+        for (const xls::Sheet& sheet : result.workbook->sheets) {
+            if (sheet.empty()) continue;
+            for (int32_t r = sheet.firstRow(); r <= sheet.lastRow(); ++r)
+                for (int32_t c = sheet.firstCol(); c <= sheet.lastCol(); ++c) {
+                    const xls::Cell& cell = sheet.cell(r, c);
+                    if (cell.kind == xls::CellKind::Empty) continue;
+                    out_ << utf8(sheet.name) << "\t" << cellRef(r, c) << "\t" << kindName(cell.kind)
+                         << "\t" << utf8(cellText(cell)) << "\n";
+                }
+        }
+        return 0;
+    }
+
+    const std::vector<std::string>& args_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return Runner(args, out, err).run();
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,173 @@
+// quorvel-cli as a process: a whole division from the roster template, read back, and every
+// failure path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "text/codec.h"
+#include "xls/biff_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Result cli(const fs::path& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" QV_CLI "' " + args + " >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    return {WEXITSTATUS(status), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The statistics of the template divided into `classes` classes, worked out here from the
+// template's cells: boys then girls, each by the third score descending (equal scores: the
+// later row first), classes dealt in rotation, averages cut to two decimals.
+std::vector<std::string> expectedStatistics(const fs::path& templateFile, int classes) {
+    const auto book = qv::xls::readWorkbook(templateFile);
+    const auto& sheet = book.workbook->sheets.at(0);
+    struct Student {
+        int row;
+        std::string sex;
+        double s[4];
+    };
+    std::vector<Student> boys, girls;
+    for (int r = 1; r <= sheet.lastRow(); ++r) {
+        Student st{r, qv::text::gbkToUtf8(sheet.cell(r, 2).text), {}};
+        for (int k = 0; k < 4; ++k) st.s[k] = sheet.cell(r, 3 + k).number;
+        (st.sex == "男" ? boys : girls).push_back(st);
+    }
+    for (auto* group : {&boys, &girls})
+        std::stable_sort(group->begin(), group->end(), [](const Student& a, const Student& b) {
+            return a.s[2] != b.s[2] ? a.s[2] > b.s[2] : a.row > b.row;
+        });
+    std::vector<Student> ranked = boys;
+    ranked.insert(ranked.end(), girls.begin(), girls.end());
+    std::vector<std::string> out;
+    auto cut = [](double v) {
+        double p = v * 100;
+        double whole = std::trunc(p);
+        if (std::fabs(p - whole) > 0.999999999999) p = whole + (p >= 0 ? 1 : -1);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.13g", std::floor(p) / 100);
+        return std::string(buf);
+    };
+    for (int c = 1; c <= classes; ++c) {
+        double sum[4] = {0, 0, 0, 0};
+        int n = 0, b = 0, g = 0;
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+            if (static_cast<int>(i % classes) + 1 != c) continue;
+            ++n;
+            for (int k = 0; k < 4; ++k) sum[k] += std::trunc(ranked[i].s[k]);  // stored truncated
+            (ranked[i].sex == "男" ? b : g)++;
+        }
+        auto avg = [&](int k) { return cut(n ? sum[k] / n : 0); };
+        out.push_back(std::to_string(c) + "班    指标分数一平均成绩为" + avg(0) + "分    指标分数二平均成绩为" +
+                      avg(1) + "分    指标分数三平均成绩为" + avg(2) + "分     总平均成绩为" + avg(3) +
+                      "分    男生人数" + std::to_string(b) + "  女生人数" + std::to_string(g) +
+                      "       共" + std::to_string(b + g) + "人\r");
+    }
+    return out;
+}
+
+TEST(Cli, TheTemplateDividedIntoFourClasses) {
+    qv::testing::TempDir dir;
+    const Result r = cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls divide 4 print stats "
+                                     "view 3 print class export all.xls export class3.xls --class");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "导入成功: 导入成功！共导入记录：200条，可以点击立即分班按钮进行分班了。\n");
+    const auto out = lines(r.out);
+    const auto stats = expectedStatistics(dir / "学生名册模板.xls", 4);
+    ASSERT_GE(out.size(), 4u + 1u);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), stats);
+    // The class view: titles, then the 50 students of class 3, highest third score first.
+    ASSERT_EQ(out.size(), 4u + 1u + 50u);
+    EXPECT_EQ(out[4], "学号\t姓名\t性别\t指标分数一\t指标分数二\t指标分数三\t总分\t班级");
+    int previous = 1000;
+    for (std::size_t i = 5; i < out.size(); ++i) {
+        std::vector<std::string> cells;
+        std::istringstream row(out[i]);
+        for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 8u);
+        EXPECT_EQ(cells[7], "3");
+        EXPECT_LE(std::stoi(cells[5]), previous);
+        previous = std::stoi(cells[5]);
+    }
+    // Both exports read back: titles plus 200 and 50 students, all text.
+    const auto all = qv::xls::readWorkbook(dir / "all.xls");
+    ASSERT_TRUE(all.workbook);
+    EXPECT_EQ(all.workbook->sheets[0].lastRow(), 200);
+    EXPECT_EQ(all.workbook->sheets[0].cell(1, 0).kind, qv::xls::CellKind::Text);
+    const auto one = qv::xls::readWorkbook(dir / "class3.xls");
+    ASSERT_TRUE(one.workbook);
+    EXPECT_EQ(one.workbook->sheets[0].lastRow(), 50);
+    EXPECT_EQ(one.workbook->sheets[0].cell(1, 7).text, "3");
+}
+
+TEST(Cli, FailuresStopTheRunWithTheirMessage) {
+    qv::testing::TempDir dir;
+    std::ofstream(dir / "notes.xls") << "not a workbook";
+    struct Case {
+        std::string args, message;
+        int code;
+    };
+    const Case cases[] = {
+        {"import notes.xls print stats", "信息：: 连接失败", 1},
+        {"view 1 print class", "信息：: 您输入的班级数字超出了分班范围！", 1},
+        {"divide 2 view 3", "信息：: 您输入的班级数字超出了分班范围！", 1},
+        {"divide 2 export missing/x.xls print stats", "信息：: 导出失败：", 1},
+        {"divide abc", "needs a whole number", 2},
+        {"sort division 学号x", "no column", 2},
+        {"frobnicate", "unknown command", 2},
+        {"cells notes.xls", "不是", 1},
+        {"cells missing.xls", "quorvel-cli: missing.xls:", 1},
+    };
+    for (const auto& c : cases) {
+        const Result r = cli(dir.path(), "--dir . --pins none.ini " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << "the commands after a failure do not run: " << c.args;
+    }
+}
+
+TEST(Cli, CellsAndHelp) {
+    qv::testing::TempDir dir;
+    const Result r = cli(dir.path(), "--dir . cells 学生名册模板.xls");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_GT(out.size(), 8u);
+    EXPECT_EQ(out[0], "Sheet1\tA1\ttext\t学号");
+    EXPECT_EQ(out[7], "Sheet1\tA2\ttext\t001");
+    EXPECT_EQ(out[10], "Sheet1\tD2\tnumber\t89.5");
+    EXPECT_EQ(out[13], "Sheet1\tG2\tnumber\t214.5");
+    const Result help = cli(dir.path(), "--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage"), std::string::npos);
+    EXPECT_NE(help.out.find("用法"), std::string::npos);
+}
+
+}  // namespace
