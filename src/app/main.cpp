@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
+#include "app/proportional_layout.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path programDir = qv::platform::programDirectory();
     QDir::setCurrent(qv::app::fromPath(programDir));
 
+    // The layout's lists live as long as the application: from start to exit.
+    auto* layout = new qv::app::ProportionalLayout(&app);
+
     qv::app::MainWindow::Options options;
     options.programDir = programDir;
+    options.layout = layout;
     qv::app::MainWindow window(std::move(options));
     window.show();
     return app.exec();

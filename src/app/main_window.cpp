@@ -46,7 +46,7 @@ QLabel* transparentLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(Options options, QWidget* parent)
-    : QWidget(parent), commands_(std::move(options.commands)) {
+    : QWidget(parent), commands_(std::move(options.commands)), layout_(options.layout) {
     setWindowTitle(QStringLiteral("Quorvel V1.1"));
     setFont(chineseFont(9));
     buildControls();
@@ -181,6 +181,11 @@ void MainWindow::wireEvents() {
                 [this, view, column] { commands_.headerClicked(*session_, view->grid(), column); });
         };
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (layout_) layout_->capture(this);
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {

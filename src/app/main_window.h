@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "app/grid_view.h"
 #include "app/picture_button.h"
+#include "app/proportional_layout.h"
 #include "app/qt_dialogs.h"
 #include "app/text_controls.h"
 #include "ui/commands.h"
@@ -40,6 +42,8 @@ class MainWindow : public QWidget {
         std::filesystem::path programDir;  // where the data files live and are provisioned
         Dialogs* dialogs = nullptr;        // null: the window's own Qt dialogs
         CommandSet commands;
+        // Scales the controls when the window is resized; it outlives the window.
+        ProportionalLayout* layout = nullptr;
     };
 
     static constexpr QPoint kDesignPlace{50, 50};
@@ -57,6 +61,10 @@ class MainWindow : public QWidget {
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
 
+  protected:
+    // The size-changed event: the layout sees the controls (after it has moved them).
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void buildControls();
     void wireEvents();
@@ -65,6 +73,7 @@ class MainWindow : public QWidget {
     void runCommand(const std::function<void()>& command);
 
     CommandSet commands_;
+    QPointer<ProportionalLayout> layout_;
 
     PictureButton* importPicture_ = nullptr;    // 图形按钮1
     PictureButton* dividePicture_ = nullptr;    // 图形按钮3
