@@ -1,0 +1,381 @@
+#include "xls/biff_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "text/codec.h"
+#include "xls/compound.h"
+#include "xls/records.h"
+
+namespace qv::xls {
+
+OutCell OutCell::makeText(std::string gbk, bool asTextFormat) {
+    OutCell c;
+    c.kind = Kind::Text;
+    c.text = std::move(gbk);
+    c.textFormat = asTextFormat;
+    return c;
+}
+
+OutCell OutCell::makeNumber(double value) {
+    OutCell c;
+    c.kind = Kind::Number;
+    c.number = value;
+    return c;
+}
+
+OutCell OutCell::makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, double cached) {
+    OutCell c;
+    c.kind = Kind::Sum;
+    c.firstRow = firstRow;
+    c.firstCol = firstCol;
+    c.lastRow = lastRow;
+    c.lastCol = lastCol;
+    c.number = cached;
+    return c;
+}
+
+std::string_view describe(WriteError error) {
+    switch (error) {
+    case WriteError::None: return "";
+    // 没有工作表
+    case WriteError::NoSheets: return "\xC3\xBB\xD3\xD0\xB9\xA4\xD7\xF7\xB1\xED";
+    // 工作表名称无效
+    case WriteError::BadSheetName: return "\xB9\xA4\xD7\xF7\xB1\xED\xC3\xFB\xB3\xC6\xCE\xDE\xD0\xA7";
+    // 行数超过65536
+    case WriteError::TooManyRows: return "\xD0\xD0\xCA\xFD\xB3\xAC\xB9\xFD" "65536";
+    // 列数超过256
+    case WriteError::TooManyColumns: return "\xC1\xD0\xCA\xFD\xB3\xAC\xB9\xFD" "256";
+    // 文字超过32767个字
+    case WriteError::TextTooLong: return "\xCE\xC4\xD7\xD6\xB3\xAC\xB9\xFD" "32767\xB8\xF6\xD7\xD6";
+    // 求和公式的区域无效
+    case WriteError::BadFormula: return "\xC7\xF3\xBA\xCD\xB9\xAB\xCA\xBD\xB5\xC4\xC7\xF8\xD3\xF2\xCE\xDE\xD0\xA7";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr int32_t kMaxRows = 65536;
+constexpr int32_t kMaxCols = 256;
+constexpr size_t kMaxText = 32767;
+constexpr uint16_t kXfGeneral = 15;  // the first cell XF after the 15 style XFs
+constexpr uint16_t kXfText = 16;     // number format 49, "@"
+constexpr uint16_t kFormatText = 49;
+
+class Stream {
+public:
+    std::vector<uint8_t> b;
+
+    size_t begin(uint16_t id) {
+        const size_t at = b.size();
+        u16(id);
+        u16(0);
+        return at;
+    }
+    void end(size_t at) {
+        const size_t len = b.size() - at - 4;
+        b[at + 2] = uint8_t(len);
+        b[at + 3] = uint8_t(len >> 8);
+    }
+    size_t dataLength(size_t at) const { return b.size() - at - 4; }
+    void u8(uint8_t v) { b.push_back(v); }
+    void u16(uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    }
+    void f64(double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) b.push_back(uint8_t(bits >> (8 * i)));
+    }
+    void zeros(size_t n) { b.insert(b.end(), n, 0); }
+    void patch32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    }
+    // Characters after their flag byte: one byte each when all fit, else UTF-16LE.
+    void chars(std::u16string_view s, bool wide) {
+        for (char16_t c : s) wide ? u16(uint16_t(c)) : u8(uint8_t(c));
+    }
+};
+
+bool needsWide(std::u16string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+void bof(Stream& s, uint16_t type) {
+    const size_t at = s.begin(rec::BOF);
+    s.u16(rec::BIFF8_VERSION);
+    s.u16(type);
+    s.u16(0x0DBB);  // build and year of the writing program, as readers expect some
+    s.u16(0x07CC);
+    s.u32(0);       // file history flags
+    s.u32(0x0006);  // lowest BIFF version that can read all the records
+    s.end(at);
+}
+
+void simple(Stream& s, uint16_t id, std::initializer_list<uint16_t> words) {
+    const size_t at = s.begin(id);
+    for (uint16_t w : words) s.u16(w);
+    s.end(at);
+}
+
+void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttributes) {
+    const size_t at = s.begin(rec::XF);
+    s.u16(0);  // font
+    s.u16(format);
+    s.u16(typeAndParent);
+    s.u8(0x20);  // bottom aligned, general horizontal alignment
+    s.u8(0);
+    s.u8(0);
+    s.u8(usedAttributes);
+    s.zeros(8);       // no borders
+    s.u16(0x20C0);    // pattern colours: window text on window background
+    s.end(at);
+}
+
+// Text strings shared by all sheets, in order of first use.
+struct SharedStrings {
+    std::vector<std::u16string> unique;
+    std::unordered_map<std::string, uint32_t> index;
+    uint32_t total = 0;
+};
+
+bool validName(const std::u16string& name) {
+    if (name.empty() || name.size() > 31 || name.front() == u'\'' || name.back() == u'\'') return false;
+    return std::none_of(name.begin(), name.end(), [](char16_t c) {
+        return c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' || c == u']' || c < 0x20;
+    });
+}
+
+std::u16string upperAscii(std::u16string s) {
+    for (auto& c : s)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return s;
+}
+
+void writeSst(Stream& s, const SharedStrings& sst) {
+    const size_t count = sst.unique.size();
+    const uint32_t perBucket = uint32_t(std::max<size_t>(8, (count + 127) / 128));
+    struct Bucket {
+        uint32_t streamPos;
+        uint16_t recordOffset;
+    };
+    std::vector<Bucket> buckets;
+
+    size_t recAt = s.begin(rec::SST);
+    s.u32(sst.total);
+    s.u32(uint32_t(count));
+    auto room = [&] { return size_t(rec::MAX_RECORD_DATA) - s.dataLength(recAt); };
+    auto next = [&] {
+        s.end(recAt);
+        recAt = s.begin(rec::CONTINUE);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string& str = sst.unique[i];
+        const bool wide = needsWide(str);
+        const size_t unit = wide ? 2 : 1;
+        // The header and the first character stay in one record.
+        if (room() < 3 + (str.empty() ? 0 : unit)) next();
+        if (i % perBucket == 0) buckets.push_back({uint32_t(s.b.size()), uint16_t(s.b.size() - recAt)});
+        s.u16(uint16_t(str.size()));
+        s.u8(wide ? 1 : 0);
+        size_t done = 0;
+        while (done < str.size()) {
+            size_t n = std::min(str.size() - done, room() / unit);
+            if (n == 0) {
+                next();
+                s.u8(wide ? 1 : 0);  // a continued string repeats its flag byte
+                n = std::min(str.size() - done, room() / unit);
+            }
+            s.chars(std::u16string_view(str).substr(done, n), wide);
+            done += n;
+        }
+    }
+    s.end(recAt);
+
+    // Where each bucket of strings starts, for readers that look strings up directly.
+    const size_t at = s.begin(rec::EXTSST);
+    s.u16(uint16_t(perBucket));
+    for (const auto& b : buckets) {
+        s.u32(b.streamPos);
+        s.u16(b.recordOffset);
+        s.u16(0);
+    }
+    s.end(at);
+}
+
+void writeSheet(Stream& s, const OutSheet& sheet, const SharedStrings& sst, bool first) {
+    bof(s, rec::BOF_WORKSHEET);
+    int32_t r0 = -1, r1 = -1, c0 = kMaxCols, c1 = -1;
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
+            const OutCell& cell = sheet.rows[r][c];
+            if (cell.kind == OutCell::Kind::Empty && !cell.textFormat) continue;
+            if (r0 < 0) r0 = int32_t(r);
+            r1 = int32_t(r);
+            c0 = std::min(c0, int32_t(c));
+            c1 = std::max(c1, int32_t(c));
+        }
+    {
+        const size_t at = s.begin(rec::DIMENSIONS);
+        s.u32(r0 < 0 ? 0 : uint32_t(r0));
+        s.u32(r0 < 0 ? 0 : uint32_t(r1 + 1));
+        s.u16(r0 < 0 ? 0 : uint16_t(c0));
+        s.u16(r0 < 0 ? 0 : uint16_t(c1 + 1));
+        s.u16(0);
+        s.end(at);
+    }
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
+            const OutCell& cell = sheet.rows[r][c];
+            const uint16_t xfIndex = cell.textFormat ? kXfText : kXfGeneral;
+            auto head = [&](uint16_t id) {
+                const size_t at = s.begin(id);
+                s.u16(uint16_t(r));
+                s.u16(uint16_t(c));
+                s.u16(xfIndex);
+                return at;
+            };
+            switch (cell.kind) {
+            case OutCell::Kind::Empty:
+                if (cell.textFormat) s.end(head(rec::BLANK));
+                break;
+            case OutCell::Kind::Text: {
+                const size_t at = head(rec::LABELSST);
+                s.u32(sst.index.at(cell.text));
+                s.end(at);
+                break;
+            }
+            case OutCell::Kind::Number: {
+                const size_t at = head(rec::NUMBER);
+                s.f64(cell.number);
+                s.end(at);
+                break;
+            }
+            case OutCell::Kind::Sum: {
+                const size_t at = head(rec::FORMULA);
+                s.f64(cell.number);
+                s.u16(0);  // no flags: the cached result stands until the reader recalculates
+                s.u32(0);
+                s.u16(9 + 4);
+                s.u8(0x25);  // area reference, relative rows and columns
+                s.u16(uint16_t(cell.firstRow));
+                s.u16(uint16_t(cell.lastRow));
+                s.u16(uint16_t(0xC000 | cell.firstCol));
+                s.u16(uint16_t(0xC000 | cell.lastCol));
+                s.u8(0x42);  // function with a variable argument count, value class
+                s.u8(1);     // one argument
+                s.u16(4);    // SUM
+                s.end(at);
+                break;
+            }
+            }
+        }
+    // WINDOW2: grid lines, headers, zeros, outline symbols; the first sheet is the one shown.
+    simple(s, rec::WINDOW2, {uint16_t(first ? 0x06B6 : 0x00B6), 0, 0, 0x0040, 0, 0, 0, 0, 0});
+    simple(s, rec::EOF_, {});
+}
+
+}  // namespace
+
+WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
+    WriteResult result;
+    auto fail = [&](WriteError e, int32_t sheet, int32_t row = -1, int32_t col = -1) {
+        result.error = e;
+        result.sheet = sheet;
+        result.row = row;
+        result.col = col;
+        return result;
+    };
+    if (sheets.empty()) return fail(WriteError::NoSheets, -1);
+    if (sheets.size() > 0xFFFF) return fail(WriteError::BadSheetName, 0xFFFF);
+
+    std::vector<std::u16string> names;
+    SharedStrings sst;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const OutSheet& sheet = sheets[i];
+        const int32_t si = int32_t(i);
+        names.push_back(text::gbkToUtf16(sheet.name));
+        if (!validName(names.back())) return fail(WriteError::BadSheetName, si);
+        for (size_t k = 0; k < i; ++k)
+            if (upperAscii(names[k]) == upperAscii(names.back())) return fail(WriteError::BadSheetName, si);
+        if (sheet.rows.size() > size_t(kMaxRows)) return fail(WriteError::TooManyRows, si, kMaxRows);
+        for (size_t r = 0; r < sheet.rows.size(); ++r) {
+            const auto& row = sheet.rows[r];
+            if (row.size() > size_t(kMaxCols)) return fail(WriteError::TooManyColumns, si, int32_t(r), kMaxCols);
+            for (size_t c = 0; c < row.size(); ++c) {
+                const OutCell& cell = row[c];
+                if (cell.kind == OutCell::Kind::Text) {
+                    ++sst.total;
+                    const auto [it, added] = sst.index.try_emplace(cell.text, uint32_t(sst.unique.size()));
+                    if (!added) continue;
+                    std::u16string utf16 = text::gbkToUtf16(cell.text);
+                    if (utf16.size() > kMaxText) return fail(WriteError::TextTooLong, si, int32_t(r), int32_t(c));
+                    sst.unique.push_back(std::move(utf16));
+                } else if (cell.kind == OutCell::Kind::Sum) {
+                    if (cell.firstRow < 0 || cell.firstCol < 0 || cell.firstRow > cell.lastRow ||
+                        cell.firstCol > cell.lastCol || cell.lastRow >= kMaxRows || cell.lastCol >= kMaxCols)
+                        return fail(WriteError::BadFormula, si, int32_t(r), int32_t(c));
+                }
+            }
+        }
+    }
+
+    Stream s;
+    bof(s, rec::BOF_GLOBALS);
+    simple(s, rec::CODEPAGE, {1200});  // UTF-16
+    simple(s, rec::WINDOW1, {0, 0, 0x3A5C, 0x23BE, 0x0038, 0, 0, 1, 0x0258});
+    simple(s, rec::DATEMODE, {0});
+    // Fonts 0-3 (readers skip index 4): SimSun 11 pt, GB2312 character set.
+    for (int i = 0; i < 4; ++i) {
+        const size_t at = s.begin(rec::FONT);
+        s.u16(220);
+        s.u16(0);
+        s.u16(0x7FFF);
+        s.u16(400);
+        s.u16(0);
+        s.u8(0);
+        s.u8(0);
+        s.u8(0x86);
+        s.u8(0);
+        const std::u16string_view font = u"\u5B8B\u4F53";
+        s.u8(uint8_t(font.size()));
+        s.u8(1);
+        s.chars(font, true);
+        s.end(at);
+    }
+    // Fifteen style XFs, then the cell XFs: General and "@".
+    for (int i = 0; i < 15; ++i) xf(s, 0, 0xFFF5, i == 0 ? 0x00 : 0xF4);
+    xf(s, 0, 0x0001, 0x00);
+    xf(s, kFormatText, 0x0001, 0x04);  // the number format differs from the parent style's
+    simple(s, rec::STYLE, {0x8000, 0xFF00});  // "Normal" is built-in style 0 on XF 0
+    std::vector<size_t> boundAt;
+    for (const auto& name : names) {
+        const size_t at = s.begin(rec::BOUNDSHEET);
+        boundAt.push_back(s.b.size());
+        s.u32(0);  // the sheet's BOF position, set below
+        s.u8(0);   // visible
+        s.u8(rec::SHEET_WORKSHEET);
+        const bool wide = needsWide(name);
+        s.u8(uint8_t(name.size()));
+        s.u8(wide ? 1 : 0);
+        s.chars(name, wide);
+        s.end(at);
+    }
+    writeSst(s, sst);
+    simple(s, rec::EOF_, {});
+
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        s.patch32(boundAt[i], uint32_t(s.b.size()));
+        writeSheet(s, sheets[i], sst, i == 0);
+    }
+    result.bytes = cfb::write({cfb::Stream{u"Workbook", std::move(s.b)}});
+    return result;
+}
+
+}  // namespace qv::xls
