@@ -19,7 +19,9 @@ using namespace qv;
 
 namespace {
 
-std::vector<std::string> titles(int n) { return std::vector<std::string>(n, "t"); }
+std::vector<std::string> titles(int n) {
+    return std::vector<std::string>(n, "t");
+}
 
 struct Window {
     explicit Window(int students) {

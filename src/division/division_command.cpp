@@ -42,17 +42,18 @@ constexpr std::string_view kLineScore2 =
 // 指标分数三平均成绩为
 constexpr std::string_view kLineScore3 =
     "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
-constexpr std::string_view kLineTotal = " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";  // 总平均成绩为
-constexpr std::string_view kPoints = "\xB7\xD6";                                       // 分
-constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD";                 // 男生人数
-constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD";                // 女生人数
-constexpr std::string_view kAll = "       \xB9\xB2";                                   // 共
-constexpr std::string_view kPersons = "\xC8\xCB";                                      // 人
-constexpr std::string_view kMale = "\xC4\xD0";                                         // 男
-constexpr std::string_view kFemale = "\xC5\xAE";                                       // 女
+constexpr std::string_view kLineTotal =
+    " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";                 // 总平均成绩为
+constexpr std::string_view kPoints = "\xB7\xD6";                         // 分
+constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD";   // 男生人数
+constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD";  // 女生人数
+constexpr std::string_view kAll = "       \xB9\xB2";                     // 共
+constexpr std::string_view kPersons = "\xC8\xCB";                        // 人
+constexpr std::string_view kMale = "\xC4\xD0";                           // 男
+constexpr std::string_view kFemale = "\xC5\xAE";                         // 女
 
 // Fields of the division table.
-constexpr int kFirstTextField = 1;  // 学号, 姓名, 性别
+constexpr int kFirstTextField = 1;   // 学号, 姓名, 性别
 constexpr int kFirstScoreField = 4;  // 指标分数一, 指标分数二, 指标分数三, 总分
 constexpr int kClassField = 8;       // 班级
 
@@ -60,7 +61,7 @@ constexpr int kClassField = 8;       // 班级
 // taken in order, so a 学号 named under two letters keeps the earlier one. A missing key
 // reads as empty text and so pins the empty 学号, as the file rules have it.
 class Pins {
-public:
+  public:
     explicit Pins(const std::filesystem::path& file) {
         const platform::PrivateProfile profile = platform::PrivateProfile::load(file);
         for (char letter = 'a'; letter <= 'v'; ++letter) {
@@ -75,7 +76,7 @@ public:
         return it == classOf_.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::unordered_map<std::string, int32_t> classOf_;
 };
 
@@ -107,9 +108,10 @@ double cutToHundredths(double average) {
 // Sums and head counts of classes 1 .. classes, gathered in one pass over the table. Sums
 // are added in table order, so each average is the one a pass per class would give.
 class ClassTally {
-public:
+  public:
     explicit ClassTally(int32_t classes)
-        : classes_(classes), dense_(static_cast<std::size_t>(std::clamp(classes, 0, kDenseLimit)) + 1) {}
+        : classes_(classes),
+          dense_(static_cast<std::size_t>(std::clamp(classes, 0, kDenseLimit)) + 1) {}
 
     void add(int32_t classNumber, const std::array<int32_t, 4>& scores, std::string_view sex) {
         if (classNumber < 1 || classNumber > classes_) return;  // a pin outside the classes
@@ -137,7 +139,7 @@ public:
         return s;
     }
 
-private:
+  private:
     struct Figures {
         std::array<double, 4> sums{};
         int32_t records = 0;

@@ -9,7 +9,9 @@ namespace qv::platform {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -41,7 +43,8 @@ PrivateProfile::PrivateProfile(std::string_view bytes) {
         if (line.front() == '[') {
             const std::size_t close = lastClosingBracket(line);
             if (close != std::string_view::npos) {
-                auto [it, added] = sections_.try_emplace(text::upperAscii(line.substr(1, close - 1)));
+                auto [it, added] =
+                    sections_.try_emplace(text::upperAscii(line.substr(1, close - 1)));
                 current = added ? &it->second : nullptr;
                 continue;
             }

@@ -21,7 +21,7 @@
 namespace qv::platform {
 
 class PrivateProfile {
-public:
+  public:
     PrivateProfile() = default;
     explicit PrivateProfile(std::string_view bytes);
 
@@ -31,7 +31,7 @@ public:
     // The value of `key` in `section`; empty text when the section or the key is missing.
     std::string value(std::string_view section, std::string_view key) const;
 
-private:
+  private:
     struct Entry {
         std::string key;  // upper-cased
         std::string value;

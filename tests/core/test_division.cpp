@@ -33,7 +33,8 @@ const std::string kCannotSave =
 //      总平均成绩为232.33分    男生人数2  女生人数1       共3人
 const std::string kExampleLine =
     "1\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
-    "85.33\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+    "85.33\xB7\xD6    "
+    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
     "82\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
     "65\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
     "232.33\xB7\xD6    \xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
@@ -44,9 +45,12 @@ const std::string kExampleLine =
 // The line of a class without students, for class c.
 std::string zeroLine(int c) {
     return std::to_string(c) +
-           "\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
-           "0\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
-           "0\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "\xB0\xE0    "
+           "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6    "
+           "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+           "0\xB7\xD6    "
+           "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
            "0\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
            "0\xB7\xD6    \xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
            "0  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
@@ -94,6 +98,11 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
         if (c.pins) s.writePins(*c.pins);
         CountingObserver observer;
         s.divisionGrid.setObserver(&observer);
+        std::vector<std::string> statusSeen;
+        s.status.onChanged = [&] { statusSeen.push_back(s.status.text()); };
+        s.statistics.setText("old");
+        std::vector<std::string> statisticsSeen;  // the box's text at each change, in order
+        s.statistics.onChanged = [&] { statisticsSeen.push_back(s.statistics.text()); };
 
         s.divide("3");
 
@@ -102,7 +111,9 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
         EXPECT_EQ(s.session.classCount, 3);
         EXPECT_EQ(s.session.requestedClassCount, 3);
         EXPECT_EQ(s.classCountBox.text(), "3");
-        EXPECT_EQ(s.status.text(), kDivided);
+        EXPECT_EQ(statusSeen, (std::vector<std::string>{qv::testing::kDividing, kDivided}));
+        ASSERT_EQ(statisticsSeen.size(), 4u) << "emptied, then one append per class";
+        EXPECT_EQ(statisticsSeen[0], "");
         ASSERT_EQ(s.dialogs.shown.size(), 1u) << "no message on success";
         EXPECT_EQ(s.dialogs.shown[0].kind, "input");
         EXPECT_EQ(s.dialogs.shown[0].text, kAskClasses);
@@ -219,12 +230,17 @@ TEST(Division, PinnedClasses) {
         {"full-width digits", "[zd]\na=1001\na1=\xA3\xB3\n", {"1001", "1002"}, "3", {3, 2}},
         {"letter v is read", "[zd]\nv=1001\nv1=3\n", {"1001", "1002"}, "3", {3, 2}},
         {"letter w is not", "[zd]\nw=1001\nw1=3\n", {"1001", "1002"}, "3", {1, 2}},
-        {"GBK 学号", "[zd]\na=\xD5\xC5\xC8\xFD\na1=2\n", {"x", "y", "\xD5\xC5\xC8\xFD"}, "3",
+        {"GBK 学号",
+         "[zd]\na=\xD5\xC5\xC8\xFD\na1=2\n",
+         {"x", "y", "\xD5\xC5\xC8\xFD"},
+         "3",
          {1, 2, 2}},
         {"Windows file rules",
          "; pins for the new year\r\n[ZD]\r\n  A = \"1002\" \r\n a1 = 2\r\nA=1003\r\na1=1\r\n"
          "[zd]\r\nb=1003\r\nb1=1\r\n",
-         {"1001", "1002", "1003"}, "3", {1, 2, 3}},
+         {"1001", "1002", "1003"},
+         "3",
+         {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,8 +278,9 @@ TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed
     EXPECT_EQ(s.divisionGrid.cellText(1, 7), "5");
     // 男生人数 over the three lines: 2 + 0 + 1; class 5 has no line.
     const std::string& box = s.statistics.text();
-    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "2  "), std::string::npos);
-    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "1  "), std::string::npos);
+    const std::string boys = "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD";  // 男生人数
+    EXPECT_NE(box.find(boys + "2  "), std::string::npos);
+    EXPECT_NE(box.find(boys + "1  "), std::string::npos);
     EXPECT_EQ(box.find("5\xB0\xE0"), std::string::npos);
     EXPECT_EQ(box.find("4\xB0\xE0"), std::string::npos);
 
@@ -324,7 +341,8 @@ std::string figureAfter(const std::string& box, const std::string& label) {
 
 const std::string kAverage1 =  // 指标分数一平均成绩为
     "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
-const std::string kAverageTotal = " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";  // 总平均成绩为
+const std::string kAverageTotal =
+    " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";  // 总平均成绩为
 
 struct AverageCase {
     const char* what;
@@ -341,7 +359,8 @@ TEST(DivisionStatistics, AveragesAreCutToTwoDecimals) {
         {"negative halves", {"-5", "-6"}, "-5.5"},
         {"negative thirds go down", {"-5", "-6", "-6"}, "-5.67"},
         {"negative near a whole number", {"-64", "-64", "-65", "-65", "-65"}, "-64.6"},
-        {"hundredfold beyond 32 bits is held at the limit", {"3000000000", "3000000000"},
+        {"hundredfold beyond 32 bits is held at the limit",
+         {"3000000000", "3000000000"},
          "21474836.47"},
         {"the score is stored truncated first", {"85.9", "85.9"}, "85"},
     };
@@ -371,8 +390,10 @@ TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
     const std::string& box = s.statistics.text();
     EXPECT_EQ(figureAfter(box, kAverage1), "75");
     // 男生人数1  女生人数1       共2人
-    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" "1  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
-                       "1       \xB9\xB2" "2\xC8\xCB\r\n"),
+    EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
+                       "1  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
+                       "1       \xB9\xB2"
+                       "2\xC8\xCB\r\n"),
               std::string::npos);
 }
 

@@ -29,7 +29,7 @@ inline const std::string kDivided = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1"; 
 inline const std::string kInfo = "\xD0\xC5\xCF\xA2\xA3\xBA";                     // 信息：
 
 class DivisionSession {
-public:
+  public:
     using Row = std::vector<std::string>;
 
     DivisionSession()
