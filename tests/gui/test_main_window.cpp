@@ -278,6 +278,8 @@ class MainWindowTest : public QObject {
             QVERIFY2(file.isFile(), name);
             QCOMPARE(file.size(), 692);
         }
+        QVERIFY(QFileInfo(QDir(dir_->path()).filePath(QStringLiteral("学生名册模板.xls"))).size() >
+                0);
         QCOMPARE(window_->session().paths.dir, qv::app::toPath(dir_->path()));
     }
 
