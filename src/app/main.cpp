@@ -8,6 +8,7 @@
 
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "app/import_dialog.h"
 #include "app/main_window.h"
 #include "app/proportional_layout.h"
 #include "platform/files.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     options.programDir = programDir;
     options.layout = layout;
     qv::app::MainWindow window(std::move(options));
+    window.showImportWindow = [&window] {
+        qv::app::ImportDialog dialog(window.session(), &window);
+        dialog.exec();
+    };
     window.show();
     return app.exec();
 }
