@@ -189,6 +189,8 @@ public:
             return usage("unknown or incomplete option " + opt);
         }
         if (i_ >= args_.size()) return usage("no command");
+        std::error_code ec;
+        fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
         startup::provision(paths.dir);
         CliSession s(err_, paths);
         while (i_ < args_.size()) {

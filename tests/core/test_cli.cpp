@@ -96,12 +96,13 @@ std::vector<std::string> expectedStatistics(const fs::path& templateFile, int cl
 
 TEST(Cli, TheTemplateDividedIntoFourClasses) {
     qv::testing::TempDir dir;
-    const Result r = cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls divide 4 print stats "
+    // A data folder that does not exist yet is made and provisioned.
+    const Result r = cli(dir.path(), "--dir data --pins none.ini import data/学生名册模板.xls divide 4 print stats "
                                      "view 3 print class export all.xls export class3.xls --class");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "导入成功: 导入成功！共导入记录：200条，可以点击立即分班按钮进行分班了。\n");
     const auto out = lines(r.out);
-    const auto stats = expectedStatistics(dir / "学生名册模板.xls", 4);
+    const auto stats = expectedStatistics(dir / "data" / "学生名册模板.xls", 4);
     ASSERT_GE(out.size(), 4u + 1u);
     EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), stats);
     // The class view: titles, then the 50 students of class 3, highest third score first.
