@@ -78,10 +78,14 @@ private:
 // string characters, which start each continuation with a fresh compression flag byte.
 class Pieces {
 public:
-    void add(std::span<const uint8_t> p) { parts_.push_back(p); }
+    void add(std::span<const uint8_t> p) {
+        parts_.push_back(p);
+        left_ += p.size();
+    }
     bool byte(uint8_t& b) {
         if (!settle()) return false;
         b = parts_[part_][pos_++];
+        --left_;
         return true;
     }
     bool u16v(uint16_t& v) {
@@ -101,6 +105,7 @@ public:
             if (!settle()) return false;
             const size_t take = size_t(std::min<uint64_t>(n, parts_[part_].size() - pos_));
             pos_ += take;
+            left_ -= take;
             n -= take;
         }
         return true;
@@ -129,14 +134,11 @@ public:
             else
                 for (size_t i = 0; i < take; ++i) out.push_back(char16_t(d[i]));
             pos_ += take * (wide ? 2 : 1);
+            left_ -= take * (wide ? 2 : 1);
         }
         return true;
     }
-    size_t remaining() const {
-        size_t n = 0;
-        for (size_t i = part_; i < parts_.size(); ++i) n += parts_[i].size() - (i == part_ ? pos_ : 0);
-        return n;
-    }
+    size_t remaining() const { return left_; }
 
 private:
     // Moves past exhausted parts; false at the very end.
@@ -150,6 +152,7 @@ private:
     }
     std::vector<std::span<const uint8_t>> parts_;
     size_t part_ = 0, pos_ = 0;
+    size_t left_ = 0;  // bytes not yet read in all parts
 };
 
 // An XLUnicodeRichExtendedString (SST entries; also fits the plain 16-bit-length strings).

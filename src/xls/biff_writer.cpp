@@ -141,8 +141,9 @@ void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttribut
 // Text strings shared by all sheets, in order of first use.
 struct SharedStrings {
     std::vector<std::u16string> unique;
-    std::unordered_map<std::string, uint32_t> index;
-    uint32_t total = 0;
+    std::unordered_map<std::string_view, uint32_t> index;  // views of the caller's texts
+    std::vector<uint32_t> cellString;  // each text cell's string, in writing order
+    size_t chars = 0;
 };
 
 bool validName(const std::u16string& name) {
@@ -168,7 +169,7 @@ void writeSst(Stream& s, const SharedStrings& sst) {
     std::vector<Bucket> buckets;
 
     size_t recAt = s.begin(rec::SST);
-    s.u32(sst.total);
+    s.u32(uint32_t(sst.cellString.size()));
     s.u32(uint32_t(count));
     auto room = [&] { return size_t(rec::MAX_RECORD_DATA) - s.dataLength(recAt); };
     auto next = [&] {
@@ -209,7 +210,7 @@ void writeSst(Stream& s, const SharedStrings& sst) {
     s.end(at);
 }
 
-void writeSheet(Stream& s, const OutSheet& sheet, const SharedStrings& sst, bool first) {
+void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, bool first) {
     bof(s, rec::BOF_WORKSHEET);
     int32_t r0 = -1, r1 = -1, c0 = kMaxCols, c1 = -1;
     for (size_t r = 0; r < sheet.rows.size(); ++r)
@@ -247,7 +248,7 @@ void writeSheet(Stream& s, const OutSheet& sheet, const SharedStrings& sst, bool
                 break;
             case OutCell::Kind::Text: {
                 const size_t at = head(rec::LABELSST);
-                s.u32(sst.index.at(cell.text));
+                s.u32(*nextString++);
                 s.end(at);
                 break;
             }
@@ -297,6 +298,14 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
 
     std::vector<std::u16string> names;
     SharedStrings sst;
+    size_t cells = 0, texts = 0;
+    for (const auto& sheet : sheets)
+        for (const auto& row : sheet.rows) {
+            cells += row.size();
+            for (const auto& cell : row) texts += cell.kind == OutCell::Kind::Text;
+        }
+    sst.index.reserve(texts);
+    sst.cellString.reserve(texts);
     for (size_t i = 0; i < sheets.size(); ++i) {
         const OutSheet& sheet = sheets[i];
         const int32_t si = int32_t(i);
@@ -311,11 +320,12 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
             for (size_t c = 0; c < row.size(); ++c) {
                 const OutCell& cell = row[c];
                 if (cell.kind == OutCell::Kind::Text) {
-                    ++sst.total;
                     const auto [it, added] = sst.index.try_emplace(cell.text, uint32_t(sst.unique.size()));
+                    sst.cellString.push_back(it->second);
                     if (!added) continue;
                     std::u16string utf16 = text::gbkToUtf16(cell.text);
                     if (utf16.size() > kMaxText) return fail(WriteError::TextTooLong, si, int32_t(r), int32_t(c));
+                    sst.chars += utf16.size();
                     sst.unique.push_back(std::move(utf16));
                 } else if (cell.kind == OutCell::Kind::Sum) {
                     if (cell.firstRow < 0 || cell.firstCol < 0 || cell.firstRow > cell.lastRow ||
@@ -327,6 +337,7 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
     }
 
     Stream s;
+    s.b.reserve(4096 + sst.chars * 2 + sst.unique.size() * 3 + cells * 18);
     bof(s, rec::BOF_GLOBALS);
     simple(s, rec::CODEPAGE, {1200});  // UTF-16
     simple(s, rec::WINDOW1, {0, 0, 0x3A5C, 0x23BE, 0x0038, 0, 0, 1, 0x0258});
@@ -370,9 +381,10 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
     writeSst(s, sst);
     simple(s, rec::EOF_, {});
 
+    const uint32_t* nextString = sst.cellString.data();
     for (size_t i = 0; i < sheets.size(); ++i) {
         s.patch32(boundAt[i], uint32_t(s.b.size()));
-        writeSheet(s, sheets[i], sst, i == 0);
+        writeSheet(s, sheets[i], nextString, i == 0);
     }
     result.bytes = cfb::write({cfb::Stream{u"Workbook", std::move(s.b)}});
     return result;
