@@ -25,7 +25,9 @@ constexpr std::string_view kClassSuffix = "\xB0\xE0";                          /
 }  // namespace
 
 xls::WriteResult gridWorkbook(const Grid& grid) {
-    xls::OutSheet sheet{"Sheet1", {}};
+    std::vector<xls::OutSheet> sheets(1);
+    xls::OutSheet& sheet = sheets[0];
+    sheet.name = "Sheet1";
     const int32_t rows = grid.rowCount();
     const int32_t cols = grid.columnCount();
     if (rows > 0) {
@@ -40,7 +42,7 @@ xls::WriteResult gridWorkbook(const Grid& grid) {
                 row.push_back(xls::OutCell::makeText(grid.cellText(r, c), true));
         }
     }
-    return xls::writeWorkbook({sheet});
+    return xls::writeWorkbook(sheets);
 }
 
 namespace commands {
