@@ -1,5 +1,7 @@
 #include "import/import_window.h"
 
+#include <vector>
+
 #include "import/value_text.h"
 #include "platform/files.h"
 #include "tables/table.h"
@@ -99,15 +101,17 @@ void ImportWindow::startImport() {
     } else if (const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows)) {
         // Rows from row 2 on; the target is the table the field listing left current.
         tables::Table* target = s_.store.current();
+        // The field each checked column goes into; 0 when no field has its title, and then
+        // nothing is written for it and nothing is said. Nothing changes the list meanwhile.
+        std::vector<int> fieldOf(static_cast<std::size_t>(c_.columns.count()), 0);
+        for (int32_t j = 0; target && j < c_.columns.count(); ++j)
+            if (c_.columns.checked(j)) fieldOf[j] = target->fieldPosition(c_.columns.itemText(j));
         const int32_t lastRow = sheet->empty() ? 0 : sheet->lastRow();
         for (int32_t row = 1; row <= lastRow && target; ++row) {
             target->appendBlankRecord();
-            const int32_t items = c_.columns.count();
-            for (int32_t j = 0; j < items; ++j) {
-                if (!c_.columns.checked(j)) continue;
-                // No field of that name: nothing written, nothing said.
-                target->writeText(c_.columns.itemText(j), cellText(sheet->cell(row, j)));
-            }
+            for (std::size_t j = 0; j < fieldOf.size(); ++j)
+                if (fieldOf[j] != 0)
+                    target->writeText(fieldOf[j], cellText(sheet->cell(row, static_cast<int32_t>(j))));
             ++n;
         }
     }

@@ -52,11 +52,13 @@ void sexPass(Session& s, std::string_view sex) {
 // numbers (stored truncated in the integer fields).
 void writeRows(const Grid& grid, tables::Table& t) {
     const auto& names = tables::recordFieldNames();
+    int field[7];
+    for (int c = 0; c < 7; ++c) field[c] = t.fieldPosition(names[c]);
     const int32_t rows = grid.rowCount();
     for (int32_t i = 0; i < rows; ++i) {
         t.appendBlankRecord();
-        for (int c = 0; c < 3; ++c) t.writeText(names[c], grid.cellText(i, c));
-        for (int c = 3; c < 7; ++c) t.writeNumber(names[c], text::toNumber(grid.cellText(i, c)));
+        for (int c = 0; c < 3; ++c) t.writeText(field[c], grid.cellText(i, c));
+        for (int c = 3; c < 7; ++c) t.writeNumber(field[c], text::toNumber(grid.cellText(i, c)));
         t.goNext();
     }
 }

@@ -92,6 +92,9 @@ int32_t toInteger(std::string_view gbk) {
 
 std::string fromNumber(double value) {
     if (value == 0.0) return "0";  // also folds -0
+    // Whole numbers below 1e13 print as their digits under "%.13g"; the common case is fast.
+    if (value > -1e13 && value < 1e13 && value == std::trunc(value))
+        return std::to_string(static_cast<int64_t>(value));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.13g", value);
     return buf;

@@ -58,6 +58,11 @@ TEST(TextRules, NumbersToText) {
     EXPECT_EQ(fromNumber(1.0 / 3), "0.3333333333333");
     EXPECT_EQ(fromNumber(1e15), "1e+15");
     EXPECT_EQ(fromNumber(-2.5), "-2.5");
+    // Whole numbers print as digits up to 13 of them, then in exponent form.
+    EXPECT_EQ(fromNumber(-123.0), "-123");
+    EXPECT_EQ(fromNumber(9999999999999.0), "9999999999999");
+    EXPECT_EQ(fromNumber(1e13), "1e+13");
+    EXPECT_EQ(fromNumber(-12345678901234.0), "-1.234567890123e+13");
     EXPECT_EQ(fromInteger(-2), "-2");
     EXPECT_EQ(fromInteger(4201), "4201");
 }
