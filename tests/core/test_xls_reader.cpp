@@ -492,7 +492,7 @@ TEST(XlsReader, BrokenRecordStreams) {
         {"sheet without EOF",
          [&] {
              auto s = workbookStream(withSst(1), {{"S", 0, 0x10, goodSheet}});
-             s.resize(s.size() - 4);
+             s.erase(s.end() - 4, s.end());  // the sheet's EOF record
              return s;
          }(),
          ReadError::Damaged},
