@@ -135,7 +135,7 @@ BENCHMARK(BM_ImportWorkbookAndRank)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportGrid(benchmark::State& state) {
     qv::testing::TestSession ts;
-    fill(ts.division, static_cast<int>(state.range(0)));
+    fill(ts.divisionGrid, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ts.dialogs.files.push_back(ts.dir / "export.xls");
         commands::exportDivisionGrid(ts.session);

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "support/division_session.h"
+#include "support/test_session.h"
 
 using namespace qv;
-using qv::testing::DivisionSession;
+using qv::testing::TestSession;
 using qv::testing::kFemale;
 using qv::testing::kInfo;
 using qv::testing::kMale;
-using Row = DivisionSession::Row;
+using Row = TestSession::Row;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<std::string> numbersOf(const Grid& grid) {
 }
 
 // Five students in a rotation of two: class 1 holds rows 0, 2, 4, class 2 rows 1, 3.
-void fiveStudents(DivisionSession& s) {
+void fiveStudents(TestSession& s) {
     s.addStudent({"1001", "a", kMale, "90", "80", "70", "240"});
     s.addStudent({"1002", "b", kMale, "85", "75", "65", "225"});
     s.addStudent({"1003", "c", kFemale, "81", "91", "88", "260"});
@@ -48,7 +48,7 @@ TEST(ClassView, BeforeAnyDivisionEveryNumberIsRefused) {
     for (const std::optional<std::string>& typed :
          std::vector<std::optional<std::string>>{"1", "2", "0", "-1", "", std::nullopt}) {
         SCOPED_TRACE(typed.value_or("<Cancel>"));
-        DivisionSession s;
+        TestSession s;
         s.classGrid.insertRow(0);  // left from an earlier view
         s.view(typed);
         const auto messages = s.dialogs.messages();
@@ -77,7 +77,7 @@ TEST(ClassView, AfterADivisionIntoOneTheTwoClassesFormedAreAccepted) {
         {"0", false, {}},
         {"-2", false, {}},
     };
-    DivisionSession s;
+    TestSession s;
     fiveStudents(s);
     s.divide("1");
     ASSERT_EQ(s.session.classCount, 2);
@@ -94,7 +94,7 @@ TEST(ClassView, AfterADivisionIntoOneTheTwoClassesFormedAreAccepted) {
 }
 
 TEST(ClassView, CancelShowsClassZeroUntilTheMessageIsClosed) {
-    DivisionSession s;
+    TestSession s;
     fiveStudents(s);
     s.divide("2");
     s.view("1");
@@ -116,7 +116,7 @@ TEST(ClassView, CancelShowsClassZeroUntilTheMessageIsClosed) {
 }
 
 TEST(ClassView, ListsEveryFieldOfTheClassHighestThirdScoreFirst) {
-    DivisionSession s;
+    TestSession s;
     fiveStudents(s);
     s.divide("2");
     s.view("1");
@@ -125,11 +125,11 @@ TEST(ClassView, ListsEveryFieldOfTheClassHighestThirdScoreFirst) {
         {"1005", "e", kFemale, "50", "51", "79", "180", "1"},
         {"1001", "a", kMale, "90", "80", "70", "240", "1"},
     };
-    EXPECT_EQ(DivisionSession::rowsOf(s.classGrid), expected);
+    EXPECT_EQ(TestSession::rowsOf(s.classGrid), expected);
 }
 
 TEST(ClassView, EqualThirdScoresComeOutInReverseTableOrder) {
-    DivisionSession s;
+    TestSession s;
     for (const char* n : {"1", "2", "3", "4"})
         s.addStudent({n, "x", kMale, "0", "0", std::string(n) == "3" ? "90" : "80", "0"});
     s.writePins("[zd]\na=1\na1=1\nb=2\nb1=1\nc=3\nc1=1\nd=4\nd1=1\n");
@@ -139,11 +139,11 @@ TEST(ClassView, EqualThirdScoresComeOutInReverseTableOrder) {
 }
 
 TEST(ClassView, AOneStudentClassAndAnEmptyClass) {
-    DivisionSession s;
+    TestSession s;
     s.addStudent({"1001", "a", kMale, "90", "80", "70", "240"});
     s.divide("3");
     s.view("1");
-    EXPECT_EQ(DivisionSession::rowsOf(s.classGrid),
+    EXPECT_EQ(TestSession::rowsOf(s.classGrid),
               (std::vector<Row>{{"1001", "a", kMale, "90", "80", "70", "240", "1"}}));
     s.view("3");
     EXPECT_EQ(s.classGrid.rowCount(), 0);
@@ -152,7 +152,7 @@ TEST(ClassView, AOneStudentClassAndAnEmptyClass) {
 }
 
 TEST(ClassView, ReadsTheTableNotTheDivisionGrid) {
-    DivisionSession s;
+    TestSession s;
     fiveStudents(s);
     s.divide("2");
     s.divisionGrid.deleteAllRows();  // as an import leaves it
@@ -161,7 +161,7 @@ TEST(ClassView, ReadsTheTableNotTheDivisionGrid) {
 }
 
 TEST(ClassView, TheViewCommandListsTheClassInTheBox) {
-    DivisionSession s;
+    TestSession s;
     fiveStudents(s);
     s.divide("2");
     // 查看 lists whatever number stands in 编辑框2, read as a number: full-width 2, 2.00000001.

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "support/division_session.h"
+#include "support/test_session.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
-using qv::testing::DivisionSession;
+using qv::testing::TestSession;
 using qv::testing::kDivided;
 using qv::testing::kFemale;
 using qv::testing::kInfo;
 using qv::testing::kMale;
 using qv::testing::kWelcome;
-using Row = DivisionSession::Row;
+using Row = TestSession::Row;
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DivisionSession s;
+        TestSession s;
         for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n, kMale);
         for (const char* n : {"2001", "2002", "2003"}) s.addStudent(n, kFemale);
         if (c.pins) s.writePins(*c.pins);
@@ -107,7 +107,7 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
         s.divide("3");
 
         EXPECT_EQ(s.tableClasses(), c.expected);
-        EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), s.tableRows());
+        EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), s.tableRows());
         EXPECT_EQ(s.session.classCount, 3);
         EXPECT_EQ(s.session.requestedClassCount, 3);
         EXPECT_EQ(s.classCountBox.text(), "3");
@@ -130,7 +130,7 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
 }
 
 TEST(Division, WritesTheWorkingGridIntoTheTableAsTheTableStoresIt) {
-    DivisionSession s;
+    TestSession s;
     const std::string longNumber(25, '7');  // cut to the 20-byte field
     s.addStudent({"1001", "\xD5\xC5\xC8\xFD", kMale, "85.9", "-0.5", "\xA3\xB9\xA3\xB0" /* ９０ */,
                   " 240abc"});
@@ -142,18 +142,18 @@ TEST(Division, WritesTheWorkingGridIntoTheTableAsTheTableStoresIt) {
         {std::string(20, '7'), "", kFemale, "0", "0", "300", "-7", "2"},
     };
     EXPECT_EQ(s.tableRows(), expected);
-    EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), expected);
+    EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), expected);
 }
 
 TEST(Division, ReplacesThePreviousDivisionAndItsListing) {
-    DivisionSession s;
+    TestSession s;
     for (const char* n : {"1", "2", "3", "4", "5"}) s.addStudent(n);
     s.divide("5");
     s.working.deleteAllRows();
     s.addStudent("9");
     s.divide("3");
     EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{1}));
-    EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), s.tableRows());
+    EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), s.tableRows());
     // The box was emptied first: three lines, none left from the five classes before.
     const std::string& box = s.statistics.text();
     EXPECT_EQ(box.rfind("1\xB0\xE0", 0), 0u);
@@ -188,7 +188,7 @@ TEST(Division, ClassCountFromTheInputBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DivisionSession s;
+        TestSession s;
         for (int i = 0; i < 6; ++i) s.addStudent(std::to_string(100 + i));
         for (const auto& answer : c.answers) s.divide(answer);
 
@@ -244,7 +244,7 @@ TEST(Division, PinnedClasses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DivisionSession s;
+        TestSession s;
         for (const auto& n : c.numbers) s.addStudent(n);
         if (c.pins) s.writePins(*c.pins);
         s.divide(c.classes);
@@ -253,7 +253,7 @@ TEST(Division, PinnedClasses) {
 }
 
 TEST(Division, AChangedPinsFileCountsAtTheNextDivision) {
-    DivisionSession s;
+    TestSession s;
     for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
     s.writePins("[zd]\na=1001\na1=3\n");
     s.divide("3");
@@ -269,7 +269,7 @@ TEST(Division, AChangedPinsFileCountsAtTheNextDivision) {
 }
 
 TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed) {
-    DivisionSession s;
+    TestSession s;
     for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n);
     s.writePins("[zd]\na=1002\na1=5\n");
     s.divide("3");
@@ -286,7 +286,7 @@ TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed
 
     for (const char* n : {"1", "2", "3"}) {
         s.view(n);
-        for (const Row& row : DivisionSession::rowsOf(s.classGrid)) EXPECT_NE(row[0], "1002");
+        for (const Row& row : TestSession::rowsOf(s.classGrid)) EXPECT_NE(row[0], "1002");
     }
     s.view("5");
     EXPECT_EQ(s.classGrid.rowCount(), 0) << "5 is beyond the class count";
@@ -297,7 +297,7 @@ TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed
 // Class statistics
 
 TEST(DivisionStatistics, TheExampleLinesByteForByte) {
-    DivisionSession s;
+    TestSession s;
     s.addStudent({"1", "a", kMale, "90", "80", "70", "240"});
     s.addStudent({"2", "b", kMale, "85", "75", "65", "225"});
     s.addStudent({"3", "c", kFemale, "81", "91", "60", "232"});
@@ -307,7 +307,7 @@ TEST(DivisionStatistics, TheExampleLinesByteForByte) {
 }
 
 TEST(DivisionStatistics, AnEmptyDivisionGivesZeroLinesForTwoClasses) {
-    DivisionSession s;
+    TestSession s;
     s.divisionGrid.insertRow(0);  // left from an earlier division
     s.statistics.setText("old");
     s.divide(std::nullopt);
@@ -318,7 +318,7 @@ TEST(DivisionStatistics, AnEmptyDivisionGivesZeroLinesForTwoClasses) {
 }
 
 TEST(DivisionStatistics, MoreClassesThanStudentsGiveZeroLinesInClassOrder) {
-    DivisionSession s;
+    TestSession s;
     s.addStudent({"1", "a", kMale, "90", "80", "70", "240"});
     s.addStudent({"2", "b", kFemale, "81", "91", "60", "232"});
     s.divide("4");
@@ -366,7 +366,7 @@ TEST(DivisionStatistics, AveragesAreCutToTwoDecimals) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DivisionSession s;
+        TestSession s;
         std::vector<std::string> numbers;
         for (std::size_t i = 0; i < c.scores.size(); ++i) {
             numbers.push_back("s" + std::to_string(i));
@@ -380,7 +380,7 @@ TEST(DivisionStatistics, AveragesAreCutToTwoDecimals) {
 }
 
 TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
-    DivisionSession s;
+    TestSession s;
     s.addStudent({"1", "a", kMale + " ", "90", "0", "0", "90"});
     s.addStudent({"2", "b", kMale, "80", "0", "0", "80"});
     s.addStudent({"3", "c", "", "70", "0", "0", "70"});
@@ -398,7 +398,7 @@ TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
 }
 
 TEST(DivisionStatistics, TotalAverageIsTheAverageOfTheTotalField) {
-    DivisionSession s;
+    TestSession s;
     s.addStudent({"1", "a", kMale, "10", "20", "30", "100"});
     s.writePins(pinAllToClass1({"1"}));
     s.divide("2");
@@ -430,12 +430,12 @@ TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
     for (const auto& c : cases) {
         for (bool afterADivision : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (afterADivision ? ", after a division" : ""));
-            DivisionSession s;
+            TestSession s;
             for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
             if (afterADivision) s.divide("2");
             const std::string statusBefore = s.status.text();
             const std::string statisticsBefore = s.statistics.text();
-            const auto gridBefore = DivisionSession::rowsOf(s.divisionGrid);
+            const auto gridBefore = TestSession::rowsOf(s.divisionGrid);
             const int32_t classCountBefore = s.session.classCount;
             std::vector<uint8_t> bytesBefore;
             platform::readWholeFile(s.session.paths.division(), bytesBefore);
@@ -452,7 +452,7 @@ TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
             EXPECT_EQ(s.status.text(), statusBefore);
             EXPECT_EQ(s.status.text(), afterADivision ? kDivided : kWelcome);
             EXPECT_EQ(s.statistics.text(), statisticsBefore);
-            EXPECT_EQ(DivisionSession::rowsOf(s.divisionGrid), gridBefore);
+            EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), gridBefore);
             EXPECT_EQ(s.session.classCount, classCountBefore);
             EXPECT_EQ(s.dialogs.eventRuns, 0);
             // What the user typed is still the number the next division starts from.
@@ -468,7 +468,7 @@ TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
 }
 
 TEST(Division, WorksAgainOnceTheTableCanBeWritten) {
-    DivisionSession s;
+    TestSession s;
     for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
     fs::path temp = s.session.paths.division();
     temp += ".tmp";

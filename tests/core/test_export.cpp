@@ -65,9 +65,9 @@ bool haveXlrd() { return std::system("/usr/bin/python3 -c 'import xlrd' >/dev/nu
 
 TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     TestSession ts;
-    addRow(ts.division, {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"});
-    addRow(ts.division, {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "75", "65", "225", "1"});
-    commands::headerClicked(ts.session, ts.division, 7);  // sorted by 班级 as text
+    addRow(ts.divisionGrid, {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"});
+    addRow(ts.divisionGrid, {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "75", "65", "225", "1"});
+    commands::headerClicked(ts.session, ts.divisionGrid, 7);  // sorted by 班级 as text
     const auto file = ts.dir / "all.xls";
     ts.dialogs.files.push_back(file);
     commands::exportDivisionGrid(ts.session);
@@ -101,7 +101,7 @@ TEST(Export, EmptyAndOneRowGrids) {
     EXPECT_EQ(ts.status.text(), kExported);
     EXPECT_TRUE(readBack(ts.dir / "empty.xls").empty()) << "no title row without rows";
 
-    addRow(ts.classes, {"1", "a", "b", "1", "2", "3", "4", "5"});
+    addRow(ts.classGrid, {"1", "a", "b", "1", "2", "3", "4", "5"});
     ts.viewClassBox.setText("12");
     ts.dialogs.files.push_back(ts.dir / "one.xls");
     commands::exportClassGrid(ts.session);
@@ -124,7 +124,7 @@ TEST(Export, CancelChangesNothing) {
 
 TEST(Export, AFileThatCannotBeWrittenIsReportedAndNothingIsDamaged) {
     TestSession ts;
-    addRow(ts.division, {"1", "a", "b", "1", "2", "3", "4", "5"});
+    addRow(ts.divisionGrid, {"1", "a", "b", "1", "2", "3", "4", "5"});
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     platform::writeWholeFile(ts.dir / "keep.xls", old);
     std::filesystem::create_directories(ts.dir / "keep.xls.tmp" / "busy");  // the write fails

@@ -90,7 +90,7 @@ void runImport(TestSession& ts, Window& w, const std::function<void()>& actions)
 
 TEST(Import, ATemplateWorkbookOfThreeStudents) {
     TestSession ts;
-    ts.division.insertRow(0);
+    ts.divisionGrid.insertRow(0);
     ts.statistics.setText("old statistics");
     const auto book = rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
                                       {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
@@ -126,13 +126,13 @@ TEST(Import, ATemplateWorkbookOfThreeStudents) {
     EXPECT_EQ(w.caption.text(),
               "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1\xAD\xA1\xAD");
 
-    const auto roster = ts.records(ts.session.paths.roster());
+    const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 3u);
     EXPECT_EQ(roster[2], (Strings{"003", "C", kBoy, "82", "72", "85.5", "239.5", ""}));
     // The division results are cleared and the working grid shows the ranked students.
-    EXPECT_EQ(ts.division.rowCount(), 0);
+    EXPECT_EQ(ts.divisionGrid.rowCount(), 0);
     EXPECT_EQ(ts.statistics.text(), "");
-    const auto grid = TestSession::rows(ts.working);
+    const auto grid = TestSession::rowsOf(ts.working);
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[0][0], "003");
     EXPECT_EQ(grid[1][0], "001");
@@ -154,7 +154,7 @@ TEST(Import, UncheckedAndUnknownColumnsAreNotWritten) {
         w.columns.setChecked(6, false);  // 总分
         w.logic.startImport();
     });
-    EXPECT_EQ(ts.records(ts.session.paths.roster()),
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster()),
               (std::vector<Strings>{{"1", "A", kBoy, "85", "85.5", "0.001", "", ""}}));
     EXPECT_EQ(ts.dialogs.messages().size(), 1u) << "the unknown title causes no message";
 }
@@ -162,13 +162,13 @@ TEST(Import, UncheckedAndUnknownColumnsAreNotWritten) {
 TEST(Import, LeavingTheWindowEmptiesEverything) {
     TestSession ts;
     ts.setRoster({{"1", "A", kBoy, "1", "2", "3", "4"}});
-    ts.classes.insertRow(0);
+    ts.classGrid.insertRow(0);
     Window w(ts.session);
     runImport(ts, w, [] {});  // 退出 right away
-    EXPECT_TRUE(ts.records(ts.session.paths.roster()).empty());
-    EXPECT_TRUE(ts.records(ts.session.paths.ranked()).empty());
+    EXPECT_TRUE(TestSession::records(ts.session.paths.roster()).empty());
+    EXPECT_TRUE(TestSession::records(ts.session.paths.ranked()).empty());
     EXPECT_EQ(ts.working.rowCount(), 0);
-    EXPECT_EQ(ts.classes.rowCount(), 0);
+    EXPECT_EQ(ts.classGrid.rowCount(), 0);
     EXPECT_TRUE(ts.dialogs.messages().empty());
 }
 
@@ -184,8 +184,8 @@ TEST(Import, TitlesFromTheFirstSheetRowsFromSheet1) {
         w.logic.startImport();
     });
     // Column 1 is titled X, which names no field: the row is counted with blank fields.
-    EXPECT_EQ(ts.records(ts.session.paths.roster()).size(), 1u);
-    EXPECT_EQ(ts.records(ts.session.paths.roster())[0][0], "");
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster()).size(), 1u);
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster())[0][0], "");
 }
 
 TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
@@ -200,7 +200,7 @@ TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
     ASSERT_EQ(ts.dialogs.messages().size(), 1u);
     EXPECT_NE(ts.dialogs.messages()[0].text.find("\xA3\xBA" "0\xCC\xF5"), std::string::npos)
         << "the closing message reports 0";
-    EXPECT_TRUE(ts.records(ts.session.paths.roster()).empty());
+    EXPECT_TRUE(TestSession::records(ts.session.paths.roster()).empty());
 }
 
 TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
@@ -211,7 +211,7 @@ TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
         w.workbookPath.setText(platform::pathToText(book));  // typed, no column discovery
         w.logic.startImport();
     });
-    const auto roster = ts.records(ts.session.paths.roster());
+    const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 4u);
     for (const auto& r : roster) EXPECT_EQ(r, Strings(8, ""));
 }

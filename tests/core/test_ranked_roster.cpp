@@ -37,10 +37,10 @@ TEST(RankedRoster, BoysThenGirlsByTheThirdScore) {
     t.setRoster({student("A", kBoy, "90"), student("B", kGirl, "88"), student("C", kBoy, "95"),
                  student("D", kBoy, "90"), student("E", kGirl, "88.5")});
     buildRankedRoster(t.session);
-    const Rows grid = TestSession::rows(t.working);
+    const Rows grid = TestSession::rowsOf(t.working);
     EXPECT_EQ(ids(grid), (Strings{"C", "D", "A", "E", "B"}));
     EXPECT_EQ(col(grid, 5), (Strings{"95", "90", "90", "88", "88"}));
-    const Rows ranked = t.records(t.session.paths.ranked());
+    const Rows ranked = TestSession::records(t.session.paths.ranked());
     EXPECT_EQ(ids(ranked), ids(grid)) << "the grid shows what the ranked table holds";
     EXPECT_EQ(ranked[0][7], "") << "班级 is never written";
     EXPECT_EQ(ranked[0][1], "nameC");
@@ -51,18 +51,18 @@ TEST(RankedRoster, OneSexOnlyAndEmpty) {
     TestSession t;
     t.setRoster({student("1", kBoy, "70"), student("2", kBoy, "80")});
     buildRankedRoster(t.session);
-    EXPECT_EQ(ids(TestSession::rows(t.working)), (Strings{"2", "1"}));
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"2", "1"}));
 
     t.setRoster({student("3", kGirl, "60"), student("4", kGirl, "65")});
     buildRankedRoster(t.session);
-    EXPECT_EQ(ids(t.records(t.session.paths.ranked())), (Strings{"4", "3"}))
+    EXPECT_EQ(ids(TestSession::records(t.session.paths.ranked())), (Strings{"4", "3"}))
         << "the ranked table starts with the first girl; no student of the earlier build stays";
-    EXPECT_EQ(ids(TestSession::rows(t.working)), (Strings{"4", "3"}));
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"4", "3"}));
 
     t.setRoster({});
     buildRankedRoster(t.session);
     EXPECT_EQ(t.working.rowCount(), 0);
-    EXPECT_TRUE(t.records(t.session.paths.ranked()).empty());
+    EXPECT_TRUE(TestSession::records(t.session.paths.ranked()).empty());
 }
 
 TEST(RankedRoster, SexWordsAndScores) {
@@ -82,7 +82,7 @@ TEST(RankedRoster, SexWordsAndScores) {
         student("absent", kBoy, "\xC8\xB1\xBF\xBC"),  // 缺考 ranks as 0
     });
     buildRankedRoster(t.session);
-    const Rows grid = TestSession::rows(t.working);
+    const Rows grid = TestSession::rowsOf(t.working);
     EXPECT_EQ(ids(grid), (Strings{"90.0", "90", "85.7", "85.2", "boy-word", "nan", "absent",
                                   "girl-word", "lv"}));
     EXPECT_EQ(col(grid, 5), (Strings{"90", "90", "85", "85", "50", "40", "0", "50", "40"}));
@@ -92,7 +92,7 @@ TEST(RankedRoster, TruncatesScoresIntoTheRankedTable) {
     TestSession t;
     t.setRoster({{"1", "n", kBoy, "89.5", "-2.5", "85.9", "\xA3\xB9\xA3\xB0"}});  // 总分 ９０
     buildRankedRoster(t.session);
-    EXPECT_EQ(TestSession::rows(t.working)[0],
+    EXPECT_EQ(TestSession::rowsOf(t.working)[0],
               (Strings{"1", "n", kBoy, "89", "-2", "85", "90"}));
 }
 
@@ -103,7 +103,7 @@ TEST(RankedRoster, ARosterThatDoesNotOpenGivesAnEmptyGrid) {
     std::filesystem::remove(t.session.paths.roster());
     buildRankedRoster(t.session);
     EXPECT_EQ(t.working.rowCount(), 0);
-    EXPECT_TRUE(t.records(t.session.paths.ranked()).empty());
+    EXPECT_TRUE(TestSession::records(t.session.paths.ranked()).empty());
 }
 
 TEST(RankedRoster, ARankedTableThatCannotBeWrittenKeepsItsContent) {
@@ -114,8 +114,8 @@ TEST(RankedRoster, ARankedTableThatCannotBeWrittenKeepsItsContent) {
     // A folder where the replacement file would go: every write-back of the table fails.
     std::filesystem::create_directories(t.dir / "banji.edb.tmp" / "x");
     buildRankedRoster(t.session);
-    EXPECT_EQ(ids(t.records(t.session.paths.ranked())), (Strings{"old"}));
-    EXPECT_EQ(ids(TestSession::rows(t.working)), (Strings{"old"}))
+    EXPECT_EQ(ids(TestSession::records(t.session.paths.ranked())), (Strings{"old"}));
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"old"}))
         << "the grid shows what the table holds";
 
     // A damaged ranked table opens nowhere: nothing is written and the grid ends empty.
@@ -130,7 +130,7 @@ TEST(RankedRoster, TheImportWindowsOpenRosterIsUsedAsTheCurrentTable) {
     t.setRoster({student("1", kBoy, "70"), student("2", kGirl, "80")});
     ASSERT_TRUE(t.session.store.open(t.session.paths.roster()));  // left open, as the window does
     buildRankedRoster(t.session);
-    EXPECT_EQ(ids(TestSession::rows(t.working)), (Strings{"1", "2"}));
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"1", "2"}));
     EXPECT_EQ(t.session.store.current(), nullptr);
     EXPECT_TRUE(t.session.store.open(t.session.paths.roster())) << "the build closed it";
 }

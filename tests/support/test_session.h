@@ -1,7 +1,9 @@
-// A whole command session without a window: grids and text controls in memory, scripted
-// dialogs, and fresh table files in a temporary folder.
+// A whole command session without a window: the main window's grids and text controls in
+// memory, scripted dialogs, and fresh data files in a temporary folder.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,33 +14,41 @@
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "tables/store.h"
+#include "tables/table.h"
+#include "ui/commands.h"
 #include "ui/session.h"
 
 namespace qv::testing {
+
+// GBK texts the tests compare against.
+inline const std::string kMale = "\xC4\xD0";    // 男
+inline const std::string kFemale = "\xC5\xAE";  // 女
+inline const std::string kWelcome =             // 欢迎使用自动分班程序！
+    "\xBB\xB6\xD3\xAD\xCA\xB9\xD3\xC3\xD7\xD4\xB6\xAF\xB7\xD6\xB0\xE0\xB3\xCC\xD0\xF2\xA3\xA1";
+inline const std::string kDividing =  // 正在分班，请稍后......
+    "\xD5\xFD\xD4\xDA\xB7\xD6\xB0\xE0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3......";
+inline const std::string kDivided = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
+inline const std::string kInfo = "\xD0\xC5\xCF\xA2\xA3\xBA";                     // 信息：
 
 inline std::vector<std::string> recordTitles(int n) {
     const auto& names = tables::recordFieldNames();
     return std::vector<std::string>(names.begin(), names.begin() + n);
 }
 
-struct TestSession {
-    TempDir dir;
-    MemoryGrid working{recordTitles(7)};
-    MemoryGrid division{recordTitles(8)};
-    MemoryGrid classes{recordTitles(8)};
-    MemoryText statistics, status, classCountBox{"2"}, viewClassBox, viewClassLabel;
-    ScriptedDialogs dialogs;
-    Session session{MainControls{working, division, classes, statistics, status, classCountBox,
-                                 viewClassBox, viewClassLabel, dialogs},
-                    DataPaths{dir.path(), dir.path() / "h.ini"}};
+class TestSession {
+  public:
+    using Row = std::vector<std::string>;
 
-    TestSession() {
+    TestSession()
+        : session(MainControls{working, divisionGrid, classGrid, statistics, status, classCountBox,
+                               viewClassBox, viewClassLabel, dialogs},
+                  DataPaths{dir.path(), dir / "h.ini"}) {
         startup::provision(dir.path());
         viewClassBox.onChanged = [this] { updateClassViewLabel(viewClassBox, viewClassLabel); };
     }
 
     // Replaces the roster table's records; each row gives fields 1.. in order.
-    void setRoster(const std::vector<std::vector<std::string>>& rows) {
+    void setRoster(const std::vector<Row>& rows) {
         tables::TableStore store;
         store.open(session.paths.roster());
         tables::Table& t = *store.current();
@@ -50,30 +60,74 @@ struct TestSession {
         store.close();
     }
 
-    // Every record of a table, each field as text.
-    std::vector<std::vector<std::string>> records(const std::filesystem::path& path) {
-        tables::TableStore store;
-        std::vector<std::vector<std::string>> out;
-        if (!store.open(path)) return out;
-        tables::Table& t = *store.current();
-        for (t.goFirst(); !t.pastLast(); t.goNext()) {
-            std::vector<std::string> row;
-            for (int f = 1; f <= t.fieldCount(); ++f) row.push_back(t.readText(f));
-            out.push_back(row);
-        }
-        store.close();
-        return out;
+    // A working-grid row: 学号 姓名 性别 指标分数一 指标分数二 指标分数三 总分.
+    void addStudent(const Row& cells) {
+        const int32_t row = working.rowCount();
+        working.insertRow(row);
+        for (int32_t c = 0; c < static_cast<int32_t>(cells.size()); ++c)
+            working.setCellText(row, c, cells[c]);
+    }
+    // A student known only by 学号 and sex, with zero scores.
+    void addStudent(const std::string& number, const std::string& sex = kMale) {
+        addStudent({number, "\xD5\xC5\xC8\xFD" /* 张三 */, sex, "0", "0", "0", "0"});
     }
 
-    static std::vector<std::vector<std::string>> rows(const Grid& g) {
-        std::vector<std::vector<std::string>> out;
-        for (int32_t r = 0; r < g.rowCount(); ++r) {
-            std::vector<std::string> row;
-            for (int32_t c = 0; c < g.columnCount(); ++c) row.push_back(g.cellText(r, c));
-            out.push_back(row);
-        }
-        return out;
+    void writePins(const std::string& bytes) {
+        platform::writeWholeFile(session.paths.pins,
+                                 {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     }
+
+    // Runs the division; nullopt answers the input box with Cancel.
+    void divide(std::optional<std::string> typed) {
+        dialogs.inputs.push_back(std::move(typed));
+        commands::divide(session);
+    }
+    // Runs the prompted view; nullopt answers the input box with Cancel.
+    void view(std::optional<std::string> typed) {
+        dialogs.inputs.push_back(std::move(typed));
+        commands::promptedView(session);
+    }
+
+    // Every record of a table, each field as text, read straight from the file.
+    static std::vector<Row> records(const std::filesystem::path& path) {
+        std::vector<Row> rows;
+        auto table = tables::Table::open(path);
+        if (!table) return rows;
+        for (table->goFirst(); !table->pastLast(); table->goNext()) {
+            Row row;
+            for (int f = 1; f <= table->fieldCount(); ++f) row.push_back(table->readText(f));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    std::vector<Row> tableRows() const { return records(session.paths.division()); }
+    std::vector<int32_t> tableClasses() const {
+        std::vector<int32_t> classes;
+        for (const Row& row : tableRows()) classes.push_back(std::stoi(row[7]));
+        return classes;
+    }
+
+    static std::vector<Row> rowsOf(const Grid& grid) {
+        std::vector<Row> rows;
+        for (int32_t r = 0; r < grid.rowCount(); ++r) {
+            Row row;
+            for (int32_t c = 0; c < grid.columnCount(); ++c) row.push_back(grid.cellText(r, c));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    TempDir dir;
+    MemoryGrid working{recordTitles(7)};
+    MemoryGrid divisionGrid{recordTitles(8)};
+    MemoryGrid classGrid{recordTitles(8)};
+    MemoryText statistics;
+    MemoryText status{kWelcome};
+    MemoryText classCountBox{"2"};
+    MemoryText viewClassBox;
+    MemoryText viewClassLabel{"\xB2\xE9\xBF\xB4( )\xB0\xE0\xD0\xC5\xCF\xA2"};  // 查看( )班信息
+    ScriptedDialogs dialogs;
+    Session session;
 };
 
 }  // namespace qv::testing
