@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/grid_export.h"
 #include "grid/column_sort.h"
 #include "platform/files.h"
+#include "support/run_command.h"
 #include "support/test_session.h"
 #include "text/codec.h"
 #include "ui/commands.h"
@@ -48,20 +47,6 @@ Table readBack(const std::filesystem::path& file) {
     return out;
 }
 
-// The first sheet as python3-xlrd sees it: "type:value" per cell, UTF-8, tab-separated.
-std::string xlrdDump(const std::filesystem::path& file) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
-        "print('\\n'.join('\\t'.join('%d:%s' % (c.ctype, c.value) for c in s.row(r)) "
-        "for r in range(s.nrows)))\" '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
-
-bool haveXlrd() { return std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") == 0; }
 
 TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     TestSession ts;
@@ -83,15 +68,16 @@ TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
                             {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"}};
     EXPECT_EQ(readBack(file), expected);
 
-    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
-    // A real reader sees text cells (type 1) with the same texts, 007 included.
-    std::string want;
-    for (const auto& row : expected) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-            want += (c ? "\t1:" : "1:") + text::gbkToUtf8(row[c]);
-        want += "\n";
-    }
-    EXPECT_EQ(xlrdDump(file), want);
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    // A real reader sees text cells in the "@" format with the same texts, 007 included.
+    std::string want = "sheet\tSheet1\n";
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        for (std::size_t c = 0; c < expected[r].size(); ++c)
+            want += std::to_string(r) + "\t" + std::to_string(c) + "\ttext\t" +
+                    text::gbkToUtf8(expected[r][c]) + "\t@\n";
+    const auto [status, dump] = qv::testing::xlrdDump(file);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dump, want);
 }
 
 TEST(Export, EmptyAndOneRowGrids) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "support/run_command.h"
 #include "text/codec.h"
 #include "xls/biff_reader.h"
 #include "xls/roster_template.h"
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::pair<int, std::string> run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, out};
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 fs::path saveTemplate() {
     const fs::path dir = fs::path(QV_BINARY_DIR) / "xls-template-test";
@@ -120,10 +111,10 @@ TEST(XlsTemplate, TwoHundredPlausibleStudents) {
 }
 
 TEST(XlsTemplate, XlrdReadsTheSameCellsAndFormats) {
-    if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first != 0)
+    if (qv::testing::runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first != 0)
         GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
     const fs::path script = fs::path(QV_SOURCE_DIR) / "tools" / "xls_xlrd_dump.py";
-    const auto [status, dump] = run("/usr/bin/python3 '" + script.string() + "' '" + saveTemplate().string() + "'");
+    const auto [status, dump] = qv::testing::runCommand("/usr/bin/python3 '" + script.string() + "' '" + saveTemplate().string() + "'");
     ASSERT_EQ(status, 0);
     const Sheet& s = sheet1();
     std::string want = "sheet\tSheet1\n";
@@ -141,7 +132,7 @@ TEST(XlsTemplate, XlrdReadsTheSameCellsAndFormats) {
 }
 
 TEST(XlsTemplate, LibreOfficeSeesTheValuesAndTheSumFormula) {
-    if (run("command -v soffice >/dev/null 2>&1").first != 0)
+    if (qv::testing::runCommand("command -v soffice >/dev/null 2>&1").first != 0)
         GTEST_SKIP() << "LibreOffice is not installed (apt-get install libreoffice-calc-nogui)";
     const fs::path file = saveTemplate();
     const fs::path dir = file.parent_path();
@@ -152,7 +143,7 @@ TEST(XlsTemplate, LibreOfficeSeesTheValuesAndTheSumFormula) {
                                 " --headless --norestore --convert-to "
                                 "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,true' "
                                 "--outdir . roster.xls >/dev/null 2>&1";
-    ASSERT_EQ(run(command).first, 0);
+    ASSERT_EQ(qv::testing::runCommand(command).first, 0);
     std::ifstream in(dir / "roster.csv", std::ios::binary);
     const std::string csv{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(csv.empty());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/run_command.h"
 #include "text/codec.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
@@ -59,23 +60,10 @@ fs::path save(const std::vector<uint8_t>& bytes, const char* name) {
     return p;
 }
 
-// Runs a command, returns its exit status and standard output.
-std::pair<int, std::string> run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, out};
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-bool haveXlrd() { return run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first == 0; }
 
 std::string xlrdDump(const fs::path& file) {
     const fs::path script = fs::path(QV_SOURCE_DIR) / "tools" / "xls_xlrd_dump.py";
-    const auto [status, out] = run("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'");
+    const auto [status, out] = qv::testing::runCommand("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'");
     EXPECT_EQ(status, 0) << "xlrd could not read " << file;
     return out;
 }
@@ -135,7 +123,7 @@ TEST(XlsWriter, SameInputSameBytes) {
 }
 
 TEST(XlsWriter, ReadsBackThroughXlrd) {
-    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
     const auto sheets = mixedSheets();
     const auto w = writeWorkbook(sheets);
     ASSERT_EQ(w.error, WriteError::None);
@@ -163,7 +151,7 @@ TEST(XlsWriter, SharedStringsOverflowIntoContinueRecords) {
     for (size_t i = 0; i < s.rows.size(); ++i)
         ASSERT_EQ(got.cell(int32_t(i), 0).text, s.rows[i][0].text) << i;
     EXPECT_EQ(got.cell(3000, 1).text, longAscii);
-    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
     EXPECT_EQ(xlrdDump(save(w.bytes, "continue.xls")), expectedDump(sheets));
 }
 
@@ -184,7 +172,7 @@ TEST(XlsWriter, TenThousandRowsOfTextReadBackByBothReaders) {
     EXPECT_EQ(got.lastCol(), 7);
     EXPECT_EQ(got.valueCount(), 80000u);
     EXPECT_EQ(gbkToUtf8(got.cell(9999, 7).text), "行9999列7");
-    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
     EXPECT_EQ(xlrdDump(save(w.bytes, "ten-thousand.xls")), expectedDump(sheets));
 }
 
