@@ -188,6 +188,27 @@ TEST(Import, TitlesFromTheFirstSheetRowsFromSheet1) {
     EXPECT_EQ(TestSession::records(ts.session.paths.roster())[0][0], "");
 }
 
+// A workbook saved by a real spreadsheet program: a note sheet first, then Sheet1 with three
+// students (an empty cell in the second row).
+TEST(Import, AWorkbookFromARealSpreadsheetProgram) {
+    TestSession ts;
+    ts.dialogs.files.push_back(std::filesystem::path(QV_TEST_DATA) / "xls-lo-roster.xls");
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        EXPECT_EQ(w.columnTitles().size(), 1u) << "the first sheet's one column";
+        // Its title names no field; import by the template's titles instead.
+        w.columns.clear();
+        for (int i = 0; i < 7; ++i) w.columns.addItem(kTitles[i], i + 1);
+        w.logic.checkAll();
+        w.logic.startImport();
+    });
+    const auto roster = TestSession::records(ts.session.paths.roster());
+    ASSERT_EQ(roster.size(), 3u);
+    EXPECT_EQ(roster[0], (Strings{"007", "\xD5\xC5\xC8\xFD", kBoy, "85", "85.5", "90", "260.5", ""}));
+    EXPECT_EQ(roster[1][4], "") << "an empty cell imports as empty text";
+}
+
 TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
     TestSession ts;
     const auto book = writeBook(ts, {{"Data", {titleRow(kTitles), {t("7")}}}});
