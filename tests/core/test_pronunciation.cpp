@@ -83,6 +83,9 @@ TEST(Readings, SpotChecksOfTheTable) {
     EXPECT_THAT(readingsOf("\xB0\xA1"), ElementsAre("a", "e"));
     EXPECT_THAT(readingsOf("\xF7\xFE"), ElementsAre("zha"));
     EXPECT_THAT(readingsOf("\xD7\xF9"), ElementsAre("zuo"));  // 座, last of row 55
+    // Modern readings come before old dictionary ones when only three are kept.
+    EXPECT_THAT(readingsOf("\xB7\xF0"), ::testing::Contains("fo"));  // 佛
+    EXPECT_THAT(readingsOf("\xC4\xC7"), ::testing::Contains("na"));  // 那
     // Only the first character is read.
     EXPECT_THAT(readingsOf(kXing + kNan), ElementsAre("xing", "hang", "heng"));
 }
