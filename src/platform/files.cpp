@@ -85,9 +85,13 @@ bool replaceFileAtomically(const fs::path& path, std::span<const uint8_t> bytes)
         }
     }
     if (platform::exists(path)) {
+        // The replaced file's attributes (a table's "hidden") stay with the name.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
         if (ReplaceFileW(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr))
+                         nullptr, nullptr)) {
+            if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path.c_str(), attributes);
             return true;
+        }
     } else if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return true;
     }

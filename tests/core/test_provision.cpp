@@ -7,13 +7,25 @@
 #include "startup/provision.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
+#include "tables/store.h"
 #include "xls/roster_template.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace qv;
 using qv::testing::TempDir;
 
 namespace {
+
+#ifdef _WIN32
+bool hidden(const fs::path& p) {
+    const DWORD a = GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
+}
+#endif
 
 std::vector<uint8_t> bytesOf(const fs::path& p) {
     std::vector<uint8_t> b;
@@ -36,6 +48,15 @@ TEST(Provision, FirstStartWritesEveryTable) {
         ASSERT_TRUE(fs::is_regular_file(p)) << p;
         EXPECT_EQ(fs::file_size(p), 692u);
         EXPECT_EQ(bytesOf(p), tables::emptyTableImage(kind));
+#ifdef _WIN32
+        EXPECT_TRUE(hidden(p)) << p;
+        // A table rewritten by a command stays hidden.
+        tables::TableStore store;
+        ASSERT_TRUE(store.open(p));
+        store.current()->appendBlankRecord();
+        ASSERT_TRUE(store.close());
+        EXPECT_TRUE(hidden(p)) << "after a rewrite: " << p;
+#endif
     }
     // The order the files are provisioned in.
     ASSERT_GE(startup::dataFiles().size(), 3u);
@@ -47,6 +68,9 @@ TEST(Provision, FirstStartWritesEveryTable) {
     EXPECT_FALSE(startup::dataFiles()[3].hidden);
     const auto workbook = dir.path() / fs::u8path("\u5b66\u751f\u540d\u518c\u6a21\u677f.xls");
     EXPECT_EQ(bytesOf(workbook), xls::rosterTemplateImage());
+#ifdef _WIN32
+    EXPECT_FALSE(hidden(workbook));
+#endif
 }
 
 TEST(Provision, ExistingFilesAreNeverRewritten) {
