@@ -42,8 +42,11 @@ void ImportWindow::created() {
 
 void ImportWindow::tablePathChanged() {
     // On failure (no such file, or open already) the store keeps its current table, and the
-    // list shows that table's fields.
-    s_.store.open(platform::textToPath(c_.tablePath.text()));
+    // list shows that table's fields. Only the roster table is ever opened here: a field
+    // name put into the box by the field choice comes from a table file's bytes and must
+    // not redirect the import into some other file.
+    const auto path = platform::textToPath(c_.tablePath.text());
+    if (path == s_.paths.roster()) s_.store.open(path);
     c_.fields.clear();
     if (tables::Table* t = s_.store.current())
         for (int i = 1; i <= t->fieldCount(); ++i) c_.fields.addItem(t->fieldName(i), i);

@@ -308,6 +308,27 @@ TEST(ImportWindow, CheckButtonsAndFieldChoice) {
     });
 }
 
+// A field name is only text: even one that names another table file does not become the
+// import's target.
+TEST(ImportWindow, AFieldNameNeverRedirectsTheImport) {
+    TestSession ts;
+    const auto other = ts.dir / "other.edb";
+    platform::writeWholeFile(other, tables::emptyTableImage(tables::TableKind::Roster));
+    const auto book = rosterBook(ts, {{t("1"), t("A")}});
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.fields.addItem(platform::pathToText(other), 9);  // as a crafted roster file would list it
+        w.fields.selection = w.fields.count() - 1;
+        w.logic.fieldChosen();
+        EXPECT_EQ(w.tablePath.text(), platform::pathToText(other));
+        w.workbookPath.setText(platform::pathToText(book));
+        w.logic.listColumns();
+        w.logic.startImport();
+    });
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster()).size(), 1u);
+    EXPECT_TRUE(TestSession::records(other).empty());
+}
+
 TEST(ValueText, CellsAsText) {
     auto cell = [](xls::CellKind kind, double number = 0, std::string text = {}, bool b = false) {
         xls::Cell c;
