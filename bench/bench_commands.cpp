@@ -44,7 +44,7 @@ void fill(Grid& g, int rows) {
 }
 
 void BM_SortScoresDescending(benchmark::State& state) {
-    MemoryGrid g(qv::testing::recordTitles(7));
+    MemoryGrid g(qv::tables::recordTitles(7));
     SortOptions o;
     o.ascending = false;
     o.keyType = 3;
@@ -58,7 +58,7 @@ void BM_SortScoresDescending(benchmark::State& state) {
 BENCHMARK(BM_SortScoresDescending)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SortNamesAscending(benchmark::State& state) {
-    MemoryGrid g(qv::testing::recordTitles(7));
+    MemoryGrid g(qv::tables::recordTitles(7));
     for (auto _ : state) {
         state.PauseTiming();
         fill(g, static_cast<int>(state.range(0)));
@@ -69,7 +69,7 @@ void BM_SortNamesAscending(benchmark::State& state) {
 BENCHMARK(BM_SortNamesAscending)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralSelectionScores(benchmark::State& state) {
-    MemoryGrid g(qv::testing::recordTitles(7));
+    MemoryGrid g(qv::tables::recordTitles(7));
     for (auto _ : state) {
         state.PauseTiming();
         fill(g, static_cast<int>(state.range(0)));
@@ -93,15 +93,6 @@ void BM_RankedRoster(benchmark::State& state) {
 }
 BENCHMARK(BM_RankedRoster)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-struct NoWindow : ImportWindowControls {
-    void setProgressVisible(bool) override {}
-    void setProgressBlocks() override {}
-    void setProgress(int32_t) override {}
-    void setStartEnabled(bool) override {}
-    void pause(int) override {}  // the one-second animation is not part of the work
-    void closeWindow() override {}
-};
-
 void BM_ImportWorkbookAndRank(benchmark::State& state) {
     qv::testing::TestSession ts;
     std::mt19937 rng(3);
@@ -119,7 +110,7 @@ void BM_ImportWorkbookAndRank(benchmark::State& state) {
     for (auto _ : state) {
         MemoryText path, table, caption;
         MemoryCheckList columns, fields;
-        NoWindow window;
+        NoImportWindow window;
         ImportWindow w(ts.session, ImportControls{path, table, caption, columns, fields, window});
         table.onChanged = [&] { w.tablePathChanged(); };
         ts.dialogs.files.push_back(book);

@@ -18,21 +18,25 @@ QStringList chineseFontFamilies() {
     };
 }
 
-QFont chineseFont(qreal pointSize, bool bold) {
+namespace {
+QFont chineseFamilies(bool bold) {
     QFont font;
     font.setFamilies(chineseFontFamilies());
-    font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
+}  // namespace
+
+QFont chineseFont(qreal pointSize, bool bold) {
+    QFont font = chineseFamilies(bold);
+    font.setPointSizeF(pointSize);
+    return font;
+}
 
 QFont chinesePixelFont(int pixelSize, bool bold) {
-    QFont font;
-    font.setFamilies(chineseFontFamilies());
+    QFont font = chineseFamilies(bold);
     font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
     return font;
 }
 

@@ -9,9 +9,9 @@
 #include "import/import_window.h"
 #include "import/value_text.h"
 #include "startup/provision.h"
-#include "tables/schema.h"
 #include "text/codec.h"
 #include "ui/commands.h"
+#include "ui/memory_window.h"
 #include "ui/session.h"
 #include "xls/biff_reader.h"
 
@@ -108,34 +108,12 @@ private:
     std::ostream& err_;
 };
 
-class NoWindow : public ImportWindowControls {
-public:
-    void setProgressVisible(bool) override {}
-    void setProgressBlocks() override {}
-    void setProgress(int32_t) override {}
-    void setStartEnabled(bool) override {}
-    void pause(int) override {}  // nobody watches the progress bar here
-    void closeWindow() override {}
-};
-
-std::vector<std::string> titles(int n) {
-    const auto& names = tables::recordFieldNames();
-    return {names.begin(), names.begin() + n};
-}
-
-struct CliSession {
-    MemoryGrid working{titles(7)}, division{titles(8)}, classes{titles(8)};
-    MemoryText statistics, status, classCountBox{"2"}, viewClassBox, viewClassLabel;
+struct CliSession : MemoryWindow {
     CliDialogs dialogs;
     Session session;
 
     CliSession(std::ostream& err, DataPaths paths)
-        : dialogs(err),
-          session(MainControls{working, division, classes, statistics, status, classCountBox,
-                               viewClassBox, viewClassLabel, dialogs},
-                  std::move(paths)) {
-        viewClassBox.onChanged = [this] { updateClassViewLabel(viewClassBox, viewClassLabel); };
-    }
+        : dialogs(err), session(controls(dialogs), std::move(paths)) {}
 };
 
 void printGrid(const Grid& g, std::ostream& out) {
@@ -229,8 +207,8 @@ private:
         if (command == "sort") {
             const auto which = next();
             const auto column = next();
-            Grid* grid = which == "division" ? static_cast<Grid*>(&s.division)
-                         : which == "class"  ? static_cast<Grid*>(&s.classes)
+            Grid* grid = which == "division" ? static_cast<Grid*>(&s.divisionGrid)
+                         : which == "class"  ? static_cast<Grid*>(&s.classGrid)
                                              : nullptr;
             if (!grid || !column) return usage("sort needs division|class and a column");
             int32_t index = -1;
@@ -254,8 +232,8 @@ private:
         }
         if (command == "print") {
             const auto what = next();
-            if (what == "division") printGrid(s.division, out_);
-            else if (what == "class") printGrid(s.classes, out_);
+            if (what == "division") printGrid(s.divisionGrid, out_);
+            else if (what == "class") printGrid(s.classGrid, out_);
             else if (what == "working") printGrid(s.working, out_);
             else if (what == "stats") out_ << utf8(s.statistics.text());
             else return usage("print needs division, class, working or stats");
@@ -275,7 +253,7 @@ private:
         }
         MemoryText workbookPath, tablePath, caption;
         MemoryCheckList columns, fields;
-        NoWindow window;
+        NoImportWindow window;
         ImportWindow w(s.session, ImportControls{workbookPath, tablePath, caption, columns, fields, window});
         tablePath.onChanged = [&] { w.tablePathChanged(); };
         s.dialogs.files.push_back(fs::u8path(*book));

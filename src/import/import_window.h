@@ -69,6 +69,18 @@ public:
     virtual void closeWindow() = 0;
 };
 
+// For running the import without a window: nobody watches the progress bar, so it does not
+// wait either.
+class NoImportWindow : public ImportWindowControls {
+public:
+    void setProgressVisible(bool) override {}
+    void setProgressBlocks() override {}
+    void setProgress(int32_t) override {}
+    void setStartEnabled(bool) override {}
+    void pause(int) override {}
+    void closeWindow() override {}
+};
+
 struct ImportControls {
     TextControl& workbookPath;     // 编辑框1
     TextControl& tablePath;        // 编辑框2, never shown

@@ -58,6 +58,10 @@ void put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 
 const std::array<std::string, 8>& recordFieldNames() { return kNames; }
 
+std::vector<std::string> recordTitles(int count) {
+    return {kNames.begin(), kNames.begin() + count};
+}
+
 const Schema& schemaOf(TableKind kind) {
     static const Schema roster = makeSchema({T, T, T, T, T, T, T, T});
     static const Schema ranked = makeSchema({T, T, T, I, I, I, I, T});

@@ -27,6 +27,8 @@ struct Schema {
 
 // The eight field names of the student record, in position order (GBK).
 const std::array<std::string, 8>& recordFieldNames();
+// The first `count` field names: the titles of a grid that shows the record.
+std::vector<std::string> recordTitles(int count);
 
 enum class TableKind { Roster, Ranked, Division };
 

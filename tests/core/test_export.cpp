@@ -63,7 +63,7 @@ TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     EXPECT_EQ(ts.dialogs.shown[0].caption, "\xC8\xAB\xB2\xBF\xB0\xE0\xBC\xB6");  // 全部班级
     EXPECT_EQ(ts.dialogs.lastDefaultExtension, ".xls");
     EXPECT_EQ(ts.status.text(), kExported);
-    const Table expected = {qv::testing::recordTitles(8),
+    const Table expected = {qv::tables::recordTitles(8),
                             {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "75", "65", "225", "1"},
                             {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"}};
     EXPECT_EQ(readBack(file), expected);
@@ -94,7 +94,7 @@ TEST(Export, EmptyAndOneRowGrids) {
     EXPECT_EQ(ts.dialogs.shown.back().caption, "12\xB0\xE0");  // 12班
     const Table one = readBack(ts.dir / "one.xls");
     ASSERT_EQ(one.size(), 2u);
-    EXPECT_EQ(one[0], qv::testing::recordTitles(8));
+    EXPECT_EQ(one[0], qv::tables::recordTitles(8));
     EXPECT_EQ(one[1], (Strings{"1", "a", "b", "1", "2", "3", "4", "5"}));
 }
 
@@ -130,7 +130,7 @@ TEST(Export, AFileThatCannotBeWrittenIsReportedAndNothingIsDamaged) {
 }
 
 TEST(Export, MoreRowsThanTheFormatHoldsIsAClearError) {
-    MemoryGrid g(qv::testing::recordTitles(2));
+    MemoryGrid g(qv::tables::recordTitles(2));
     {
         GridUpdate batch(g);
         for (int i = 0; i < 65536; ++i) g.insertRow(i);

@@ -16,6 +16,7 @@
 #include "tables/store.h"
 #include "tables/table.h"
 #include "ui/commands.h"
+#include "ui/memory_window.h"
 #include "ui/session.h"
 
 namespace qv::testing {
@@ -30,21 +31,13 @@ inline const std::string kDividing =  // 正在分班，请稍后......
 inline const std::string kDivided = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
 inline const std::string kInfo = "\xD0\xC5\xCF\xA2\xA3\xBA";                     // 信息：
 
-inline std::vector<std::string> recordTitles(int n) {
-    const auto& names = tables::recordFieldNames();
-    return std::vector<std::string>(names.begin(), names.begin() + n);
-}
 
-class TestSession {
+class TestSession : public MemoryWindow {
   public:
     using Row = std::vector<std::string>;
 
-    TestSession()
-        : session(MainControls{working, divisionGrid, classGrid, statistics, status, classCountBox,
-                               viewClassBox, viewClassLabel, dialogs},
-                  DataPaths{dir.path(), dir / "h.ini"}) {
+    TestSession() : session(controls(dialogs), DataPaths{dir.path(), dir / "h.ini"}) {
         startup::provision(dir.path());
-        viewClassBox.onChanged = [this] { updateClassViewLabel(viewClassBox, viewClassLabel); };
     }
 
     // Replaces the roster table's records; each row gives fields 1.. in order.
@@ -118,14 +111,6 @@ class TestSession {
     }
 
     TempDir dir;
-    MemoryGrid working{recordTitles(7)};
-    MemoryGrid divisionGrid{recordTitles(8)};
-    MemoryGrid classGrid{recordTitles(8)};
-    MemoryText statistics;
-    MemoryText status{kWelcome};
-    MemoryText classCountBox{"2"};
-    MemoryText viewClassBox;
-    MemoryText viewClassLabel{"\xB2\xE9\xBF\xB4( )\xB0\xE0\xD0\xC5\xCF\xA2"};  // 查看( )班信息
     ScriptedDialogs dialogs;
     Session session;
 };
