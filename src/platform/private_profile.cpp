@@ -1,8 +1,10 @@
 #include "platform/private_profile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/files.h"
+#include "text/codec.h"
 #include "text/rules.h"
 
 namespace qv::platform {
@@ -19,36 +21,54 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// Position of the last ']' that is a character of its own (not the second byte of a GBK
-// character), or npos.
-std::size_t lastClosingBracket(std::string_view s) {
-    std::size_t found = std::string_view::npos;
-    for (std::size_t i = 0; i < s.size(); i += text::charLength(s, i))
-        if (s[i] == ']') found = i;
-    return found;
+// Position of the first ']' that is a character of its own (not the second byte of a GBK
+// character), or the end of the text.
+std::size_t firstClosingBracket(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] != ']') i += text::charLength(s, i);
+    return std::min(i, s.size());
+}
+
+// A file saved as UTF-16 with a byte-order mark, as GBK; other bytes unchanged except a
+// UTF-8 byte-order mark, which is dropped so that the first section still counts.
+std::string asGbk(std::string_view bytes) {
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool big = bytes.substr(0, 2) == "\xFE\xFF";
+    if (little || big) {
+        std::u16string units;
+        units.reserve(bytes.size() / 2);
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto lo = static_cast<uint8_t>(bytes[little ? i : i + 1]);
+            const auto hi = static_cast<uint8_t>(bytes[little ? i + 1 : i]);
+            units.push_back(static_cast<char16_t>(lo | hi << 8));
+        }
+        return text::utf16ToGbk(units);
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return std::string(bytes);
 }
 
 }  // namespace
 
-PrivateProfile::PrivateProfile(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+PrivateProfile::PrivateProfile(std::string_view fileBytes) {
+    const std::string gbk = asGbk(fileBytes);
+    std::string_view bytes = gbk;
     // Keys before the first section, and in a repeated section, are read by nobody.
     std::vector<Entry>* current = nullptr;
     while (!bytes.empty()) {
-        const std::size_t eol = bytes.find('\n');
+        // LF, CRLF and a lone CR all end a line; CRLF leaves an empty line, which is skipped.
+        const std::size_t eol = bytes.find_first_of("\r\n");
         std::string_view line = trim(bytes.substr(0, eol));
         bytes.remove_prefix(eol == std::string_view::npos ? bytes.size() : eol + 1);
         if (line.empty() || line.front() == ';') continue;
 
         if (line.front() == '[') {
-            const std::size_t close = lastClosingBracket(line);
-            if (close != std::string_view::npos) {
-                auto [it, added] =
-                    sections_.try_emplace(text::upperAscii(line.substr(1, close - 1)));
-                current = added ? &it->second : nullptr;
-                continue;
-            }
-            // No closing bracket: an ordinary key line, as Windows reads it.
+            // The name ends at the first ']' or, without one, at the end of the line.
+            const std::string_view inside = line.substr(1);
+            const std::string_view name = trim(inside.substr(0, firstClosingBracket(inside)));
+            auto [it, added] = sections_.try_emplace(text::upperAscii(name));
+            current = added ? &it->second : nullptr;
+            continue;
         }
         if (!current) continue;
 

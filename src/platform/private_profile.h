@@ -1,14 +1,17 @@
 // Reading of private-profile (INI) files by the rules users know from Windows, the same on
 // every platform. The bytes are untrusted; any input parses, none is rejected.
 //
-//   - "[name]" opens a section; the name is what stands between '[' and the last ']'.
+//   - A line starting with '[' opens a section; the name is what stands between '[' and the
+//     first ']' (or the end of the line when there is none), without the blanks around it.
 //   - "key=value": blanks (spaces, tabs) around the key and around the value are dropped; a
 //     value enclosed in matching single or double quotes loses them. A line without '='
 //     names a key with an empty value.
 //   - Lines whose first non-blank character is ';' are comments; blank lines are skipped.
 //   - Section and key names match ASCII case-insensitively; the first occurrence of a
 //     section, and of a key inside it, counts.
-//   - Lines end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped.
+//   - Lines end in LF, CRLF or a lone CR.
+//   - A file starting with a UTF-16 byte-order mark (little or big endian) is read as UTF-16
+//     and looked up as GBK; a UTF-8 byte-order mark is skipped, so the first section counts.
 // Texts are GBK: case folding and the search for ']' never split a two-byte character.
 #pragma once
 
