@@ -9,7 +9,9 @@
 #include "text/codec.h"
 #include "text/rules.h"
 #include "xls/compound.h"
+#include "xls/number_format.h"
 #include "xls/records.h"
+#include "xls/sheet_builder.h"
 
 namespace qv::xls {
 
@@ -186,74 +188,8 @@ bool readString(std::span<const uint8_t> d, size_t& pos, int lenBytes, std::u16s
     return true;
 }
 
-// Built-in number formats that show dates or times: the common ones and the CJK ones.
-bool builtinDateFormat(uint16_t id) {
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
-           (id >= 50 && id <= 58);
-}
-
-// A format code shows a date or time when it has y, m, d, h or s outside quoted text,
-// escaped characters and brackets; a bracket of h, m or s only is an elapsed time.
-bool dateFormatCode(std::u16string_view code) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char16_t c = lower(code[i]);
-        if (c == u'"') {
-            const size_t end = code.find(u'"', i + 1);
-            if (end == code.npos) return false;
-            i = end;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const size_t end = code.find(u']', i + 1);
-            if (end == code.npos) return false;
-            const auto inner = code.substr(i + 1, end - i - 1);
-            if (!inner.empty() && std::all_of(inner.begin(), inner.end(), [&](char16_t k) {
-                    const char16_t l = lower(k);
-                    return l == u'h' || l == u'm' || l == u's';
-                }))
-                return true;
-            i = end;
-        } else if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
-
-std::string_view errorName(uint8_t code) {
-    switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    default: return "#ERR!";
-    }
-}
-
-const Cell& Sheet::cell(int32_t row, int32_t col) const {
-    static const Cell kEmpty;
-    if (row < rowBase_ || col < 0 || col >= kMaxCols) return kEmpty;
-    const size_t r = size_t(row - rowBase_);
-    if (r + 1 >= rowStart_.size()) return kEmpty;
-    const auto first = cols_.begin() + rowStart_[r];
-    const auto last = cols_.begin() + rowStart_[r + 1];
-    const auto it = std::lower_bound(first, last, uint8_t(col));
-    if (it == last || *it != col) return kEmpty;
-    return cells_[size_t(it - cols_.begin())];
-}
-
-const Sheet* Workbook::sheetByName(std::string_view gbkName) const {
-    const std::string wanted = text::upperAscii(gbkName);
-    for (const auto& s : sheets)
-        if (text::upperAscii(s.name) == wanted) return &s;
-    return nullptr;
-}
 
 std::string_view describe(ReadError error) {
     switch (error) {
@@ -276,86 +212,6 @@ std::string_view describe(ReadError error) {
     }
     return "";
 }
-
-namespace detail {
-
-// Collects a sheet's cells in record order, then orders them by position.
-class SheetBuilder {
-public:
-    void touch(int32_t row, int32_t col) {
-        if (empty_) {
-            r0_ = r1_ = row;
-            c0_ = c1_ = col;
-            empty_ = false;
-            return;
-        }
-        r0_ = std::min(r0_, row);
-        r1_ = std::max(r1_, row);
-        c0_ = std::min(c0_, col);
-        c1_ = std::max(c1_, col);
-    }
-    Cell& add(int32_t row, int32_t col) {
-        touch(row, col);
-        const uint32_t key = uint32_t(row) << 8 | uint32_t(col);
-        if (!keys_.empty() && key <= keys_.back()) ordered_ = false;
-        keys_.push_back(key);
-        return cells_.emplace_back();
-    }
-    Cell& at(size_t index) { return cells_[index]; }
-    size_t size() const { return cells_.size(); }
-    void reserve(size_t n) {
-        keys_.reserve(n);
-        cells_.reserve(n);
-    }
-
-    void finish(Sheet& sheet) {
-        if (!empty_) {
-            sheet.firstRow_ = r0_;
-            sheet.lastRow_ = r1_;
-            sheet.firstCol_ = c0_;
-            sheet.lastCol_ = c1_;
-        }
-        if (!ordered_) {
-            // Out-of-order or repeated positions: sort, the last record of a position wins.
-            std::vector<uint32_t> idx(keys_.size());
-            std::iota(idx.begin(), idx.end(), 0u);
-            std::stable_sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) { return keys_[a] < keys_[b]; });
-            std::vector<uint32_t> keys;
-            std::vector<Cell> cells;
-            keys.reserve(idx.size());
-            cells.reserve(idx.size());
-            for (size_t i = 0; i < idx.size(); ++i) {
-                if (i + 1 < idx.size() && keys_[idx[i + 1]] == keys_[idx[i]]) continue;
-                keys.push_back(keys_[idx[i]]);
-                cells.push_back(std::move(cells_[idx[i]]));
-            }
-            keys_ = std::move(keys);
-            cells_ = std::move(cells);
-        }
-        if (keys_.empty()) return;
-        const int32_t base = int32_t(keys_.front() >> 8);
-        const int32_t last = int32_t(keys_.back() >> 8);
-        sheet.rowBase_ = base;
-        sheet.rowStart_.assign(size_t(last - base) + 2, 0);
-        sheet.cols_.resize(keys_.size());
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            sheet.cols_[i] = uint8_t(keys_[i] & 0xFF);
-            ++sheet.rowStart_[size_t(int32_t(keys_[i] >> 8) - base) + 1];
-        }
-        for (size_t r = 1; r < sheet.rowStart_.size(); ++r) sheet.rowStart_[r] += sheet.rowStart_[r - 1];
-        sheet.cells_ = std::move(cells_);
-        sheet.cells_.shrink_to_fit();
-    }
-
-private:
-    bool empty_ = true;
-    bool ordered_ = true;
-    int32_t r0_ = 0, r1_ = 0, c0_ = 0, c1_ = 0;
-    std::vector<uint32_t> keys_;
-    std::vector<Cell> cells_;
-};
-
-}  // namespace detail
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The workbook model read from Excel 97-2003 files: sheets of typed cells, texts in GBK.
+// The workbook model every reader fills (.xls, .xlsx, .csv): sheets of typed cells, texts in GBK.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace qv::xls {
+
+// Columns a sheet holds (A..IV); readers leave out cells further right.
+inline constexpr int32_t kSheetColumns = 256;
 
 enum class CellKind : uint8_t { Empty, Text, Number, Date, Bool, Error };
 

@@ -1,0 +1,95 @@
+// Collecting a sheet's cells as a reader meets them, into the ordered form Sheet keeps.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "xls/workbook.h"
+
+namespace qv::xls {
+
+namespace detail {
+
+// Collects a sheet's cells in record order, then orders them by position.
+class SheetBuilder {
+  public:
+    void touch(int32_t row, int32_t col) {
+        if (empty_) {
+            r0_ = r1_ = row;
+            c0_ = c1_ = col;
+            empty_ = false;
+            return;
+        }
+        r0_ = std::min(r0_, row);
+        r1_ = std::max(r1_, row);
+        c0_ = std::min(c0_, col);
+        c1_ = std::max(c1_, col);
+    }
+    Cell& add(int32_t row, int32_t col) {
+        touch(row, col);
+        const uint32_t key = uint32_t(row) << 8 | uint32_t(col);
+        if (!keys_.empty() && key <= keys_.back()) ordered_ = false;
+        keys_.push_back(key);
+        return cells_.emplace_back();
+    }
+    Cell& at(size_t index) { return cells_[index]; }
+    size_t size() const { return cells_.size(); }
+    void reserve(size_t n) {
+        keys_.reserve(n);
+        cells_.reserve(n);
+    }
+
+    void finish(Sheet& sheet) {
+        if (!empty_) {
+            sheet.firstRow_ = r0_;
+            sheet.lastRow_ = r1_;
+            sheet.firstCol_ = c0_;
+            sheet.lastCol_ = c1_;
+        }
+        if (!ordered_) {
+            // Out-of-order or repeated positions: sort, the last record of a position wins.
+            std::vector<uint32_t> idx(keys_.size());
+            std::iota(idx.begin(), idx.end(), 0u);
+            std::stable_sort(idx.begin(), idx.end(),
+                             [&](uint32_t a, uint32_t b) { return keys_[a] < keys_[b]; });
+            std::vector<uint32_t> keys;
+            std::vector<Cell> cells;
+            keys.reserve(idx.size());
+            cells.reserve(idx.size());
+            for (size_t i = 0; i < idx.size(); ++i) {
+                if (i + 1 < idx.size() && keys_[idx[i + 1]] == keys_[idx[i]]) continue;
+                keys.push_back(keys_[idx[i]]);
+                cells.push_back(std::move(cells_[idx[i]]));
+            }
+            keys_ = std::move(keys);
+            cells_ = std::move(cells);
+        }
+        if (keys_.empty()) return;
+        const int32_t base = int32_t(keys_.front() >> 8);
+        const int32_t last = int32_t(keys_.back() >> 8);
+        sheet.rowBase_ = base;
+        sheet.rowStart_.assign(size_t(last - base) + 2, 0);
+        sheet.cols_.resize(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            sheet.cols_[i] = uint8_t(keys_[i] & 0xFF);
+            ++sheet.rowStart_[size_t(int32_t(keys_[i] >> 8) - base) + 1];
+        }
+        for (size_t r = 1; r < sheet.rowStart_.size(); ++r)
+            sheet.rowStart_[r] += sheet.rowStart_[r - 1];
+        sheet.cells_ = std::move(cells_);
+        sheet.cells_.shrink_to_fit();
+    }
+
+  private:
+    bool empty_ = true;
+    bool ordered_ = true;
+    int32_t r0_ = 0, r1_ = 0, c0_ = 0, c1_ = 0;
+    std::vector<uint32_t> keys_;
+    std::vector<Cell> cells_;
+};
+
+}  // namespace detail
+
+}  // namespace qv::xls
