@@ -67,6 +67,10 @@ void GridModel::cellChanged(int32_t row, int32_t col) {
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
+void GridModel::rowsChanged(int32_t first, int32_t last) {
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+}
+
 std::vector<std::string> titlesOf(const std::vector<GridColumn>& columns) {
     std::vector<std::string> titles;
     titles.reserve(columns.size());

@@ -32,6 +32,7 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void gridReset() override;
     void rowInserted(int32_t row) override;
     void cellChanged(int32_t row, int32_t col) override;
+    void rowsChanged(int32_t first, int32_t last) override;
 
     MemoryGrid& grid_;
 };

@@ -14,7 +14,7 @@ MemoryGrid::MemoryGrid(std::vector<std::string> titles, int32_t viewType)
 void MemoryGrid::deleteAllRows() {
     rows_.clear();
     if (updateDepth_ > 0) {
-        changedInUpdate_ = true;
+        rowsAddedOrRemoved_ = true;
     } else if (observer_) {
         observer_->gridReset();
     }
@@ -24,7 +24,7 @@ void MemoryGrid::insertRow(int32_t pos) {
     if (pos < 0 || pos > rowCount()) pos = rowCount();
     rows_.insert(rows_.begin() + pos, std::vector<std::string>(titles_.size()));
     if (updateDepth_ > 0) {
-        changedInUpdate_ = true;
+        rowsAddedOrRemoved_ = true;
     } else if (observer_) {
         observer_->rowInserted(pos);
     }
@@ -34,7 +34,8 @@ void MemoryGrid::setCellText(int32_t row, int32_t col, std::string text) {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return;
     rows_[row][col] = std::move(text);
     if (updateDepth_ > 0) {
-        changedInUpdate_ = true;
+        if (firstChangedRow_ < 0 || row < firstChangedRow_) firstChangedRow_ = row;
+        if (row > lastChangedRow_) lastChangedRow_ = row;
     } else if (observer_) {
         observer_->cellChanged(row, col);
     }
@@ -51,9 +52,16 @@ std::string MemoryGrid::columnTitle(int32_t col) const {
 }
 
 void MemoryGrid::endUpdate() {
-    if (updateDepth_ > 0 && --updateDepth_ == 0 && changedInUpdate_) {
-        changedInUpdate_ = false;
-        if (observer_) observer_->gridReset();
+    if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+    const bool reset = rowsAddedOrRemoved_;
+    const int32_t first = firstChangedRow_, last = lastChangedRow_;
+    rowsAddedOrRemoved_ = false;
+    firstChangedRow_ = lastChangedRow_ = -1;
+    if (!observer_) return;
+    if (reset) {
+        observer_->gridReset();
+    } else if (first >= 0) {
+        observer_->rowsChanged(first, last);
     }
 }
 

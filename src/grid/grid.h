@@ -24,7 +24,8 @@ public:
     virtual std::string columnTitle(int32_t col) const = 0;
     virtual int32_t viewType() const = 0;
 
-    // Bulk changes: between begin and end, observers hear one reset instead of every change.
+    // Bulk changes: between begin and end, observers hear one notice instead of every change:
+    // the rows whose cells changed when no row was added or removed, else a reset.
     virtual void beginUpdate() {}
     virtual void endUpdate() {}
 };
@@ -48,6 +49,9 @@ public:
     virtual void gridReset() = 0;  // anything may have changed
     virtual void rowInserted(int32_t row) = 0;
     virtual void cellChanged(int32_t row, int32_t col) = 0;
+    // Cells of rows first .. last may have changed; no row was added or removed, so what a
+    // view keeps per row position (selection, current row) stays.
+    virtual void rowsChanged(int32_t first, int32_t last) = 0;
 };
 
 // The grid's storage, used by the core, the command line and the window's view alike.
@@ -73,7 +77,8 @@ private:
     std::vector<std::vector<std::string>> rows_;
     int32_t viewType_;
     int updateDepth_ = 0;
-    bool changedInUpdate_ = false;
+    bool rowsAddedOrRemoved_ = false;  // in the running update
+    int32_t firstChangedRow_ = -1, lastChangedRow_ = -1;  // in the running update
     GridObserver* observer_ = nullptr;
 };
 

@@ -52,6 +52,38 @@ TEST(ColumnSort, TextAscendingIgnoringCase) {
     EXPECT_EQ(column(h, 0), (Strings{"ABC", "abc", "b"}));
 }
 
+// What a view hears: a sort changes cells of the rows and adds or removes none, so the view
+// keeps its selection and current row; a batch that adds rows is a reset.
+TEST(ColumnSort, ViewHearsChangedRowsNotAReset) {
+    struct Heard : GridObserver {
+        std::vector<std::string> notices;
+        void gridReset() override { notices.push_back("reset"); }
+        void rowInserted(int32_t r) override { notices.push_back("insert " + std::to_string(r)); }
+        void cellChanged(int32_t r, int32_t c) override {
+            notices.push_back("cell " + std::to_string(r) + "," + std::to_string(c));
+        }
+        void rowsChanged(int32_t first, int32_t last) override {
+            notices.push_back("rows " + std::to_string(first) + ".." + std::to_string(last));
+        }
+    } heard;
+    auto g = gridOf({{"c", "1"}, {"a", "2"}, {"b", "3"}});
+    g.setObserver(&heard);
+    sortColumn(g, 0);
+    {
+        GridUpdate batch(g);
+        g.setCellText(2, 1, "x");
+        g.setCellText(1, 1, "y");
+    }
+    {
+        GridUpdate batch(g);
+        g.setCellText(0, 1, "z");
+        g.insertRow(3);
+    }
+    { GridUpdate nothing(g); }
+    g.setObserver(nullptr);
+    EXPECT_EQ(heard.notices, (Strings{"rows 0..2", "rows 1..2", "reset"}));
+}
+
 TEST(ColumnSort, NumbersDescendingWithTolerance) {
     SortOptions numeric;
     numeric.ascending = false;

@@ -70,10 +70,11 @@ std::string pinAllToClass1(const std::vector<std::string>& numbers) {
 
 // Counts how the division grid tells its view about changes.
 struct CountingObserver : GridObserver {
-    int resets = 0, inserts = 0, cellChanges = 0;
+    int resets = 0, inserts = 0, cellChanges = 0, rowChanges = 0;
     void gridReset() override { ++resets; }
     void rowInserted(int32_t) override { ++inserts; }
     void cellChanged(int32_t, int32_t) override { ++cellChanges; }
+    void rowsChanged(int32_t, int32_t) override { ++rowChanges; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -124,6 +125,7 @@ TEST(Division, DealsClassesDownTheRankedRowsAndPinsTakeTheirRowsTurn) {
         // The fill is one batch: the view hears resets, never a row or a cell at a time.
         EXPECT_EQ(observer.inserts, 0);
         EXPECT_EQ(observer.cellChanges, 0);
+        EXPECT_EQ(observer.rowChanges, 0);
         EXPECT_GE(observer.resets, 1);
         s.divisionGrid.setObserver(nullptr);
     }

@@ -2,6 +2,7 @@
 // and which command every click reaches.
 #include <QApplication>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -410,7 +411,17 @@ class MainWindowTest : public QObject {
                 view->grid().setCellText(row, 0, number);
             }
         }
+        // The selection and the current row stay with the row position through the sort.
+        division->selectRow(1);
+        QSignalSpy resets(division->model(), &QAbstractItemModel::modelReset);
         clickHeader(division, 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(division->currentIndex().row(), 1);
+        const QModelIndexList selected = division->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].row(), 1);
+        QCOMPARE(division->model()->data(division->model()->index(1, 0)).toString(),
+                 QStringLiteral("2"));
         QCOMPARE(division->model()->data(division->model()->index(0, 0)).toString(),
                  QStringLiteral("1"));
         QCOMPARE(division->model()->data(division->model()->index(2, 0)).toString(),
