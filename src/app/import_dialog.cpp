@@ -1,11 +1,13 @@
 #include "app/import_dialog.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 
 #include "app/gbk_qstring.h"
@@ -80,6 +82,10 @@ ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) 
     setWindowTitle(QStringLiteral("导入学生名册"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
+    // The design place, 50, 50 from the top-left corner of the screen the program is on, not
+    // centred over the main window; only the size was enlarged.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    move((screen ? screen->geometry().topLeft() : QPoint()) + QPoint(50, 50));
 
     workbookGroup_ = place(new QGroupBox(QStringLiteral("选择Execl数据：(请按模板项目填写)"), this),
                            "分组框1", 8, 8, 472, 40);

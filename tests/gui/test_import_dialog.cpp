@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,10 +54,14 @@ void TestImportDialog::controlsAtCreation() {
     QTemporaryDir dir;
     qv::testing::ScriptedDialogs dialogs;
     MainWindow window(MainWindow::Options{qv::app::toPath(dir.path()), &dialogs, {}, nullptr});
+    window.move(window.screen()->geometry().topLeft() + QPoint(120, 90));
     ImportDialog dialog(window.session(), &window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("导入学生名册"));
+    // At its design place on the screen, wherever the main window stands.
+    QCOMPARE(dialog.frameGeometry().topLeft(),
+             window.screen()->geometry().topLeft() + QPoint(50, 50));
     QVERIFY(dialog.isModal());
     const QRect inside = dialog.rect();
     for (const QString& name : kShownControls) {
