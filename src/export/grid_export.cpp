@@ -38,8 +38,18 @@ xls::WriteResult gridWorkbook(const Grid& grid) {
         for (int32_t r = 0; r < rows; ++r) {
             auto& row = sheet.rows.emplace_back();
             row.reserve(cols);
-            for (int32_t c = 0; c < cols; ++c)
-                row.push_back(xls::OutCell::makeText(grid.cellText(r, c), true));
+            for (int32_t c = 0; c < cols; ++c) {
+                const std::string& text = grid.cellText(r, c);
+                if (text.empty()) {
+                    // A text cell holding "" would count as filled (COUNTA, ISBLANK); a
+                    // blank cell keeps only the column's text format.
+                    xls::OutCell blank;
+                    blank.textFormat = true;
+                    row.push_back(std::move(blank));
+                } else {
+                    row.push_back(xls::OutCell::makeText(text, true));
+                }
+            }
         }
     }
     return xls::writeWorkbook(sheets);

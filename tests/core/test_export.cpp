@@ -27,7 +27,8 @@ void addRow(Grid& g, const Strings& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) g.setCellText(r, static_cast<int32_t>(c), cells[c]);
 }
 
-// The first sheet as our reader sees it; every cell must be a text cell.
+// The first sheet as our reader sees it; every cell must be a text cell, or a blank one
+// where the grid's cell was empty.
 Table readBack(const std::filesystem::path& file) {
     const auto result = xls::readWorkbook(file);
     EXPECT_EQ(result.error, xls::ReadError::None);
@@ -39,7 +40,8 @@ Table readBack(const std::filesystem::path& file) {
         Strings row;
         for (int32_t c = 0; c <= s.lastCol(); ++c) {
             const xls::Cell& cell = s.cell(r, c);
-            EXPECT_EQ(cell.kind, xls::CellKind::Text) << r << "," << c;
+            EXPECT_EQ(cell.kind, cell.text.empty() ? xls::CellKind::Empty : xls::CellKind::Text)
+                << r << "," << c;
             row.push_back(cell.text);
         }
         out.push_back(row);
@@ -51,7 +53,7 @@ Table readBack(const std::filesystem::path& file) {
 TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     TestSession ts;
     addRow(ts.divisionGrid, {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"});
-    addRow(ts.divisionGrid, {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "75", "65", "225", "1"});
+    addRow(ts.divisionGrid, {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "", "65", "225", "1"});
     commands::headerClicked(ts.session, ts.divisionGrid, 7);  // sorted by 班级 as text
     const auto file = ts.dir / "all.xls";
     ts.dialogs.files.push_back(file);
@@ -64,16 +66,18 @@ TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     EXPECT_EQ(ts.dialogs.lastDefaultExtension, ".xls");
     EXPECT_EQ(ts.status.text(), kExported);
     const Table expected = {qv::tables::recordTitles(8),
-                            {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "75", "65", "225", "1"},
+                            {"010", "\xC0\xEE\xCB\xC4", "\xC5\xAE", "85", "", "65", "225", "1"},
                             {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"}};
     EXPECT_EQ(readBack(file), expected);
 
     if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
-    // A real reader sees text cells in the "@" format with the same texts, 007 included.
+    // A real reader sees text cells in the "@" format with the same texts, 007 included, and
+    // the empty grid cell as a blank cell (no text, not even an empty one) in that format.
     std::string want = "sheet\tSheet1\n";
     for (std::size_t r = 0; r < expected.size(); ++r)
         for (std::size_t c = 0; c < expected[r].size(); ++c)
-            want += std::to_string(r) + "\t" + std::to_string(c) + "\ttext\t" +
+            want += std::to_string(r) + "\t" + std::to_string(c) +
+                    (expected[r][c].empty() ? "\tblank\t" : "\ttext\t") +
                     text::gbkToUtf8(expected[r][c]) + "\t@\n";
     const auto [status, dump] = qv::testing::xlrdDump(file);
     EXPECT_EQ(status, 0);
