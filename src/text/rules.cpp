@@ -1,7 +1,9 @@
 #include "text/rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -39,6 +41,36 @@ std::string foldFullWidth(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// The power of ten of the first non-zero digit of a decimal number "ddd.ddde±ddd" (its
+// digits, point and exponent already checked); a number without one counts as very small.
+// The exponent saturates, so no digit string can overflow the count.
+int64_t decimalMagnitude(std::string_view number) {
+    constexpr int64_t kLimit = 1'000'000'000;
+    const std::size_t e = number.find_first_of("eE");
+    int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t j = e + 1;
+        const bool minus = number[j] == '-';
+        if (number[j] == '+' || number[j] == '-') ++j;
+        for (; j < number.size(); ++j)
+            exponent = std::min(kLimit, exponent * 10 + (number[j] - '0'));
+        if (minus) exponent = -exponent;
+        number = number.substr(0, e);
+    }
+    const std::size_t point = std::min(number.find('.'), number.size());
+    const std::size_t first = number.find_first_of("123456789");
+    if (first == std::string_view::npos) return -kLimit;
+    // A digit before the point at index k stands for 10^(point - 1 - k), one after it for
+    // 10^(point - k).
+    const auto place =
+        static_cast<int64_t>(point) - static_cast<int64_t>(first) - (first < point ? 1 : 0);
+    return place + exponent;
+}
+
+}  // namespace
+
 double toNumber(std::string_view gbk) {
     const std::string s = foldFullWidth(gbk);
     std::size_t i = 0;
@@ -65,10 +97,12 @@ double toNumber(std::string_view gbk) {
     double value = 0.0;
     const auto res = std::from_chars(s.data() + start, s.data() + i, value);
     if (res.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone on range errors: overflow or underflow.
-        const bool tiny = s.find_first_of("123456789", start) >= i ||
-                          s.find("e-", start) < i || s.find("E-", start) < i;
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        // from_chars leaves the value alone on range errors. As strtod does, the magnitude
+        // decides: the power of ten of the first non-zero digit, from its place and the
+        // exponent, is far above zero on overflow and far below it on underflow.
+        value = decimalMagnitude(std::string_view(s).substr(start, i - start)) > 0
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
     }
     return negative ? -value : value;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "text/rules.h"
@@ -46,6 +47,42 @@ TEST(TextRules, TextToNumberAndInteger) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(toNumber(c.in), c.number) << "'" << c.in << "'";
         EXPECT_EQ(toInteger(c.in), c.integer) << "'" << c.in << "'";
+    }
+}
+
+// Beyond the range of a double the result is infinity or zero by the number's magnitude
+// (where its first non-zero digit stands, and its exponent), not by how its digits look.
+TEST(TextRules, TextToNumberOutOfRange) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string zeros330(330, '0'), ones500 = "1" + std::string(500, '0');
+    const struct {
+        std::string in;
+        double number;
+    } cases[] = {
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"1e-400", 0},
+        {"-1e-400", -0.0},
+        {"1.8e308", inf},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1e-310", 1e-310},  // below the normal range, still a number
+        {"0." + zeros330 + "1", 0},
+        {ones500 + "e-10", inf},
+        {ones500 + "e-600", 1e-100},  // many digits, in range after the exponent
+        {ones500 + "e-900", 0},
+        {ones500, inf},
+        {"0." + zeros330 + "1e400", 1e69},
+        {"0." + zeros330 + "1e700", inf},
+        {"0.0" + zeros330 + "5e-20x", 0},
+        {"1e99999999999999999999", inf},
+        {"1e-99999999999999999999", 0},
+        {"0e99999", 0},
+        {"\xA3\xB1\xA3\xE5\xA3\xB4\xA3\xB0\xA3\xB0", inf},  // １ｅ４００
+    };
+    for (const auto& c : cases) {
+        const double got = toNumber(c.in);
+        EXPECT_EQ(got, c.number) << "'" << c.in.substr(0, 40) << "'";
+        EXPECT_EQ(std::signbit(got), std::signbit(c.number)) << "'" << c.in.substr(0, 40) << "'";
     }
 }
 
