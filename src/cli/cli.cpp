@@ -21,13 +21,19 @@ namespace qv::cli {
 
 namespace {
 
-const char* const kHelp = R"(quorvel-cli: 不开窗口运行分班程序的命令 / the class division commands without a window
+const char* const kHelp =
+    R"(quorvel-cli: 不开窗口运行分班程序的命令 / the class division commands without a window
 
 用法 / usage:
   quorvel-cli [--dir DATA] [--pins FILE] COMMAND [ARGS] [COMMAND [ARGS] ...]
 
-命令按顺序在同一次会话中运行，如同在窗口中依次点击。
-The commands run in order in one session, as clicks in the window would.
+命令按顺序在同一次会话中运行，如同在窗口中依次点击。每次运行 quorvel-cli 就是一次程序会话：
+各表格（包括工作表格）的内容和班级数量不会带到下一次运行（查看班级须在同一次运行中先分班）；
+数据文件夹中的数据表会保留。
+The commands run in order in one session, as clicks in the window would. Each run of
+quorvel-cli is one program session: nothing of the grids (the working grid included) or the
+class count carries over to the next run (divide before view in the same run); the tables in
+the data folder do.
 
   import WORKBOOK [--skip TITLE]...
       导入学生名册：勾选全部列（--skip 指定的列标题除外），然后开始导入。
@@ -46,20 +52,31 @@ The commands run in order in one session, as clicks in the window would.
       输出表格（制表符分隔，第一行为列标题）或各班统计信息。
       Print a grid as tab-separated lines, titles first, or the class statistics.
   cells WORKBOOK
-      列出工作簿中每个非空单元格：工作表<TAB>单元格<TAB>类型<TAB>文字。
-      Every non-empty cell of every sheet: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
+      列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
+      Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
+
+输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车和换行
+分别写作 \\、\t、\r、\n，所以每个单元格只占一格、每行只占一行。
+Output is UTF-8 with "\n" line ends. In the texts that print and cells write, a backslash,
+tab, carriage return and line feed are written as \\, \t, \r and \n, so a cell never
+spans two fields or two lines.
 
 选项 / options:
   --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。
                 Folder of the data files (default: the current folder); missing ones are written first.
   --pins FILE   指定班级的 INI 文件（默认：d:\se\h.ini，非 Windows 上为 /d/se/h.ini）。
+                分班时有学生按此文件指定了班级，标准错误上会有一行写明读取的文件。
                 The pinned-assignment file (default: d:\se\h.ini, elsewhere /d/se/h.ini).
+                When a division put students into classes by it, a line on standard error
+                names the file that was read.
 
-程序的每个提示框都以“标题: 文字”的形式写到标准错误。某个命令失败（连接失败、班级号超出范围、
-导出失败、参数错误）时，程序说明原因并以非零值退出，其后的命令不再运行。
-Every message box is printed to standard error as "caption: text". When a command fails
-(连接失败, a class number out of range, a failed export, a bad argument) the program says why
-and exits non-zero; the commands after it do not run.
+程序的每个提示框都以“标题: 文字”（标题以“：”结尾时为“标题：文字”）的形式写到标准错误。
+某个命令失败（连接失败、班级号超出范围、导出失败、参数错误）时，程序说明原因并以非零值退出，
+其后的命令不再运行。
+Every message box is printed to standard error as "caption: text" ("caption：text" when the
+caption ends in "："). When a command fails (连接失败, a class number out of range, a failed
+export, a bad argument) the program says why and exits non-zero; the commands after it do not
+run.
 
 示例 / example:
   quorvel-cli --dir data import 学生名册模板.xls divide 4 print stats export 全部班级.xls
@@ -67,6 +84,56 @@ and exits non-zero; the commands after it do not run.
 
 std::string gbk(const std::string& utf8) { return text::utf8ToGbk(utf8); }
 std::string utf8(std::string_view gbk) { return text::gbkToUtf8(gbk); }
+
+// A text as one field of one output line: the characters that would end the field or the
+// line are written as escapes, and so is the backslash that starts them.
+std::string field(std::string_view gbk) {
+    std::string out;
+    for (const char c : utf8(gbk)) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Text whose lines end in CRLF (the statistics box) with "\n" line ends.
+std::string withLfLineEnds(std::string_view gbk) {
+    std::string out;
+    const std::string text = utf8(gbk);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "caption: text", without a second colon after a caption that ends in a full-width one.
+std::string messageLine(std::string_view caption, std::string_view text) {
+    const std::string head = utf8(caption);
+    const std::string_view fullWidthColon = "\xEF\xBC\x9A";  // ：
+    const bool hasColon = head.size() >= fullWidthColon.size() &&
+                          head.compare(head.size() - fullWidthColon.size(), fullWidthColon.size(),
+                                       fullWidthColon) == 0;
+    return head + (hasColon ? "" : ": ") + utf8(text) + "\n";
+}
 
 // Answers the dialogs from the command line and prints every message box.
 class CliDialogs : public Dialogs {
@@ -78,11 +145,11 @@ public:
     bool failed = false;  // a plain message box means something went wrong
 
     void message(std::string_view text, std::string_view caption) override {
-        err_ << utf8(caption) << ": " << utf8(text) << "\n";
+        err_ << messageLine(caption, text);
         failed = true;
     }
     Answer okCancel(std::string_view text, std::string_view caption) override {
-        err_ << utf8(caption) << ": " << utf8(text) << "\n";
+        err_ << messageLine(caption, text);
         return Answer::Ok;
     }
     std::optional<std::string> inputInteger(std::string_view, std::string_view,
@@ -117,10 +184,11 @@ struct CliSession : MemoryWindow {
 };
 
 void printGrid(const Grid& g, std::ostream& out) {
-    for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << utf8(g.columnTitle(c));
+    for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << field(g.columnTitle(c));
     out << "\n";
     for (int32_t r = 0; r < g.rowCount(); ++r) {
-        for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << utf8(g.cellText(r, c));
+        for (int32_t c = 0; c < g.columnCount(); ++c)
+            out << (c ? "\t" : "") << field(g.cellText(r, c));
         out << "\n";
     }
 }
@@ -202,6 +270,13 @@ private:
             s.session.run([&] {
                 command == "divide" ? commands::divide(s.session) : commands::promptedView(s.session);
             });
+            if (command == "divide" && s.session.pinnedRows > 0) {
+                const std::u8string name = s.session.paths.pins.u8string();
+                const std::string file(name.begin(), name.end());
+                err_ << "quorvel-cli: " << s.session.pinnedRows << " 名学生按指定班级文件 " << file
+                     << " 分班 / " << s.session.pinnedRows << " students placed by the pins file "
+                     << file << "\n";
+            }
             return 0;
         }
         if (command == "sort") {
@@ -235,7 +310,8 @@ private:
             if (what == "division") printGrid(s.divisionGrid, out_);
             else if (what == "class") printGrid(s.classGrid, out_);
             else if (what == "working") printGrid(s.working, out_);
-            else if (what == "stats") out_ << utf8(s.statistics.text());
+            else if (what == "stats")
+                out_ << withLfLineEnds(s.statistics.text());
             else return usage("print needs division, class, working or stats");
             return 0;
         }
@@ -283,8 +359,8 @@ private:
                 for (int32_t c = sheet.firstCol(); c <= sheet.lastCol(); ++c) {
                     const xls::Cell& cell = sheet.cell(r, c);
                     if (cell.kind == xls::CellKind::Empty) continue;
-                    out_ << utf8(sheet.name) << "\t" << cellRef(r, c) << "\t" << kindName(cell.kind)
-                         << "\t" << utf8(cellText(cell)) << "\n";
+                    out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t"
+                         << kindName(cell.kind) << "\t" << field(cellText(cell)) << "\n";
                 }
         }
         return 0;

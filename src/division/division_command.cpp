@@ -81,7 +81,9 @@ class Pins {
 };
 
 // Deals the working grid's rows out into the open division table, replacing its records.
-void assign(tables::Table& table, const Grid& working, int32_t classes, const Pins& pins) {
+// Returns how many rows took their class from a pin.
+int32_t assign(tables::Table& table, const Grid& working, int32_t classes, const Pins& pins) {
+    int32_t pinnedRows = 0;
     table.removeAllRecords();
     const int32_t rows = working.rowCount();
     for (int32_t i = 0; i < rows; ++i) {
@@ -92,7 +94,9 @@ void assign(tables::Table& table, const Grid& working, int32_t classes, const Pi
         // The rotation counts rows: a pinned student uses up its row's turn.
         const int32_t* pinned = pins.find(working.cellText(i, 0));
         table.writeInt(kClassField, pinned ? *pinned : i % classes + 1);
+        if (pinned) ++pinnedRows;
     }
+    return pinnedRows;
 }
 
 // An average cut (not rounded) to two decimals. A hundredfold that misses a whole number
@@ -207,8 +211,10 @@ void divide(Session& session) {
     // they were and says so.
     tables::TableStore& store = session.store;
     tables::Table* table = store.open(session.paths.division()) ? store.current() : nullptr;
+    int32_t pinnedRows = 0;
+    session.pinnedRows = 0;
     if (table) {
-        assign(*table, ui.workingGrid, classes, Pins(session.paths.pins));
+        pinnedRows = assign(*table, ui.workingGrid, classes, Pins(session.paths.pins));
         if (!table->save()) {
             store.close();
             table = nullptr;
@@ -221,6 +227,7 @@ void divide(Session& session) {
         return;
     }
     session.classCount = classes;
+    session.pinnedRows = pinnedRows;
 
     ClassTally tally(classes);
     fillDivisionGrid(session, *table, tally);

@@ -45,6 +45,7 @@ public:
     tables::TableStore store;
     int32_t requestedClassCount = 0;  // last number confirmed in the division's input box
     int32_t classCount = 0;           // classes the last assignment formed (at least 2)
+    int32_t pinnedRows = 0;           // rows the last assignment put into a class by a pin
 
     // Runs a command unless one is running already: a click that arrives while a command
     // lets the event queue run is ignored, so no command ever starts inside another.

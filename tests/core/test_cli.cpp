@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tables/schema.h"
 #include "text/codec.h"
 #include "xls/biff_reader.h"
+#include "xls/biff_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -86,10 +88,11 @@ std::vector<std::string> expectedStatistics(const fs::path& templateFile, int cl
             (ranked[i].sex == "男" ? b : g)++;
         }
         auto avg = [&](int k) { return cut(n ? sum[k] / n : 0); };
-        out.push_back(std::to_string(c) + "班    指标分数一平均成绩为" + avg(0) + "分    指标分数二平均成绩为" +
-                      avg(1) + "分    指标分数三平均成绩为" + avg(2) + "分     总平均成绩为" + avg(3) +
-                      "分    男生人数" + std::to_string(b) + "  女生人数" + std::to_string(g) +
-                      "       共" + std::to_string(b + g) + "人\r");
+        out.push_back(std::to_string(c) + "班    指标分数一平均成绩为" + avg(0) +
+                      "分    指标分数二平均成绩为" + avg(1) + "分    指标分数三平均成绩为" +
+                      avg(2) + "分     总平均成绩为" + avg(3) + "分    男生人数" +
+                      std::to_string(b) + "  女生人数" + std::to_string(g) + "       共" +
+                      std::to_string(b + g) + "人");
     }
     return out;
 }
@@ -100,7 +103,9 @@ TEST(Cli, TheTemplateDividedIntoFourClasses) {
     const Result r = cli(dir.path(), "--dir data --pins none.ini import data/学生名册模板.xls divide 4 print stats "
                                      "view 3 print class export all.xls export class3.xls --class");
     ASSERT_EQ(r.code, 0) << r.err;
+    // No pin was applied, so no line names the pins file.
     EXPECT_EQ(r.err, "导入成功: 导入成功！共导入记录：200条，可以点击立即分班按钮进行分班了。\n");
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << "lines end in \\n alone";
     const auto out = lines(r.out);
     const auto stats = expectedStatistics(dir / "data" / "学生名册模板.xls", 4);
     ASSERT_GE(out.size(), 4u + 1u);
@@ -137,10 +142,10 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         int code;
     };
     const Case cases[] = {
-        {"import notes.xls print stats", "信息：: 连接失败", 1},
-        {"view 1 print class", "信息：: 您输入的班级数字超出了分班范围！", 1},
-        {"divide 2 view 3", "信息：: 您输入的班级数字超出了分班范围！", 1},
-        {"divide 2 export missing/x.xls print stats", "信息：: 导出失败：", 1},
+        {"import notes.xls print stats", "信息：连接失败\n", 1},
+        {"view 1 print class", "信息：您输入的班级数字超出了分班范围！\n", 1},
+        {"divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
+        {"divide 2 export missing/x.xls print stats", "信息：导出失败：", 1},
         {"divide abc", "needs a whole number", 2},
         {"sort division 学号x", "no column", 2},
         {"frobnicate", "unknown command", 2},
@@ -153,6 +158,43 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.out, "") << "the commands after a failure do not run: " << c.args;
     }
+}
+
+// Texts holding a backslash, tab, CR or LF stay one field of one line, as escapes; a pin
+// that placed students is named on standard error.
+TEST(Cli, EscapedCellsAndThePinsLine) {
+    qv::testing::TempDir dir;
+    const std::string odd = "KA\nBA\t\\x\r";
+    std::vector<std::vector<qv::xls::OutCell>> rows(3);
+    for (const auto& title : qv::tables::recordTitles(7))
+        rows[0].push_back(qv::xls::OutCell::makeText(title));
+    for (const char* cell : {"1001", "odd", "\xC4\xD0", "90", "80", "70", "240"})
+        rows[1].push_back(qv::xls::OutCell::makeText(cell));
+    rows[1][1] = qv::xls::OutCell::makeText(odd);
+    for (const char* cell : {"1002", "b", "\xC5\xAE", "60", "50", "40", "150"})
+        rows[2].push_back(qv::xls::OutCell::makeText(cell));
+    const auto book = qv::xls::writeWorkbook({{"Sheet1", rows}});
+    ASSERT_EQ(book.error, qv::xls::WriteError::None);
+    std::ofstream(dir / "odd.xls", std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.bytes.data()),
+               static_cast<std::streamsize>(book.bytes.size()));
+    std::ofstream(dir / "pins.ini") << "[zd]\na=1002\na1=1\n";
+
+    const Result cells = cli(dir.path(), "--dir . cells odd.xls");
+    ASSERT_EQ(cells.code, 0) << cells.err;
+    const auto cellLines = lines(cells.out);
+    ASSERT_EQ(cellLines.size(), 21u);
+    EXPECT_EQ(cellLines[8], "Sheet1\tB2\ttext\tKA\\nBA\\t\\\\x\\r");
+
+    const Result r =
+        cli(dir.path(), "--dir . --pins pins.ini import odd.xls divide 2 print division");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out << r.err;
+    EXPECT_EQ(out[1], "1001\tKA\\nBA\\t\\\\x\\r\t男\t90\t80\t70\t240\t1");
+    EXPECT_EQ(out[2], "1002\tb\t女\t60\t50\t40\t150\t1");
+    EXPECT_NE(r.err.find("1 students placed by the pins file pins.ini\n"), std::string::npos)
+        << r.err;
 }
 
 TEST(Cli, CellsAndHelp) {
@@ -169,6 +211,8 @@ TEST(Cli, CellsAndHelp) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("usage"), std::string::npos);
     EXPECT_NE(help.out.find("用法"), std::string::npos);
+    EXPECT_NE(help.out.find("one program session"), std::string::npos);
+    EXPECT_NE(help.out.find("written as \\\\, \\t, \\r and \\n"), std::string::npos);
 }
 
 }  // namespace
