@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,38 @@ TEST(ColumnSort, NumbersDescendingWithTolerance) {
     EXPECT_EQ(column(h, 1), (Strings{"b", "c", "a", "d"}));
 }
 
+// Keys equal only through a chain (0 ~ 0.6e-7 ~ 1.2e-7, but 0 and 1.2e-7 apart) are placed by
+// the path each pass walks, not by value; equal infinities never replace each other, so they
+// keep their order instead of being reversed like equal finite keys.
+TEST(ColumnSort, NearEqualChainsAndInfinities) {
+    struct Case {
+        Strings keys;
+        bool ascending;
+        Strings ids;
+    };
+    const Case cases[] = {
+        {{"0.00000012", "0.00000006", "0"}, false, {"2", "1", "0"}},
+        {{"0", "0.00000006", "0.00000012"}, false, {"2", "1", "0"}},
+        {{"0.00000012", "0", "0.00000006"}, false, {"2", "0", "1"}},
+        {{"0.00000012", "0", "0.00000006"}, true, {"2", "1", "0"}},
+        {{"0", "0.00000012", "0.00000006"}, true, {"2", "0", "1"}},
+        {{"1e999", "1e999", "5", "-1e999", "-1E999"}, false, {"0", "1", "2", "3", "4"}},
+        {{"1e999", "1e999", "5", "-1e999", "-1E999"}, true, {"3", "4", "2", "0", "1"}},
+        {{"5", "5", "1e999"}, true, {"1", "0", "2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t r = 0; r < c.keys.size(); ++r)
+            rows.push_back({c.keys[r], std::to_string(r)});
+        auto g = gridOf(rows);
+        SortOptions o;
+        o.ascending = c.ascending;
+        o.keyType = 6;
+        sortColumn(g, 0, o);
+        EXPECT_EQ(column(g, 1), c.ids) << c.keys[0] << " ... ascending " << c.ascending;
+    }
+}
+
 TEST(ColumnSort, RefusalsLeaveTheGridUntouched) {
     auto g = gridOf({{"b", "1"}, {"a", "2"}});
     EXPECT_EQ(sortColumn(g, 2), kSortBadColumn);
@@ -181,6 +214,126 @@ TEST(ColumnSort, SameOrderAsTheSelectionProcedure) {
         sortColumn(a, 0, o);
         qv::testing::literalSort(b, 0, asc, cs, keyType);
         ASSERT_EQ(column(a, 1), column(b, 1)) << "second click, round " << round;
+    }
+}
+
+std::string numberText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// Key texts for near-equal chains: each chain has 2 to maxLength values, each within 1e-7 of
+// the one before (some steps exactly 1e-7, on the tolerance's edge; some just past it; some
+// zero), so that the ends of a chain lie far apart. Anchors include large values whose spacing
+// is close to the tolerance itself.
+Strings chainPool(std::mt19937& rng, int chains, int maxLength) {
+    static const double anchors[] = {85.5, 0.0, -3.0, 2.5e-7, 1e6, 1e8, 1e9, -1e9};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Strings pool;
+    for (int c = 0; c < chains; ++c) {
+        double v = rng() % 2 ? anchors[rng() % 8] : static_cast<double>(rng() % 200) / 2.0;
+        const int length = 2 + static_cast<int>(rng() % (maxLength - 1));
+        const double direction = rng() % 2 ? 1.0 : -1.0;
+        for (int k = 0; k < length; ++k) {
+            pool.push_back(numberText(v));
+            switch (rng() % 6) {
+                case 0:
+                    v += direction * 1e-7;
+                    break;
+                case 1:
+                    v += direction * 1.0000001e-7;
+                    break;
+                case 2:
+                    break;
+                default:
+                    v += direction * unit(rng) * 1e-7;
+            }
+        }
+    }
+    return pool;
+}
+
+// Infinities, the largest finite values (whose differences overflow) and texts that count as 0.
+const Strings kSpecialNumbers = {
+    "1e999", "-1e999",     "1.7976931348623157e308", "-1.7976931348623157e308", "", "abc",
+    "-0",    "0.00000005", "\xA3\xB1\xA3\xB0"};  // full-width 10
+
+std::vector<int> sortedIds(const Strings& keys, const SortOptions& o) {
+    MemoryGrid g({"k", "id"});
+    {
+        GridUpdate batch(g);
+        for (std::size_t r = 0; r < keys.size(); ++r) {
+            g.insertRow(static_cast<int32_t>(r));
+            g.setCellText(static_cast<int32_t>(r), 0, keys[r]);
+            g.setCellText(static_cast<int32_t>(r), 1, std::to_string(r));
+        }
+    }
+    sortColumn(g, 0, o);
+    std::vector<int> ids;
+    for (const auto& id : column(g, 1)) ids.push_back(std::stoi(id));
+    return ids;
+}
+
+TEST(ColumnSort, NearEqualChainsInTheSelectionProceduresOrder) {
+    std::mt19937 rng(18021);
+    for (int round = 0; round < 1500; ++round) {
+        const int maxLength = 2 + static_cast<int>(rng() % 49);
+        Strings pool = chainPool(rng, 1 + static_cast<int>(rng() % 3), maxLength);
+        if (round % 3 == 0)
+            for (int k = 0; k < 3; ++k)
+                pool.push_back(kSpecialNumbers[rng() % kSpecialNumbers.size()]);
+        const int rows = 1 + static_cast<int>(rng() % 100);
+        MemoryGrid a({"k", "id"}), b({"k", "id"});
+        for (int r = 0; r < rows; ++r) {
+            const std::string key = pool[rng() % pool.size()];
+            for (MemoryGrid* g : {&a, &b}) {
+                g->insertRow(r);
+                g->setCellText(r, 0, key);
+                g->setCellText(r, 1, std::to_string(r));
+            }
+        }
+        const bool asc = rng() % 2;
+        SortOptions o;
+        o.ascending = asc;
+        o.keyType = rng() % 2 ? 3 : 6;
+        for (int click = 0; click < 2; ++click) {
+            sortColumn(a, 0, o);
+            qv::testing::literalSort(b, 0, asc, false, 6);
+            ASSERT_EQ(column(a, 1), column(b, 1))
+                << "round " << round << " click " << click << " ascending " << asc;
+        }
+    }
+}
+
+// Whole cohorts: scores in half points with near-equal chains among them (as a formula column
+// produces), one chain spanning the whole column, and chains mixed with infinities and texts
+// without a number; both directions.
+TEST(ColumnSort, CohortsWithNearEqualChainsInTheSelectionProceduresOrder) {
+    std::mt19937 rng(60000);
+    for (int cohort = 0; cohort < 3; ++cohort) {
+        Strings keys(60000);
+        if (cohort == 0) {
+            const Strings chains = chainPool(rng, 40, 50);
+            for (auto& k : keys)
+                k = rng() % 10 == 0 ? chains[rng() % chains.size()]
+                                    : text::fromNumber(static_cast<double>(rng() % 180) / 2.0 + 10);
+        } else if (cohort == 1) {
+            std::uniform_real_distribution<double> step(0.0, 1e-7);
+            Strings chain;
+            for (double v = 50; chain.size() < 3000; v += step(rng)) chain.push_back(numberText(v));
+            for (auto& k : keys) k = chain[rng() % chain.size()];
+        } else {
+            Strings pool = chainPool(rng, 2000, 50);
+            pool.insert(pool.end(), kSpecialNumbers.begin(), kSpecialNumbers.end());
+            for (auto& k : keys) k = pool[rng() % pool.size()];
+        }
+        const bool asc = cohort == 1;
+        SortOptions o;
+        o.ascending = asc;
+        o.keyType = 3;
+        EXPECT_EQ(sortedIds(keys, o), qv::testing::literalNumberOrder(keys, asc))
+            << "cohort " << cohort;
     }
 }
 

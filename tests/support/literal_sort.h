@@ -18,7 +18,10 @@ inline int literalCompareText(std::string a, std::string b, bool caseSensitive) 
         for (auto* s : {&a, &b})
             for (std::size_t i = 0; i < s->size(); ++i) {
                 unsigned char ch = (*s)[i];
-                if (ch >= 0x80) { ++i; continue; }
+                if (ch >= 0x80) {
+                    ++i;
+                    continue;
+                }
                 if (ch >= 'a' && ch <= 'z') (*s)[i] = static_cast<char>(ch - 32);
             }
     }
@@ -68,6 +71,36 @@ inline void literalSort(Grid& g, int col, bool asc, bool cs, int keyType) {
     if (!keys.empty()) order.push_back(keys[0].second);
     for (int i = 0; i < R; ++i)
         for (int c = 0; c < C; ++c) g.setCellText(i, c, copy[order[i]][c]);
+}
+
+// The same selection over numeric keys, each text converted once: the conversion is a pure
+// function of the text, so this places the rows exactly as literalSort does. The pass is
+// written without branches (replacing is a data-dependent coin toss on chained keys), which
+// makes it fast enough to be the reference for tens of thousands of rows. Returns the old row
+// positions in their new order.
+inline std::vector<int> literalNumberOrder(const std::vector<std::string>& texts, bool asc) {
+    std::vector<double> keys;
+    std::vector<int> rows;
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        keys.push_back(text::toNumber(texts[r]));
+        rows.push_back(static_cast<int>(r));
+    }
+    std::vector<int> order;
+    while (keys.size() >= 2) {
+        std::size_t cur = 0;
+        double k = keys[0];
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            const double e = keys[i];
+            const bool replace = asc ? k - e >= -1e-7 : k - e <= 1e-7;
+            cur = replace ? i : cur;
+            k = replace ? e : k;
+        }
+        order.push_back(rows[cur]);
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(cur));
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(cur));
+    }
+    if (!keys.empty()) order.push_back(rows[0]);
+    return order;
 }
 
 }  // namespace qv::testing
