@@ -5,9 +5,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <utility>
+
+#include "ui/layout_ratios.h"
 
 namespace qv::app {
 
@@ -18,13 +19,6 @@ bool isContainer(const QWidget* w) {
     return qobject_cast<const QGroupBox*>(w) != nullptr ||
            w->metaObject() == &QWidget::staticMetaObject ||
            w->metaObject() == &QFrame::staticMetaObject;
-}
-
-// Truncation toward zero. A ratio times the size it was taken from can come out a hair
-// below the whole number it stands for (1.0 / 49 * 49 < 1); that hair is not a pixel.
-int truncated(double v) {
-    constexpr double kNoise = 1e-7;
-    return static_cast<int>(std::trunc(v + (v < 0 ? -kNoise : kNoise)));
 }
 
 }  // namespace
@@ -52,14 +46,13 @@ void ProportionalLayout::capture(QWidget* window) {
         if (seen != captured_.constEnd() && !seen->isNull()) continue;
         const QWidget* parent = w->parentWidget();
         const QRect area = parent->contentsRect();
-        if (area.width() <= 0 || area.height() <= 0) continue;  // again once it has a size
-
         const QRect g = w->geometry();
         const bool combo = qobject_cast<QComboBox*>(w) != nullptr;
-        const double pw = area.width();
-        const double ph = area.height();
-        entries_.push_back({w, (g.x() - area.x()) / pw, (g.y() - area.y()) / ph, g.width() / pw,
-                            combo ? double(g.height()) : g.height() / ph, combo, window});
+        const auto ratios =
+            layout::ratiosOf({g.x() - area.x(), g.y() - area.y(), g.width(), g.height()},
+                             area.width(), area.height(), combo);
+        if (!ratios) continue;  // again once its parent has a size
+        entries_.push_back({w, ratios->x, ratios->y, ratios->width, ratios->height, combo, window});
         captured_.insert(w, w);
     }
     if (followed_ != window) {
@@ -101,11 +94,9 @@ void ProportionalLayout::apply(QWidget* window) {
         QWidget* w = e->widget.data();
         if (w->parentWidget() == nullptr) continue;
         const QRect area = w->parentWidget()->contentsRect();
-        const double pw = std::max(0, area.width());
-        const double ph = std::max(0, area.height());
-        w->setGeometry(area.x() + truncated(pw * e->x), area.y() + truncated(ph * e->y),
-                       truncated(pw * e->width),
-                       e->comboBox ? truncated(e->height) : truncated(ph * e->height));
+        const layout::Rect r = layout::placeIn({e->x, e->y, e->width, e->height, e->comboBox},
+                                               area.width(), area.height());
+        w->setGeometry(area.x() + r.x, area.y() + r.y, r.width, r.height);
     }
 }
 

@@ -34,3 +34,19 @@ void exportDivisionGrid(Session& session);
 void headerClicked(Session& session, Grid& grid, int32_t column);
 
 }  // namespace qv::commands
+
+namespace qv {
+
+// The command entry points a window calls; the real commands unless a test replaces them.
+struct CommandSet {
+    std::function<void(Session&, const std::function<void()>&)> importRoster =
+        &commands::importRoster;
+    std::function<void(Session&)> divide = &commands::divide;
+    std::function<void(Session&)> promptedView = &commands::promptedView;
+    std::function<void(Session&)> view = &commands::view;
+    std::function<void(Session&)> exportDivisionGrid = &commands::exportDivisionGrid;
+    std::function<void(Session&)> exportClassGrid = &commands::exportClassGrid;
+    std::function<void(Session&, Grid&, int32_t)> headerClicked = &commands::headerClicked;
+};
+
+}  // namespace qv

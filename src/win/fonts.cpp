@@ -1,0 +1,69 @@
+#include "win/fonts.h"
+
+#include <cmath>
+
+namespace qv::win {
+
+namespace {
+
+int CALLBACK foundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool systemHas(const wchar_t* family) {
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(query.lfFaceName, family, LF_FACESIZE);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &query, foundFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+HFONT fontOfHeight(int height, bool bold) {
+    LOGFONTW f{};
+    f.lfHeight = height;
+    f.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    f.lfCharSet = GB2312_CHARSET;
+    f.lfQuality = CLEARTYPE_QUALITY;
+    f.lfOutPrecision = OUT_TT_PRECIS;
+    lstrcpynW(f.lfFaceName, chineseFontFamily().c_str(), LF_FACESIZE);
+    return CreateFontIndirectW(&f);
+}
+
+}  // namespace
+
+const std::wstring& chineseFontFamily() {
+    static const std::wstring family = [] {
+        for (const wchar_t* name : {L"Microsoft YaHei UI", L"SimSun"})
+            if (systemHas(name)) return std::wstring(name);
+        return std::wstring(L"SimSun");  // the font mapper finds the nearest one
+    }();
+    return family;
+}
+
+HFONT createChineseFont(double points, UINT dpi, bool bold) {
+    return fontOfHeight(-static_cast<int>(std::lround(points * dpi / 72.0)), bold);
+}
+
+HFONT createChinesePixelFont(int pixels, bool bold) {
+    return fontOfHeight(-pixels, bold);
+}
+
+UINT dpiOf(HWND window) {
+    // GetDpiForWindow exists from Windows 10 1607 on; it is looked up, not linked.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow && window) {
+        if (const UINT dpi = getDpiForWindow(window)) return dpi;
+    }
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+}  // namespace qv::win

@@ -1,0 +1,22 @@
+// The window font: "Microsoft YaHei UI" where the system has it (Windows 8 on; Windows 7
+// with updates), "SimSun", which every Chinese Windows has, elsewhere.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace qv::win {
+
+// The first of the program's font families the system has; the last one otherwise.
+const std::wstring& chineseFontFamily();
+
+// A font of `points` at `dpi` dots per inch; the caller deletes it.
+HFONT createChineseFont(double points, UINT dpi, bool bold = false);
+// The same family at a height in pixels, for the painted pictures.
+HFONT createChinesePixelFont(int pixels, bool bold = false);
+
+// Dots per inch of the monitor a window is on (the system's on Windows 7 and 8).
+UINT dpiOf(HWND window);
+
+}  // namespace qv::win

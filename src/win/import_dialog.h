@@ -1,0 +1,69 @@
+// The import window: where the user picks the workbook to import and sees which of its
+// columns go into which field. Its behaviour is qv::ImportWindow; this is its Win32 face.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/import_window.h"
+#include "ui/session.h"
+#include "win/text_controls.h"
+
+namespace qv::win {
+
+// A check list box over a list view with check boxes; item values ride in the item data.
+class ListViewCheckList : public CheckList {
+  public:
+    explicit ListViewCheckList(HWND list) : list_(list) {}
+    void clear() override;
+    void addItem(std::string text, int32_t value) override;
+    int32_t count() const override;
+    std::string itemText(int32_t item) const override;
+    int32_t itemValue(int32_t item) const override;
+    bool checked(int32_t item) const override;
+    void setChecked(int32_t item, bool checked) override;
+    int32_t selected() const override;
+
+  private:
+    HWND list_;
+};
+
+class ImportDialog : private ImportWindowControls {
+  public:
+    // Shows the import window over `owner`, modal, until it closes.
+    static void run(Session& session, HWND owner);
+    // The import window behind a dialog window handle; null for any other window.
+    static ImportDialog* of(HWND dialog);
+
+    HWND window() const { return dialog_; }
+    // A control by its design name (UTF-8, e.g. "开始"); null when there is none.
+    HWND control(std::string_view name) const;
+    ImportWindow& logic() { return *logic_; }
+
+  private:
+    explicit ImportDialog(Session& session) : session_(session) {}
+    static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);
+    void created(HWND dialog);
+    bool command(int id, int code);
+
+    void setProgressVisible(bool visible) override;
+    void setProgressBlocks() override;
+    void setProgress(int32_t position) override;
+    void setStartEnabled(bool enabled) override;
+    void pause(int milliseconds) override;
+    void closeWindow() override;
+
+    Session& session_;
+    HWND dialog_ = nullptr;
+    HFONT font_ = nullptr;
+    std::vector<std::pair<std::string, HWND>> names_;
+    std::unique_ptr<WindowText> workbookText_, tableText_, captionText_;
+    std::unique_ptr<ListViewCheckList> columnList_, fieldList_;
+    std::unique_ptr<ImportWindow> logic_;
+};
+
+}  // namespace qv::win

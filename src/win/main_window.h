@@ -1,0 +1,89 @@
+// The main window: the controls at their design places, the adapters that let the commands
+// reach them, and the wiring of clicks to the commands.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/commands.h"
+#include "ui/session.h"
+#include "win/grid_view.h"
+#include "win/picture_button.h"
+#include "win/proportional_layout.h"
+#include "win/text_controls.h"
+#include "win/win_dialogs.h"
+
+namespace qv::win {
+
+class MainWindow {
+  public:
+    struct Options {
+        std::filesystem::path programDir;  // where the data files live and are provisioned
+        Dialogs* dialogs = nullptr;        // null: the window's own dialogs
+        CommandSet commands;
+        // Scales the controls when the window is resized; it outlives the window.
+        ProportionalLayout* layout = nullptr;
+        bool quitOnClose = false;  // closing the window ends the message loop
+    };
+
+    static constexpr POINT kDesignPlace{50, 50};
+    static constexpr SIZE kDesignOuterSize{1045, 666};
+
+    // Creates the window, hidden, with every control; the created event provisions the data
+    // files in the program folder before anything is shown.
+    explicit MainWindow(Options options);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND window() const { return window_; }
+    Session& session() { return *session_; }
+    GridView& workingGrid() { return *workingGrid_; }
+    GridView& divisionGrid() { return *divisionGrid_; }
+    GridView& classGrid() { return *classGrid_; }
+    // A control by its design name (UTF-8, e.g. "图形按钮1"); null when there is none.
+    HWND control(std::string_view name) const;
+    const PictureButton* pictureButton(std::string_view name) const;
+
+    // Opens the import window, modal; the import command calls it. Does nothing until set.
+    std::function<void()> showImportWindow;
+
+  private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
+    void created(HWND window);
+    void applyFonts();
+    void command(int id, int code, HWND from);
+    // Runs `command` through the session's busy guard; a click while a command runs is
+    // ignored. The wait cursor a command set goes when it ends.
+    void runCommand(const std::function<void()>& command);
+
+    // The handlers of the never-shown buttons, which the picture buttons run too.
+    void importClicked();
+    void divideClicked();
+    void viewClicked();
+    void exportAllClicked();
+    void exportClassClicked();
+
+    Options options_;
+    HWND window_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    HFONT titleFont_ = nullptr;
+
+    std::vector<std::pair<std::string, HWND>> names_;
+    std::vector<std::unique_ptr<PictureButton>> pictures_;
+    std::unique_ptr<GridView> workingGrid_, divisionGrid_, classGrid_;
+    std::unique_ptr<WinDialogs> ownDialogs_;
+    std::unique_ptr<WindowText> classCountText_, viewClassText_, viewClassLabelText_, statusText_;
+    std::unique_ptr<MultiLineText> statisticsText_;
+    std::unique_ptr<Session> session_;
+};
+
+}  // namespace qv::win

@@ -1,0 +1,352 @@
+// The native main window: controls at start, what stays hidden, the class-view label,
+// provisioning, the picture buttons, and which command every click reaches.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "startup/provision.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "win/main_window.h"
+#include "win/picture_button.h"
+#include "win/win_dialogs.h"
+#include "win_support.h"
+
+namespace {
+
+using qv::win::MainWindow;
+using namespace qv::testing;
+
+struct Design {
+    const char* name;
+    qv::layout::Rect place;
+    const wchar_t* text;
+    bool shown;
+};
+
+const Design kDesign[] = {
+    {"图形按钮1", {2, 1, 208, 75}, L"导入学生数据", true},
+    {"图形按钮3", {207, 1, 208, 75}, L"立即开始分班", true},
+    {"图形按钮4", {412, 1, 208, 75}, L"查看分班", true},
+    {"图形按钮5", {617, 1, 208, 75}, L"导出分班结果", true},
+    {"透明标签3", {8, 73, 176, 24}, L"总体分班详细信息表", true},
+    {"透明标签5", {526, 78, 80, 16}, L"查看( )班信息", true},
+    {"超级列表框2", {-2, 92, 520, 400}, L"", true},
+    {"超级列表框3", {516, 92, 520, 400}, L"", true},
+    {"编辑框3", {0, 494, 1032, 118}, L"", true},
+    {"透明标签4", {8, 612, 1088, 16}, L"欢迎使用自动分班程序！", true},
+    {"超级列表框1", {-1, 93, 368, 328}, L"", false},
+    {"编辑框1", {590, 16, 32, 24}, L"2", false},
+    {"透明标签1", {559, 16, 105, 24}, L"分成      个班", false},
+    {"编辑框2", {379, 50, 33, 24}, L"", false},
+    {"透明标签2", {348, 51, 88, 24}, L"查看       班", false},
+    {"按钮2", {1048, 18, 122, 30}, L"全部班级到EXCEL", false},
+    {"按钮1", {1046, 58, 122, 30}, L"查看班级到EXCEL", false},
+    {"导入", {1078, 95, 72, 30}, L"导入数据", false},
+    {"分班", {1083, 135, 65, 30}, L"分班", false},
+    {"查看", {1083, 173, 65, 30}, L"查看", false},
+    {"透明标签6", {1058, 222, 105, 16}, L"各班总信息", false},
+};
+
+// What a click reached: the command, whether the busy guard was up, and for header clicks
+// the grid and column.
+struct Call {
+    std::string command;
+    bool busy = false;
+    qv::Grid* grid = nullptr;
+    int column = -1;
+};
+
+struct Recorder {
+    std::vector<Call> calls;
+    std::function<void()> during;  // runs inside every recorded command
+
+    void record(qv::Session& s, const std::string& name, qv::Grid* grid = nullptr,
+                int column = -1) {
+        calls.push_back({name, s.busy(), grid, column});
+        if (during) {
+            auto inner = std::move(during);
+            inner();
+        }
+    }
+
+    qv::CommandSet commands() {
+        qv::CommandSet set;
+        set.importRoster = [this](qv::Session& s, const std::function<void()>& showImport) {
+            record(s, "importRoster");
+            showImport();
+        };
+        set.divide = [this](qv::Session& s) { record(s, "divide"); };
+        set.promptedView = [this](qv::Session& s) { record(s, "promptedView"); };
+        set.view = [this](qv::Session& s) { record(s, "view"); };
+        set.exportDivisionGrid = [this](qv::Session& s) { record(s, "exportDivisionGrid"); };
+        set.exportClassGrid = [this](qv::Session& s) { record(s, "exportClassGrid"); };
+        set.headerClicked = [this](qv::Session& s, qv::Grid& grid, int32_t column) {
+            record(s, "headerClicked", &grid, column);
+        };
+        return set;
+    }
+};
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { initCommonControls(); }
+
+    void open(bool recorded = true) {
+        MainWindow::Options options;
+        options.programDir = dir_.path();
+        options.dialogs = &dialogs_;
+        if (recorded) options.commands = recorder_.commands();
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        ASSERT_NE(window_->window(), nullptr);
+        ShowWindow(window_->window(), SW_SHOWNORMAL);
+        UpdateWindow(window_->window());
+        pump();
+    }
+
+    HWND control(const char* name) {
+        HWND w = window_->control(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    TempDir dir_;
+    ScriptedDialogs dialogs_;
+    Recorder recorder_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirTexts) {
+    open();
+    EXPECT_EQ(textOf(window_->window()), L"Quorvel V1.1");
+    RECT outer{};
+    GetWindowRect(window_->window(), &outer);
+    EXPECT_EQ(outer.right - outer.left, MainWindow::kDesignOuterSize.cx);
+    EXPECT_EQ(outer.bottom - outer.top, MainWindow::kDesignOuterSize.cy);
+    for (const Design& d : kDesign) {
+        SCOPED_TRACE(d.name);
+        HWND w = control(d.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetParent(w), window_->window());
+        EXPECT_EQ(placeOf(w), d.place);
+        EXPECT_EQ(textOf(w), d.text);
+        EXPECT_EQ(IsWindowVisible(w) != FALSE, d.shown);
+    }
+}
+
+TEST_F(MainWindowTest, NeverShownControlsStayHiddenWhenMaximised) {
+    open();
+    ShowWindow(window_->window(), SW_MAXIMIZE);
+    pump();
+    for (const Design& d : kDesign) {
+        EXPECT_EQ(IsWindowVisible(control(d.name)) != FALSE, d.shown) << d.name;
+    }
+}
+
+TEST_F(MainWindowTest, GridsStartEmptyWithTheirColumns) {
+    open();
+    const wchar_t* titles[] = {L"学号",       L"姓名",       L"性别", L"指标分数一",
+                               L"指标分数二", L"指标分数三", L"总分", L"班级"};
+    const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+    for (const char* name : {"超级列表框2", "超级列表框3"}) {
+        SCOPED_TRACE(name);
+        HWND list = control(name);
+        EXPECT_EQ(ListView_GetItemCount(list), 0);
+        EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 8);
+        EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(columnTitle(list, c), titles[c]);
+            EXPECT_EQ(ListView_GetColumnWidth(list, c), widths[c]);
+        }
+    }
+    HWND working = control("超级列表框1");
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(working)), 7);
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(columnTitle(working, c), titles[c]);
+        EXPECT_EQ(ListView_GetColumnWidth(working, c), 50);
+    }
+}
+
+TEST_F(MainWindowTest, TheCreatedEventProvisionsTheDataFiles) {
+    open();
+    for (const auto& file : qv::startup::dataFiles()) {
+        EXPECT_TRUE(qv::platform::exists(dir_.path() / std::filesystem::u8path(file.name)))
+            << file.name;
+    }
+}
+
+TEST_F(MainWindowTest, ClassViewLabelFollowsItsBox) {
+    open();
+    const struct {
+        const wchar_t* box;
+        const wchar_t* label;
+    } cases[] = {{L"12", L"查看(12)班信息"}, {L"", L"查看()班信息"}, {L"三", L"查看(三)班信息"}};
+    for (const auto& c : cases) {
+        SetWindowTextW(control("编辑框2"), c.box);
+        EXPECT_EQ(textOf(control("透明标签5")), c.label);
+    }
+    // The commands' port reaches the same label.
+    window_->session().ui.viewClassBox.setText("7");
+    EXPECT_EQ(window_->session().ui.viewClassLabel.text(),
+              "\xB2\xE9\xBF\xB4(7)\xB0\xE0\xD0\xC5\xCF\xA2");
+}
+
+TEST_F(MainWindowTest, EveryClickReachesItsCommandInsideTheBusyGuard) {
+    open();
+    int importWindows = 0;
+    window_->showImportWindow = [&] { ++importWindows; };
+    const struct {
+        const char* control;
+        const char* command;
+    } cases[] = {
+        {"图形按钮1", "importRoster"},
+        {"导入", "importRoster"},
+        {"图形按钮3", "divide"},
+        {"分班", "divide"},
+        {"图形按钮4", "promptedView"},
+        {"查看", "view"},
+        {"图形按钮5", "exportDivisionGrid"},
+        {"按钮2", "exportDivisionGrid"},
+        {"按钮1", "exportClassGrid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        recorder_.calls.clear();
+        click(control(c.control));
+        ASSERT_EQ(recorder_.calls.size(), 1u);
+        EXPECT_EQ(recorder_.calls[0].command, c.command);
+        EXPECT_TRUE(recorder_.calls[0].busy);
+        EXPECT_FALSE(window_->session().busy());
+    }
+    EXPECT_EQ(importWindows, 2);
+}
+
+TEST_F(MainWindowTest, HeaderClicksReportGridAndColumn) {
+    open();
+    const struct {
+        const char* grid;
+        qv::Grid* expected;
+        int column;
+    } cases[] = {{"超级列表框2", &window_->divisionGrid().grid(), 0},
+                 {"超级列表框2", &window_->divisionGrid().grid(), 6},
+                 {"超级列表框3", &window_->classGrid().grid(), 7}};
+    for (const auto& c : cases) {
+        recorder_.calls.clear();
+        clickHeader(control(c.grid), c.column);
+        ASSERT_EQ(recorder_.calls.size(), 1u) << c.grid << " " << c.column;
+        EXPECT_EQ(recorder_.calls[0].command, "headerClicked");
+        EXPECT_EQ(recorder_.calls[0].grid, c.expected);
+        EXPECT_EQ(recorder_.calls[0].column, c.column);
+    }
+    // The working grid has no handler.
+    recorder_.calls.clear();
+    clickHeader(control("超级列表框1"), 0);
+    EXPECT_TRUE(recorder_.calls.empty());
+}
+
+TEST_F(MainWindowTest, AClickWhileACommandRunsIsIgnored) {
+    open();
+    // Inside the division, the user clicks the export picture and a column header; the
+    // command lets the queue run.
+    recorder_.during = [&] {
+        PostMessageW(control("图形按钮5"), BM_CLICK, 0, 0);
+        clickHeader(control("超级列表框2"), 1);
+        window_->session().ui.dialogs.processEvents();
+        pump();
+    };
+    click(control("图形按钮3"));
+    ASSERT_EQ(recorder_.calls.size(), 1u);
+    EXPECT_EQ(recorder_.calls[0].command, "divide");
+    // Once it has ended, the next click runs.
+    click(control("图形按钮5"));
+    ASSERT_EQ(recorder_.calls.size(), 2u);
+    EXPECT_EQ(recorder_.calls[1].command, "exportDivisionGrid");
+}
+
+TEST_F(MainWindowTest, PictureButtonsShowTheirPicturesAndTheHand) {
+    open();
+    for (const char* name : {"图形按钮1", "图形按钮3", "图形按钮4", "图形按钮5"}) {
+        SCOPED_TRACE(name);
+        const qv::win::PictureButton* button = window_->pictureButton(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsWindowEnabled(button->window()));
+        EXPECT_EQ(GetWindowLongPtrW(button->window(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+
+        SendMessageW(button->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(button->window()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+
+        SendMessageW(button->window(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+        EXPECT_TRUE(button->hovered());
+        SendMessageW(button->window(), WM_MOUSELEAVE, 0, 0);
+        EXPECT_FALSE(button->hovered());
+    }
+}
+
+TEST(PicturePainting, HoverAndPressedPicturesDifferAndTheCaptionIsDrawn) {
+    using Glyph = qv::win::PictureButton::Glyph;
+    for (Glyph g : {Glyph::Import, Glyph::Divide, Glyph::View, Glyph::Export}) {
+        const auto normal = qv::win::picturePixels(208, 75, L"导入学生数据", g, false);
+        const auto hover = qv::win::picturePixels(208, 75, L"导入学生数据", g, true);
+        const auto pressed = qv::win::picturePixels(208, 75, L"导入学生数据", g, true, true);
+        const auto noCaption = qv::win::picturePixels(208, 75, L"", g, false);
+        ASSERT_EQ(normal.size(), 208u * 75u);
+        EXPECT_NE(normal, hover);
+        EXPECT_NE(hover, pressed);
+        EXPECT_NE(normal, noCaption);
+        // The corners show the window's background, the middle of the icon is not it.
+        const uint32_t face = normal[0];
+        EXPECT_NE(normal[37 * 208 + 40], face);
+    }
+}
+
+TEST(InputBox, TakesOnlyDigitsAndMinusAndStartsWithTheInitialTextSelected) {
+    initCommonControls();
+    DWORD selStart = 1, selEnd = 0;
+    std::wstring title, prompt;
+    qv::win::onDialogShown = [&](HWND dialog) {
+        title = textOf(dialog);
+        HWND edit = GetDlgItem(dialog, 101);
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                     reinterpret_cast<LPARAM>(&selEnd));
+        for (wchar_t c : std::wstring(L"a-1x2 .9")) SendMessageW(edit, WM_CHAR, c, 0);
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+    const auto typed = qv::win::askIntegerText(nullptr, L"分班", L"请输入班级数", L"42");
+    qv::win::onDialogShown = nullptr;
+    EXPECT_EQ(title, L"分班");
+    EXPECT_EQ(selStart, 0u);
+    EXPECT_EQ(selEnd, 2u);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(*typed, L"-129");  // typing over the selection replaced it
+
+    qv::win::onDialogShown = [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
+    EXPECT_FALSE(qv::win::askIntegerText(nullptr, L"t", L"p", L"1").has_value());
+    qv::win::onDialogShown = nullptr;
+}
+
+// A literal with the NULs inside it, without the one that ends it.
+template <std::size_t N>
+std::wstring withNuls(const wchar_t (&s)[N]) {
+    return std::wstring(s, N - 1);
+}
+
+TEST(FileDialogFilter, PairsBecomeNulSeparatedAndALoneDescriptionIsLeftOut) {
+    const struct {
+        std::string in;
+        std::wstring out;
+    } cases[] = {
+        {"*.xls|*.xls", withNuls(L"*.xls\0*.xls\0\0")},
+        {"Excel\xCE\xC4\xBC\xFE|*.xls;*.xlsx|all|*.*",
+         withNuls(L"Excel文件\0*.xls;*.xlsx\0all\0*.*\0\0")},
+        {"lonely", withNuls(L"\0")},
+        {"a|b|c", withNuls(L"a\0b\0\0")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::win::fileDialogFilter(c.in), c.out) << c.in;
+}
+
+}  // namespace
