@@ -85,13 +85,15 @@ void GridView::selectRow(int32_t row) {
 }
 
 void GridView::gridReset() {
-    // A sort rewrites every row in place: the selection stays with its row position, as
-    // long as that position still exists.
-    const int32_t selected = selectedRow();
+    // New contents: what was selected is gone, as in a fresh list.
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(list_, grid_.rowCount(), LVSICF_NOSCROLL);
-    if (selected >= 0 && selected < grid_.rowCount() && selectedRow() != selected)
-        selectRow(selected);
     InvalidateRect(list_, nullptr, FALSE);
+}
+
+void GridView::rowsChanged(int32_t first, int32_t last) {
+    // The rows stay where they are (a sort): the selection stays with its row position.
+    ListView_RedrawItems(list_, first, last);
 }
 
 void GridView::rowInserted(int32_t) {

@@ -45,6 +45,7 @@ class GridView : private GridObserver {
     void gridReset() override;
     void rowInserted(int32_t row) override;
     void cellChanged(int32_t row, int32_t col) override;
+    void rowsChanged(int32_t first, int32_t last) override;
 
     MemoryGrid grid_;
     HWND list_ = nullptr;

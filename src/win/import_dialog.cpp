@@ -229,10 +229,8 @@ void ImportDialog::created(HWND dialog) {
     RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
-    // At its design place, 50, 50 from the owner's corner.
-    RECT owner{};
-    if (HWND o = GetWindow(dialog, GW_OWNER)) GetWindowRect(o, &owner);
-    SetWindowPos(dialog, nullptr, owner.left + px(50), owner.top + px(50), frame.right - frame.left,
+    // At its design place, 50, 50 on the screen.
+    SetWindowPos(dialog, nullptr, px(50), px(50), frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER);
 
     workbookText_ = std::make_unique<WindowText>(control("编辑框1"));
