@@ -6,8 +6,8 @@ cd "$(dirname "$0")"
 
 mode="${1:-run}"
 build_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-                libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n)
-test_packages=(python3 python3-xlrd python3-xlwt libreoffice-calc-nogui xvfb xauth)
+                libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n zlib1g-dev)
+test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui xvfb xauth)
 
 case "$mode" in
   run) packages=("${build_packages[@]}") ;;

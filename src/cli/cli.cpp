@@ -13,7 +13,7 @@
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
-#include "xls/biff_reader.h"
+#include "xls/workbook_file.h"
 
 namespace fs = std::filesystem;
 
@@ -348,7 +348,7 @@ private:
     int cellsCommand() {
         const auto book = next();
         if (!book) return usage("cells needs a workbook");
-        const auto result = xls::readWorkbook(fs::u8path(*book));
+        const auto result = xls::readWorkbookFile(fs::u8path(*book));
         if (!result.workbook) {
             err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result.error)) << "\n";
             return 1;

@@ -6,13 +6,15 @@
 #include "platform/files.h"
 #include "tables/table.h"
 #include "text/rules.h"
-#include "xls/biff_reader.h"
+#include "xls/workbook_file.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::string_view kWorkbookFilter = "*.xls|*.xls";
+// Excel 工作簿|*.xls;*.xlsx|CSV|*.csv;*.txt|所有文件|*.*
+constexpr std::string_view kWorkbookFilter =
+    "Excel \xB9\xA4\xD7\xF7\xB2\xBE|*.xls;*.xlsx|CSV|*.csv;*.txt|\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE|*.*";
 constexpr std::string_view kFirstSheetForRows = "sheet1";
 constexpr std::string_view kConnectFailed = "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC";  // 连接失败
 // 正在导入数据，请稍等……
@@ -64,7 +66,7 @@ void ImportWindow::chooseWorkbook() {
 }
 
 void ImportWindow::listColumns() {
-    const auto result = xls::readWorkbook(platform::textToPath(c_.workbookPath.text()));
+    const auto result = xls::readWorkbookFile(platform::textToPath(c_.workbookPath.text()));
     // A workbook that cannot be read lists the single empty column of a blank sheet.
     const xls::Sheet* sheet =
         result.workbook && !result.workbook->sheets.empty() ? &result.workbook->sheets[0] : nullptr;
@@ -96,7 +98,7 @@ void ImportWindow::startImport() {
     c_.window.setStartEnabled(false);
     c_.window.setProgressVisible(true);
 
-    const auto result = xls::readWorkbook(platform::textToPath(c_.workbookPath.text()));
+    const auto result = xls::readWorkbookFile(platform::textToPath(c_.workbookPath.text()));
     const bool connected = result.workbook.has_value();
     int32_t n = 0;
     if (!connected) {

@@ -18,6 +18,9 @@ enum class ReadError {
     NotBiff8,         // an Excel 95 or older workbook
     Encrypted,        // protected by a password
     Damaged,          // broken container or records
+    NotWorkbook,      // none of the kinds of workbook or text file we read
+    BinaryWorkbook,   // an Excel binary workbook (.xlsb)
+    TooLarge,         // more than a workbook can hold, or a part that inflates past the limits
 };
 
 struct ReadResult {

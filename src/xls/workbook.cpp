@@ -43,6 +43,7 @@ const Sheet* Workbook::sheetByName(std::string_view gbkName) const {
     const std::string wanted = text::upperAscii(gbkName);
     for (const auto& s : sheets)
         if (text::upperAscii(s.name) == wanted) return &s;
+    if (fromText && sheets.size() == 1 && wanted == "SHEET1") return &sheets[0];
     return nullptr;
 }
 

@@ -61,8 +61,12 @@ private:
 
 struct Workbook {
     std::vector<Sheet> sheets;  // worksheets in tab order; chart and macro sheets left out
+    // Read from a text file: its one sheet is named after the file and also answers to
+    // "sheet1", the name rosters are imported from.
+    bool fromText = false;
 
     // ASCII case-insensitive: "sheet1" finds "Sheet1". The first match; nullptr when none.
+    // The one sheet of a text file is found by its own name and by "sheet1".
     const Sheet* sheetByName(std::string_view gbkName) const;
 };
 

@@ -108,7 +108,9 @@ TEST(Import, ATemplateWorkbookOfThreeStudents) {
         w.logic.startImport();
     });
     EXPECT_EQ(ts.dialogs.shown[0].kind, "open");
-    EXPECT_EQ(ts.dialogs.shown[0].text, "*.xls|*.xls");
+    // Excel 工作簿 (*.xls *.xlsx), CSV (*.csv *.txt), 所有文件 (*.*)
+    EXPECT_EQ(ts.dialogs.shown[0].text,
+              "Excel \xB9\xA4\xD7\xF7\xB2\xBE|*.xls;*.xlsx|CSV|*.csv;*.txt|\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE|*.*");
     const auto msgs = ts.dialogs.messages();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].kind, "okCancel");

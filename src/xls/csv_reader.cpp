@@ -1,0 +1,176 @@
+#include "xls/csv_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/codec.h"
+#include "xls/sheet_builder.h"
+#include "xls/xlsx_reader.h"
+#include "xls/xml.h"
+
+namespace qv::xls {
+
+namespace {
+
+// Every byte sequence forms a GB18030 character: one byte below 0x80, two bytes (lead
+// 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE), or four (lead, digit, lead, digit).
+bool validGb18030(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b == 0x80 || b == 0xFF || i + 1 >= n) return false;
+        const unsigned t = p[i + 1];
+        if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
+            i += 2;
+        } else if (t >= 0x30 && t <= 0x39 && i + 3 < n && p[i + 2] >= 0x81 && p[i + 2] <= 0xFE &&
+                   p[i + 3] >= 0x30 && p[i + 3] <= 0x39) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text for people has no control characters but tab and line ends; binary files do.
+bool plainText(std::string_view gb) {
+    return std::none_of(gb.begin(), gb.end(), [](char c) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+    });
+}
+
+// The text as GB18030 bytes (GBK where it can be), or false when the bytes are no text.
+bool decodeText(std::span<const uint8_t> bytes, std::string& out) {
+    const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (s.size() >= 2 && (s.substr(0, 2) == "\xFF\xFE" || s.substr(0, 2) == "\xFE\xFF")) {
+        if (s.size() % 2 != 0) return false;
+        const bool little = s[0] == '\xFF';
+        std::u16string wide;
+        wide.reserve(s.size() / 2 - 1);
+        for (size_t i = 2; i < s.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(s[i]),
+                       b = static_cast<unsigned char>(s[i + 1]);
+            wide.push_back(little ? char16_t(a | b << 8) : char16_t(a << 8 | b));
+        }
+        out = text::utf16ToGbk(wide);
+        return plainText(out);
+    }
+    const bool bom = s.substr(0, 3) == "\xEF\xBB\xBF";
+    const std::string_view body = bom ? s.substr(3) : s;
+    if (xml::validXmlUtf8(body)) {
+        if (std::all_of(body.begin(), body.end(), [](char c) { return (unsigned char)c < 0x80; }))
+            out.assign(body);
+        else
+            out = text::utf8ToGbk(body);
+        return true;
+    }
+    if (bom || !validGb18030(body) || !plainText(body)) return false;
+    out.assign(body);  // GB18030 already: kept byte for byte
+    return true;
+}
+
+// The separator of the first record: a tab when it has more tabs than commas.
+char separatorOf(std::string_view s) {
+    size_t tabs = 0, commas = 0;
+    bool quoted = false;
+    for (const char c : s) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        tabs += c == '\t';
+        commas += c == ',';
+    }
+    return tabs > commas ? '\t' : ',';
+}
+
+}  // namespace
+
+ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName) {
+    ReadResult result;
+    std::string s;
+    if (bytes.empty() || !decodeText(bytes, s)) {
+        result.error = ReadError::NotWorkbook;
+        return result;
+    }
+    // Markup (a web page or an XML file saved under a workbook's name) is no table.
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first != s.npos && s[first] == '<') {
+        result.error = ReadError::NotWorkbook;
+        return result;
+    }
+    const char sep = separatorOf(s);
+    detail::SheetBuilder b;
+    int32_t row = 0, col = 0;
+    std::string field;
+    bool pending = false;    // the record has begun
+    bool fieldStart = true;  // nothing of the current field read yet
+    auto endField = [&] {
+        if (!field.empty() && col < kSheetColumns) {
+            Cell& c = b.add(row, col);
+            c.kind = CellKind::Text;
+            c.text = field;
+        }
+        field.clear();
+        fieldStart = true;
+        ++col;
+    };
+    auto endRecord = [&] {
+        endField();
+        ++row;
+        col = 0;
+        pending = false;
+        return row < kMaxSheetRows;
+    };
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c == '"' && fieldStart) {
+            // A quoted field: separators and line breaks inside are text, "" is one quote.
+            pending = true;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                if (s[j] != '"') {
+                    field += s[j];
+                } else if (j + 1 < n && s[j + 1] == '"') {
+                    field += '"';
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            i = j;  // at the closing quote; what follows up to the separator joins the field
+            fieldStart = false;
+            continue;
+        }
+        if (c == sep) {
+            pending = true;
+            endField();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+            if (!endRecord() && i + 1 < n) {
+                result.error = ReadError::TooLarge;
+                return result;
+            }
+        } else {
+            pending = true;
+            fieldStart = false;
+            field += c;
+        }
+    }
+    if (pending) endRecord();
+    Workbook book;
+    book.fromText = true;
+    Sheet& sheet = book.sheets.emplace_back();
+    sheet.name = std::string(gbkSheetName);
+    b.finish(sheet);
+    result.workbook = std::move(book);
+    return result;
+}
+
+}  // namespace qv::xls
