@@ -13,4 +13,8 @@ bool builtinDateFormat(uint16_t id);
 // escaped characters and brackets; a bracket of h, m or s only is an elapsed time.
 bool dateFormatCode(std::u16string_view code);
 
+// A format code that shows an elapsed time ([h]:mm): a duration, not a point in time, so
+// the workbook's date system does not move it.
+bool elapsedFormatCode(std::u16string_view code);
+
 }  // namespace qv::xls

@@ -14,7 +14,7 @@ namespace detail {
 
 // Collects a sheet's cells in record order, then orders them by position.
 class SheetBuilder {
-  public:
+public:
     void touch(int32_t row, int32_t col) {
         if (empty_) {
             r0_ = r1_ = row;
@@ -82,7 +82,7 @@ class SheetBuilder {
         sheet.cells_.shrink_to_fit();
     }
 
-  private:
+private:
     bool empty_ = true;
     bool ordered_ = true;
     int32_t r0_ = 0, r1_ = 0, c0_ = 0, c1_ = 0;

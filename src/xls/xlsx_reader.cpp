@@ -221,6 +221,9 @@ public:
         if (const ReadError e = relationships(base, relsPart, bookRels); e != ReadError::None)
             return e;
 
+        std::unordered_map<std::string, size_t> relById;
+        for (size_t i = 0; i < bookRels.size(); ++i) relById.emplace(bookRels[i].id, i);
+
         struct SheetRef {
             std::string name, part;
         };
@@ -242,10 +245,9 @@ public:
                     const auto name = in.attribute("name");
                     const auto id = in.attribute("id");
                     if (!name || !id) return ReadError::Damaged;
-                    const auto rel =
-                        std::find_if(bookRels.begin(), bookRels.end(),
-                                     [&](const Relationship& r) { return r.id == *id; });
-                    if (rel == bookRels.end()) return ReadError::Damaged;
+                    const auto found = relById.find(std::string(*id));
+                    if (found == relById.end()) return ReadError::Damaged;
+                    const Relationship* rel = &bookRels[found->second];
                     // Chart, dialog and macro sheets hold no rows.
                     if (endsWith(rel->type, "/worksheet"))
                         sheets.push_back({toGbk(*name), rel->target});
@@ -254,14 +256,26 @@ public:
             if (root) return ReadError::Damaged;
         }
 
-        for (const auto& r : bookRels) {
-            if (endsWith(r.type, "/styles")) {
-                if (const ReadError e = styles(r.target); e != ReadError::None) return e;
-            } else if (endsWith(r.type, "/sharedStrings")) {
-                if (const ReadError e = sharedStrings(r.target); e != ReadError::None) return e;
-            }
-        }
+        // One of each; a second would be no part of a real file.
+        const auto firstOfType = [&](std::string_view type) -> const Relationship* {
+            for (const auto& r : bookRels)
+                if (endsWith(r.type, type)) return &r;
+            return nullptr;
+        };
+        if (const Relationship* r = firstOfType("/styles"))
+            if (const ReadError e = styles(r->target); e != ReadError::None) return e;
+        if (const Relationship* r = firstOfType("/sharedStrings"))
+            if (const ReadError e = sharedStrings(r->target); e != ReadError::None) return e;
 
+        // Two sheets never share a part in a real file; a crafted one could make a small
+        // part count many times over.
+        {
+            std::vector<std::string_view> parts;
+            for (const auto& ref : sheets) parts.push_back(ref.part);
+            std::sort(parts.begin(), parts.end());
+            if (std::adjacent_find(parts.begin(), parts.end()) != parts.end())
+                return ReadError::Damaged;
+        }
         for (const auto& ref : sheets) {
             Sheet sheet;
             sheet.name = ref.name;
@@ -330,7 +344,9 @@ private:
                 if (!v || !code || !parseUnsigned(*v, id)) return ReadError::Damaged;
                 // The rule looks at ASCII only; other characters never match it.
                 const std::u16string wide(code->begin(), code->end());
-                formatIsDate_[id] = dateFormatCode(wide);
+                formatKind_[id] = elapsedFormatCode(wide) ? kElapsed
+                                  : dateFormatCode(wide)  ? kDate
+                                                          : kNumber;
             }
         }
         return ReadError::None;
@@ -378,12 +394,15 @@ private:
         return ReadError::None;
     }
 
-    bool isDate(uint32_t style) const {
-        if (style >= xfFormat_.size()) return false;
+    enum FormatKind : uint8_t { kNumber, kDate, kElapsed };
+
+    FormatKind formatKind(uint32_t style) const {
+        if (style >= xfFormat_.size()) return kNumber;
         const uint32_t fmt = xfFormat_[style];
-        const auto it = formatIsDate_.find(fmt);
-        if (it != formatIsDate_.end()) return it->second;
-        return fmt <= 0xFFFF && builtinDateFormat(uint16_t(fmt));
+        const auto it = formatKind_.find(fmt);
+        if (it != formatKind_.end()) return it->second;
+        if (fmt == 46) return kElapsed;  // [h]:mm:ss
+        return fmt <= 0xFFFF && builtinDateFormat(uint16_t(fmt)) ? kDate : kNumber;
     }
 
     ReadError worksheet(const std::string& name, Sheet& sheet) {
@@ -497,7 +516,7 @@ private:
             }
             return text(b.add(row, col), inlineText);
         }
-        if (!hasValue) {
+        if (!hasValue || value.empty()) {
             b.touch(row, col);  // a formatted blank cell, or a formula without its result
             return ReadError::None;
         }
@@ -552,9 +571,9 @@ private:
         if (ec == std::errc::result_out_of_range || !std::isfinite(number)) {
             c.kind = CellKind::Error;
             c.error = 0x24;  // #NUM!
-        } else if (isDate(style)) {
+        } else if (const FormatKind kind = formatKind(style); kind != kNumber) {
             c.kind = CellKind::Date;
-            c.number = date1904_ ? number + 1462 : number;
+            c.number = date1904_ && kind == kDate ? number + 1462 : number;
         } else {
             c.kind = CellKind::Number;
             c.number = number;
@@ -566,7 +585,7 @@ private:
     uint64_t inflated_ = 0;
     bool date1904_ = false;
     std::vector<uint32_t> xfFormat_;
-    std::unordered_map<uint32_t, bool> formatIsDate_;
+    std::unordered_map<uint32_t, FormatKind> formatKind_;
     std::vector<std::string> strings_;
     uint64_t textBytes_ = 0;
     const uint64_t textBudget_;

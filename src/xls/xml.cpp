@@ -212,6 +212,7 @@ bool Reader::startTag(Token& t) {
         if (close == doc_.npos) return false;
         const std::string_view raw = doc_.substr(pos_, close - pos_);
         if (raw.find('<') != raw.npos) return false;
+        if (attrs_.size() >= size_t(kMaxAttributes)) return false;
         for (const Attr& a : attrs_)
             if (a.qname == aname) return false;
         attrs_.push_back({aname, localPart(aname), raw});

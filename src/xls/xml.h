@@ -1,6 +1,7 @@
 // A small pull reader for the XML parts of workbooks: UTF-8 only, no document type
 // declarations (so no entity tricks), the five predefined entities and character
-// references, and a bounded nesting depth. Anything outside that is an error.
+// references, and a bounded nesting depth and attribute count. Anything outside that is an
+// error.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace qv::xls::xml {
 enum class Token { Start, End, Text, Done, Error };
 
 inline constexpr int kMaxDepth = 64;
+inline constexpr int kMaxAttributes = 256;  // on one element
 
 class Reader {
 public:

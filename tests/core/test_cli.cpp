@@ -136,7 +136,7 @@ TEST(Cli, TheTemplateDividedIntoFourClasses) {
 
 TEST(Cli, FailuresStopTheRunWithTheirMessage) {
     qv::testing::TempDir dir;
-    std::ofstream(dir / "notes.xls") << "not a workbook";
+    std::ofstream(dir / "notes.xls") << std::string("\0\1not a workbook", 16);  // no text either
     struct Case {
         std::string args, message;
         int code;

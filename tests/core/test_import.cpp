@@ -241,7 +241,8 @@ TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
 
 TEST(Import, AFileThatIsNotAWorkbookFailsToConnect) {
     TestSession ts;
-    platform::writeWholeFile(ts.dir / "notes.xls", std::vector<uint8_t>{'h', 'i'});
+    // Bytes of no workbook and no text (a text file would be read as CSV).
+    platform::writeWholeFile(ts.dir / "notes.xls", std::vector<uint8_t>{0x00, 0x01, 'h', 'i'});
     ts.dialogs.files.push_back(ts.dir / "notes.xls");
     Window w(ts.session);
     runImport(ts, w, [&] {
