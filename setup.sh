@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, and then starts the program
-# (`run`) or runs every test (`test`).
+# (`run`) or runs every test (`test`); `windows` cross-builds the core, quorvel-cli and the
+# unit tests for Windows and runs the tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -8,11 +9,14 @@ mode="${1:-run}"
 build_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
                 libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n zlib1g-dev)
 test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui xvfb xauth)
+windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+                  googletest wine wine64)
 
 case "$mode" in
   run) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -22,7 +26,45 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  apt-get install -y "${missing[@]}"
+  if [ "$mode" = windows ]; then
+    apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    apt-get install -y "${missing[@]}"
+  fi
+fi
+
+if [ "$mode" = windows ]; then
+  jobs="$(nproc)"
+  out="$PWD/build-windows"
+  toolchain="$PWD/cmake/mingw-w64-x86_64.cmake"
+  mkdir -p "$out"
+
+  # A wine prefix of our own, prepared without prompts (no .NET or HTML engine wanted).
+  export WINEPREFIX="${WINEPREFIX:-$out/wine}"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i
+    wineserver -w
+  fi
+
+  # GoogleTest built from Debian's sources with the same compiler.
+  gtest="$out/googletest"
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$out/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest"
+    cmake --build "$out/googletest-build" -j"$jobs"
+    cmake --install "$out/googletest-build"
+  fi
+
+  cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF
+  cmake --build "$out" -j"$jobs"
+  cd "$out"
+  status=0
+  ctest --output-on-failure -j"$jobs" || status=$?
+  wineserver -w
+  exit "$status"
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -5,6 +5,8 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -15,6 +17,9 @@
 int main(int argc, char** argv) {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);
+    // The UTF-8 bytes exactly as written, "\n" not turned into "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
 #ifdef __GLIBC__
     // A run builds large tables, grids and workbooks one after another: let the next one

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "text/codec.h"
@@ -33,10 +34,41 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+// Runs quorvel-cli in `dir` with `args` (UTF-8; words split at spaces, "..." keeps spaces),
+// its output going to files.
 Result cli(const fs::path& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" QV_CLI "' " + args + " >out.txt 2>err.txt";
+#ifdef _WIN32
+    // The program's path is made whole before the child starts in another folder.
+    const std::wstring commandLine = L"\"" + fs::absolute(QV_CLI).wstring() + L"\" " + qv::testing::widen(args);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto create = [&](const char* name) {
+        return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE out = create("out.txt"), err = create("err.txt");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    std::wstring mutableLine = commandLine;
+    DWORD code = DWORD(-1);
+    if (CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    return {static_cast<int>(code), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+#else
+    const std::string cmd = "cd " + qv::testing::shellQuote(dir) + " && '" QV_CLI "' " + args + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
-    return {WEXITSTATUS(status), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+#endif
 }
 
 std::vector<std::string> lines(const std::string& s) {
@@ -107,7 +139,7 @@ TEST(Cli, TheTemplateDividedIntoFourClasses) {
     EXPECT_EQ(r.err, "导入成功: 导入成功！共导入记录：200条，可以点击立即分班按钮进行分班了。\n");
     EXPECT_EQ(r.out.find('\r'), std::string::npos) << "lines end in \\n alone";
     const auto out = lines(r.out);
-    const auto stats = expectedStatistics(dir / "data" / "学生名册模板.xls", 4);
+    const auto stats = expectedStatistics(dir / "data" / u8"学生名册模板.xls", 4);
     ASSERT_GE(out.size(), 4u + 1u);
     EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), stats);
     // The class view: titles, then the 50 students of class 3, highest third score first.

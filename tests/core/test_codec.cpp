@@ -3,7 +3,9 @@
 #include "text/codec.h"
 
 #include <gtest/gtest.h>
+#ifdef __GLIBC__
 #include <iconv.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@ using qv::text::gbkToUtf8;
 using qv::text::utf16ToGbk;
 using qv::text::utf8ToGbk;
 
+#ifdef __GLIBC__
 class Iconv {
   public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -50,6 +53,17 @@ class Iconv {
   private:
     iconv_t cd_;
 };
+#define QV_SKIP_WITHOUT_ICONV()
+#else
+// The reference is glibc's converter; other C libraries map GB18030 differently or not at all.
+class Iconv {
+  public:
+    Iconv(const char*, const char*) {}
+    bool ok() const { return false; }
+    std::optional<std::string> operator()(std::string_view) { return std::nullopt; }
+};
+#define QV_SKIP_WITHOUT_ICONV() GTEST_SKIP() << "the reference converter is glibc's iconv (Linux only)"
+#endif
 
 std::string utf32le(char32_t c) {
     std::string s(4, '\0');
@@ -129,6 +143,7 @@ const std::u32string kFffd(1, 0xFFFD);
 
 TEST(Gb18030VsIconv, EncodesEveryScalarValueAsIconvDoes) {
     Iconv ref("GB18030", "UTF-32LE");
+    QV_SKIP_WITHOUT_ICONV();
     ASSERT_TRUE(ref.ok());
     Mismatches bad("scalar values");
     int withoutCode = 0;
@@ -147,6 +162,7 @@ TEST(Gb18030VsIconv, EncodesEveryScalarValueAsIconvDoes) {
 
 TEST(Gb18030VsIconv, DecodesEveryTwoByteCodeAsIconvDoes) {
     Iconv ref("UTF-32LE", "GB18030");
+    QV_SKIP_WITHOUT_ICONV();
     ASSERT_TRUE(ref.ok());
     Mismatches bad("two-byte codes");
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -165,6 +181,7 @@ TEST(Gb18030VsIconv, DecodesEveryTwoByteCodeAsIconvDoes) {
 // the supplementary planes and what lies past U+10FFFF.
 TEST(Gb18030VsIconv, DecodesEveryFourByteCodeAsIconvDoes) {
     Iconv ref("UTF-32LE", "GB18030");
+    QV_SKIP_WITHOUT_ICONV();
     ASSERT_TRUE(ref.ok());
     Mismatches bad("four-byte codes");
     int mapped = 0;
@@ -204,6 +221,7 @@ TEST(Gb18030RoundTrip, EveryTwoByteCodeThroughUtf8AndUtf16) {
     const std::string gbk = allTwoByteCodes();
     Iconv toUtf8("UTF-8", "GB18030");
     Iconv toUtf16("UTF-16LE", "GB18030");
+    QV_SKIP_WITHOUT_ICONV();
     ASSERT_TRUE(toUtf8.ok() && toUtf16.ok());
 
     const std::string utf8 = gbkToUtf8(gbk);

@@ -70,7 +70,7 @@ TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
                             {"007", "\xD5\xC5\xC8\xFD", "\xC4\xD0", "90", "80", "70", "240", "2"}};
     EXPECT_EQ(readBack(file), expected);
 
-    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << qv::testing::kNoXlrd;
     // A real reader sees text cells in the "@" format with the same texts, 007 included, and
     // the empty grid cell as a blank cell (no text, not even an empty one) in that format.
     std::string want = "sheet\tSheet1\n";

@@ -111,10 +111,8 @@ TEST(XlsTemplate, TwoHundredPlausibleStudents) {
 }
 
 TEST(XlsTemplate, XlrdReadsTheSameCellsAndFormats) {
-    if (qv::testing::runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first != 0)
-        GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
-    const fs::path script = fs::path(QV_SOURCE_DIR) / "tools" / "xls_xlrd_dump.py";
-    const auto [status, dump] = qv::testing::runCommand("/usr/bin/python3 '" + script.string() + "' '" + saveTemplate().string() + "'");
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << qv::testing::kNoXlrd;
+    const auto [status, dump] = qv::testing::xlrdDump(saveTemplate());
     ASSERT_EQ(status, 0);
     const Sheet& s = sheet1();
     std::string want = "sheet\tSheet1\n";
@@ -132,6 +130,9 @@ TEST(XlsTemplate, XlrdReadsTheSameCellsAndFormats) {
 }
 
 TEST(XlsTemplate, LibreOfficeSeesTheValuesAndTheSumFormula) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the LibreOffice comparison runs on Linux only (soffice through the shell)";
+#endif
     if (qv::testing::runCommand("command -v soffice >/dev/null 2>&1").first != 0)
         GTEST_SKIP() << "LibreOffice is not installed (apt-get install libreoffice-calc-nogui)";
     const fs::path file = saveTemplate();

@@ -62,8 +62,7 @@ fs::path save(const std::vector<uint8_t>& bytes, const char* name) {
 
 
 std::string xlrdDump(const fs::path& file) {
-    const fs::path script = fs::path(QV_SOURCE_DIR) / "tools" / "xls_xlrd_dump.py";
-    const auto [status, out] = qv::testing::runCommand("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'");
+    const auto [status, out] = qv::testing::xlrdDump(file);
     EXPECT_EQ(status, 0) << "xlrd could not read " << file;
     return out;
 }
@@ -123,7 +122,7 @@ TEST(XlsWriter, SameInputSameBytes) {
 }
 
 TEST(XlsWriter, ReadsBackThroughXlrd) {
-    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << qv::testing::kNoXlrd;
     const auto sheets = mixedSheets();
     const auto w = writeWorkbook(sheets);
     ASSERT_EQ(w.error, WriteError::None);
@@ -151,7 +150,7 @@ TEST(XlsWriter, SharedStringsOverflowIntoContinueRecords) {
     for (size_t i = 0; i < s.rows.size(); ++i)
         ASSERT_EQ(got.cell(int32_t(i), 0).text, s.rows[i][0].text) << i;
     EXPECT_EQ(got.cell(3000, 1).text, longAscii);
-    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << qv::testing::kNoXlrd;
     EXPECT_EQ(xlrdDump(save(w.bytes, "continue.xls")), expectedDump(sheets));
 }
 
@@ -172,7 +171,7 @@ TEST(XlsWriter, TenThousandRowsOfTextReadBackByBothReaders) {
     EXPECT_EQ(got.lastCol(), 7);
     EXPECT_EQ(got.valueCount(), 80000u);
     EXPECT_EQ(gbkToUtf8(got.cell(9999, 7).text), "行9999列7");
-    if (!qv::testing::haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (apt-get install python3-xlrd)";
+    if (!qv::testing::haveXlrd()) GTEST_SKIP() << qv::testing::kNoXlrd;
     EXPECT_EQ(xlrdDump(save(w.bytes, "ten-thousand.xls")), expectedDump(sheets));
 }
 
