@@ -43,6 +43,28 @@ void fill(Grid& g, int rows) {
     }
 }
 
+// Every tenth student's score is off by one to three times 4e-8, as a formula column's
+// rounding leaves it: within each score, chains of values next to each other within 1e-7
+// whose ends are not.
+void fillChained(Grid& g, int rows) {
+    fill(g, rows);
+    std::mt19937 rng(9);
+    GridUpdate batch(g);
+    for (int r = 0; r < rows; r += 10)
+        g.setCellText(r, 5,
+                      text::fromNumber(text::toNumber(g.cellText(r, 5)) + (1 + rng() % 3) * 4e-8));
+}
+
+// The worst case: the whole column one chain (3,000 values 5e-8 apart).
+void fillOneChain(Grid& g, int rows) {
+    fill(g, rows);
+    std::mt19937 rng(11);
+    GridUpdate batch(g);
+    for (int r = 0; r < rows; ++r)
+        g.setCellText(r, 5, text::fromNumber(50 + (rng() % 3000) * 5e-8));
+}
+
+template <void (*Fill)(Grid&, int)>
 void BM_SortScoresDescending(benchmark::State& state) {
     MemoryGrid g(qv::tables::recordTitles(7));
     SortOptions o;
@@ -50,12 +72,30 @@ void BM_SortScoresDescending(benchmark::State& state) {
     o.keyType = 3;
     for (auto _ : state) {
         state.PauseTiming();
-        fill(g, static_cast<int>(state.range(0)));
+        Fill(g, static_cast<int>(state.range(0)));
         state.ResumeTiming();
         sortColumn(g, 5, o);
     }
 }
-BENCHMARK(BM_SortScoresDescending)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortScoresDescending<fill>)
+    ->Name("BM_SortScoresDescending")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortScoresDescending<fillChained>)
+    ->Name("BM_SortScoresDescendingChained")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortScoresDescending<fillOneChain>)
+    ->Name("BM_SortScoresDescendingOneChain")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SortNamesAscending(benchmark::State& state) {
     MemoryGrid g(qv::tables::recordTitles(7));
@@ -77,7 +117,11 @@ void BM_LiteralSelectionScores(benchmark::State& state) {
         qv::testing::literalSort(g, 5, false, false, 6);
     }
 }
-BENCHMARK(BM_LiteralSelectionScores)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LiteralSelectionScores)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void setRoster(qv::testing::TestSession& ts, int students) {
     std::mt19937 rng(7);
@@ -98,12 +142,16 @@ void BM_ImportWorkbookAndRank(benchmark::State& state) {
     std::mt19937 rng(3);
     xls::OutSheet sheet{"Sheet1", {}};
     auto& titles = sheet.rows.emplace_back();
-    for (int c = 0; c < 7; ++c) titles.push_back(xls::OutCell::makeText(tables::recordFieldNames()[c]));
+    for (int c = 0; c < 7; ++c)
+        titles.push_back(xls::OutCell::makeText(tables::recordFieldNames()[c]));
     for (int i = 0; i < state.range(0); ++i) {
         const auto s = student(rng, i);
         auto& row = sheet.rows.emplace_back();
         for (int c = 0; c < 3; ++c) row.push_back(xls::OutCell::makeText(s[c]));
         for (int c = 3; c < 7; ++c) row.push_back(xls::OutCell::makeNumber(text::toNumber(s[c])));
+        // Second argument 1: one score a formula left 5e-8 off its neighbours.
+        if (i == 0 && state.range(1))
+            row[5] = xls::OutCell::makeNumber(text::toNumber(s[5]) + 5e-8);
     }
     const auto book = ts.dir / "roster.xls";
     platform::writeWholeFile(book, xls::writeWorkbook({sheet}).bytes);
@@ -122,7 +170,11 @@ void BM_ImportWorkbookAndRank(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_ImportWorkbookAndRank)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportWorkbookAndRank)
+    ->Args({10000, 0})
+    ->Args({60000, 0})
+    ->Args({60000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ExportGrid(benchmark::State& state) {
     qv::testing::TestSession ts;
