@@ -18,10 +18,11 @@ OutCell OutCell::makeText(std::string gbk, bool asTextFormat) {
     return c;
 }
 
-OutCell OutCell::makeNumber(double value) {
+OutCell OutCell::makeNumber(double value, bool withTwoDecimals) {
     OutCell c;
     c.kind = Kind::Number;
     c.number = value;
+    c.twoDecimals = withTwoDecimals;
     return c;
 }
 
@@ -63,6 +64,8 @@ constexpr size_t kMaxText = 32767;
 constexpr uint16_t kXfGeneral = 15;  // the first cell XF after the 15 style XFs
 constexpr uint16_t kXfText = 16;     // number format 49, "@"
 constexpr uint16_t kFormatText = 49;
+constexpr uint16_t kXfTwoDecimals = 17;  // built-in number format 2, "0.00"
+constexpr uint16_t kFormatTwoDecimals = 2;
 
 class Stream {
 public:
@@ -234,7 +237,8 @@ void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, b
     for (size_t r = 0; r < sheet.rows.size(); ++r)
         for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
             const OutCell& cell = sheet.rows[r][c];
-            const uint16_t xfIndex = cell.textFormat ? kXfText : kXfGeneral;
+            const bool twoDecimals = cell.kind == OutCell::Kind::Number && cell.twoDecimals;
+            const uint16_t xfIndex = cell.textFormat ? kXfText : twoDecimals ? kXfTwoDecimals : kXfGeneral;
             auto head = [&](uint16_t id) {
                 const size_t at = s.begin(id);
                 s.u16(uint16_t(r));
@@ -360,10 +364,11 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
         s.chars(font, true);
         s.end(at);
     }
-    // Fifteen style XFs, then the cell XFs: General and "@".
+    // Fifteen style XFs, then the cell XFs: General, "@" and "0.00".
     for (int i = 0; i < 15; ++i) xf(s, 0, 0xFFF5, i == 0 ? 0x00 : 0xF4);
     xf(s, 0, 0x0001, 0x00);
     xf(s, kFormatText, 0x0001, 0x04);  // the number format differs from the parent style's
+    xf(s, kFormatTwoDecimals, 0x0001, 0x04);
     simple(s, rec::STYLE, {0x8000, 0xFF00});  // "Normal" is built-in style 0 on XF 0
     std::vector<size_t> boundAt;
     for (const auto& name : names) {

@@ -14,13 +14,15 @@ struct OutCell {
     // The cell's number format is "@" (text): what users type there later stays text. An
     // Empty cell with it is still written (as a blank cell) so the column keeps the format.
     bool textFormat = false;
+    // A Number shown with two decimals ("0.00"); the stored value keeps every digit.
+    bool twoDecimals = false;
     std::string text;  // Text, in GBK (at most 32,767 characters)
     double number = 0;  // Number; for Sum the cached result readers show before recalculating
     // Sum: SUM(first:last) over the zero-based inclusive range, relative references.
     int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
 
     static OutCell makeText(std::string gbk, bool asTextFormat = false);
-    static OutCell makeNumber(double value);
+    static OutCell makeNumber(double value, bool withTwoDecimals = false);
     static OutCell makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, double cached);
 };
 

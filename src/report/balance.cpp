@@ -1,0 +1,252 @@
+#include "report/balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "tables/schema.h"
+#include "tables/table.h"
+#include "text/rules.h"
+
+namespace qv::report {
+
+namespace {
+
+constexpr std::string_view kMale = "\xC4\xD0";    // 男
+constexpr std::string_view kFemale = "\xC5\xAE";  // 女
+
+constexpr std::string_view kStudents = "\xC8\xCB\xCA\xFD";                // 人数
+constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA";                    // 男生
+constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA";                   // 女生
+constexpr std::string_view kMean = "\xC6\xBD\xBE\xF9\xB7\xD6";            // 平均分
+constexpr std::string_view kDeviation = "\xB1\xEA\xD7\xBC\xB2\xEE";       // 标准差
+constexpr std::string_view kLowest = "\xD7\xEE\xB5\xCD\xB7\xD6";          // 最低分
+constexpr std::string_view kHighest = "\xD7\xEE\xB8\xDF\xB7\xD6";         // 最高分
+constexpr std::string_view kCohort = "\xC8\xAB\xCC\xE5";                  // 全体
+constexpr std::string_view kSpread = "\xD7\xEE\xB4\xF3\xB2\xEE\xBE\xE0";  // 最大差距
+constexpr std::string_view kApartBefore =
+    "\xB0\xE0\xBC\xB6\xB2\xBB\xD4\xDA"
+    "1\xD6\xC1";  // 班级不在1至
+// 之间的学生（未计入以上各行）
+constexpr std::string_view kApartAfter =
+    "\xD6\xAE\xBC\xE4\xB5\xC4\xD1\xA7\xC9\xFA\xA3\xA8\xCE\xB4\xBC\xC6\xC8\xEB\xD2\xD4\xC9\xCF\xB8"
+    "\xF7\xD0\xD0\xA3\xA9";
+
+// Running figures of one class: Welford's update keeps the deviation accurate where the
+// sum of squares would lose it to cancellation (scores near 600 with small spreads).
+struct Tally {
+    int32_t students = 0, boys = 0, girls = 0;
+    std::array<double, kScoreCount> mean{}, m2{}, lowest{}, highest{};
+
+    void add(const std::array<double, kScoreCount>& v, std::string_view sex) {
+        ++students;
+        if (sex == kMale) ++boys;
+        if (sex == kFemale) ++girls;
+        for (int k = 0; k < kScoreCount; ++k) {
+            if (students == 1) {
+                lowest[k] = highest[k] = v[k];
+            } else {
+                lowest[k] = std::min(lowest[k], v[k]);
+                highest[k] = std::max(highest[k], v[k]);
+            }
+            const double delta = v[k] - mean[k];
+            mean[k] += delta / students;
+            m2[k] += delta * (v[k] - mean[k]);
+        }
+    }
+
+    ClassFigures figures(int32_t classNumber) const {
+        ClassFigures f;
+        f.classNumber = classNumber;
+        f.students = students;
+        f.boys = boys;
+        f.girls = girls;
+        if (students > 0)
+            for (int k = 0; k < kScoreCount; ++k)
+                f.scores[k] = {mean[k], std::sqrt(std::max(0.0, m2[k] / students)), lowest[k],
+                               highest[k]};
+        return f;
+    }
+};
+
+// The class a 班级 cell names when it is a whole number within 1e-7 of one in 1 .. classes.
+int32_t classOf(const std::string& cell, int32_t classes) {
+    const double value = text::toNumber(cell);
+    const double nearest = std::round(value);
+    if (!text::numbersEqual(value, nearest) || nearest < 1 || nearest > classes) return 0;
+    return static_cast<int32_t>(nearest);
+}
+
+std::string gbkOf(std::string_view a, std::string_view b = {}) {
+    std::string s(a);
+    s.append(b);
+    return s;
+}
+
+}  // namespace
+
+const std::string& scoreName(int k) {
+    return tables::recordFieldNames()[static_cast<std::size_t>(kFirstScoreColumn + k)];
+}
+
+BalanceReport computeBalance(const Grid& records, int32_t classCount) {
+    BalanceReport report;
+    report.classCount = std::max(classCount, 0);
+    std::vector<Tally> tallies(static_cast<std::size_t>(report.classCount) + 1);
+    Tally cohort;
+
+    std::array<double, kScoreCount> values{};
+    const int32_t rows = records.rowCount();
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int k = 0; k < kScoreCount; ++k)
+            values[k] = text::toNumber(records.cellText(r, kFirstScoreColumn + k));
+        const std::string& classCell = records.cellText(r, kClassColumn);
+        const int32_t c = classOf(classCell, report.classCount);
+        if (c == 0) {
+            ApartStudent& a = report.apart.emplace_back();
+            for (int32_t col = 0; col < 8; ++col) a.cells[col] = records.cellText(r, col);
+            a.classNumber = text::toInteger(classCell);
+            continue;
+        }
+        const std::string& sex = records.cellText(r, kSexColumn);
+        tallies[c].add(values, sex);
+        cohort.add(values, sex);
+    }
+
+    report.classes.reserve(tallies.size());
+    for (int32_t c = 1; c <= report.classCount; ++c)
+        report.classes.push_back(tallies[c].figures(c));
+    report.overall = cohort.figures(0);
+
+    Spread& s = report.spread;
+    if (!report.classes.empty()) {
+        const auto span = [&](auto member) {
+            const auto [lo, hi] =
+                std::minmax_element(report.classes.begin(), report.classes.end(),
+                                    [&](const ClassFigures& a, const ClassFigures& b) {
+                                        return a.*member < b.*member;
+                                    });
+            return (*hi).*member - (*lo).*member;
+        };
+        s.students = span(&ClassFigures::students);
+        s.boys = span(&ClassFigures::boys);
+        s.girls = span(&ClassFigures::girls);
+    }
+    for (int k = 0; k < kScoreCount; ++k) {
+        std::optional<double> lo, hi;
+        for (const ClassFigures& f : report.classes) {
+            if (f.students == 0) continue;
+            const double m = f.scores[k].mean;
+            lo = lo ? std::min(*lo, m) : m;
+            hi = hi ? std::max(*hi, m) : m;
+        }
+        if (lo) s.mean[k] = *hi - *lo;
+    }
+    return report;
+}
+
+std::optional<MemoryGrid> loadDivision(const std::filesystem::path& divisionTable) {
+    const auto table = tables::Table::open(divisionTable);
+    if (!table) return std::nullopt;
+    MemoryGrid grid(tables::recordTitles(8));
+    const int fields = std::min(table->fieldCount(), 8);
+    for (table->goFirst(); !table->pastLast(); table->goNext()) {
+        const int32_t row = grid.rowCount();
+        grid.insertRow(row);
+        for (int f = 1; f <= fields; ++f) grid.setCellText(row, f - 1, table->readText(f));
+    }
+    return grid;
+}
+
+std::string SheetCell::display() const {
+    switch (kind) {
+        case Kind::Empty:
+            return {};
+        case Kind::Text:
+            return text;
+        case Kind::Whole:
+            return text::fromNumber(value);
+        case Kind::Decimal: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.2f", value == 0 ? 0.0 : value);  // never "-0.00"
+            return buf;
+        }
+    }
+    return {};
+}
+
+std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
+    std::vector<SheetRow> sheet;
+    const auto& fieldNames = tables::recordFieldNames();
+
+    SheetRow& titles = sheet.emplace_back();
+    titles.push_back(SheetCell::makeText(fieldNames[kClassColumn]));
+    for (std::string_view t : {kStudents, kBoys, kGirls})
+        titles.push_back(SheetCell::makeText(gbkOf(t)));
+    for (int k = 0; k < kScoreCount; ++k)
+        for (std::string_view t : {kMean, kDeviation, kLowest, kHighest})
+            titles.push_back(SheetCell::makeText(gbkOf(scoreName(k), t)));
+
+    const auto figuresRow = [&](const ClassFigures& f, SheetCell label) {
+        SheetRow& row = sheet.emplace_back();
+        row.push_back(std::move(label));
+        row.push_back(SheetCell::makeWhole(f.students));
+        row.push_back(SheetCell::makeWhole(f.boys));
+        row.push_back(SheetCell::makeWhole(f.girls));
+        for (const ScoreFigures& s : f.scores) {
+            if (f.students == 0) {
+                row.insert(row.end(), 4, SheetCell{});
+                continue;
+            }
+            row.push_back(SheetCell::makeDecimal(s.mean));
+            row.push_back(SheetCell::makeDecimal(s.deviation));
+            row.push_back(SheetCell::makeWhole(s.lowest));
+            row.push_back(SheetCell::makeWhole(s.highest));
+        }
+    };
+    for (const ClassFigures& f : report.classes) figuresRow(f, SheetCell::makeWhole(f.classNumber));
+    figuresRow(report.overall, SheetCell::makeText(gbkOf(kCohort)));
+
+    SheetRow& spread = sheet.emplace_back();
+    spread.push_back(SheetCell::makeText(gbkOf(kSpread)));
+    spread.push_back(SheetCell::makeWhole(report.spread.students));
+    spread.push_back(SheetCell::makeWhole(report.spread.boys));
+    spread.push_back(SheetCell::makeWhole(report.spread.girls));
+    for (const auto& m : report.spread.mean) {
+        spread.push_back(m ? SheetCell::makeDecimal(*m) : SheetCell{});
+        spread.insert(spread.end(), 3, SheetCell{});
+    }
+
+    if (!report.apart.empty()) {
+        sheet.emplace_back();
+        sheet.push_back({SheetCell::makeText(
+            gbkOf(kApartBefore, text::fromInteger(report.classCount)) + std::string(kApartAfter))});
+        SheetRow& recordTitles = sheet.emplace_back();
+        for (const std::string& name : fieldNames)
+            recordTitles.push_back(SheetCell::makeText(name));
+        for (const ApartStudent& a : report.apart) {
+            SheetRow& row = sheet.emplace_back();
+            for (int c = 0; c < 8; ++c) {
+                const bool number = c >= kFirstScoreColumn;
+                row.push_back(number ? SheetCell::makeWhole(text::toNumber(a.cells[c]))
+                                     : SheetCell::makeText(a.cells[c]));
+            }
+        }
+    }
+    return sheet;
+}
+
+std::string balanceLines(const BalanceReport& report) {
+    std::string out;
+    for (const SheetRow& row : balanceSheet(report)) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c) out += '\t';
+            out += row[c].display();
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace qv::report
