@@ -40,4 +40,18 @@ QFont chinesePixelFont(int pixelSize, bool bold) {
     return font;
 }
 
+QFont fixedPitchChineseFont(qreal pointSize) {
+    QFont font;
+    font.setFamilies({
+        QStringLiteral("Noto Sans Mono CJK SC"),     // Debian: fonts-noto-cjk, Latin exactly half
+        QStringLiteral("WenQuanYi Micro Hei Mono"),  // Debian: fonts-wqy-microhei
+        QStringLiteral("SimSun"),                    // Windows: Latin half, Chinese full width
+        QStringLiteral("NSimSun"),
+    });
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QScrollBar>
 #include <QWindow>
 #include <utility>
 
@@ -95,6 +96,11 @@ void MainWindow::buildControls() {
     exportPicture_ =
         place(new PictureButton(QStringLiteral("导出分班结果"), PictureButton::Glyph::Export, this),
               QStringLiteral("图形按钮5"), 617, 1, 208, 75);
+    // Beside the four, in their style: the balance report, which opens a window of its own
+    // and leaves the main window's controls as they are.
+    reportPicture_ =
+        place(new PictureButton(QStringLiteral("均衡报告"), PictureButton::Glyph::Report, this),
+              QStringLiteral("图形按钮6"), 822, 1, 208, 75);
 
     divisionTitle_ = place(transparentLabel(QStringLiteral("总体分班详细信息表"), this),
                            QStringLiteral("透明标签3"), 8, 73, 176, 24);
@@ -107,6 +113,9 @@ void MainWindow::buildControls() {
 
     statistics_ = place(new QPlainTextEdit(this), QStringLiteral("编辑框3"), 0, 494, 1032, 118);
     statistics_->setReadOnly(true);
+    // Fixed pitch with Chinese characters two Latin characters wide: the statistics lines
+    // line up in columns as their spaces intend.
+    statistics_->setFont(fixedPitchChineseFont(9));
     statistics_->setLineWrapMode(QPlainTextEdit::NoWrap);
     statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -159,8 +168,9 @@ void MainWindow::wireEvents() {
             });
         });
     });
-    connect(divideButton_, &QPushButton::clicked, this,
-            [this] { runCommand([this] { commands_.divide(*session_); }); });
+    connect(divideButton_, &QPushButton::clicked, this, [this] {
+        if (runCommand([this] { commands_.divide(*session_); })) afterDivision();
+    });
     connect(viewButton_, &QPushButton::clicked, this,
             [this] { runCommand([this] { commands_.view(*session_); }); });
     connect(exportAllButton_, &QPushButton::clicked, this,
@@ -174,6 +184,15 @@ void MainWindow::wireEvents() {
     connect(exportPicture_, &QAbstractButton::clicked, exportAllButton_, &QAbstractButton::click);
     connect(viewPicture_, &QAbstractButton::clicked, this,
             [this] { runCommand([this] { commands_.promptedView(*session_); }); });
+    connect(reportPicture_, &QAbstractButton::clicked, this, [this] {
+        runCommand([this] {
+            BalanceView* view = balanceView();
+            view->refresh();
+            view->show();
+            view->raise();
+            view->activateWindow();
+        });
+    });
 
     for (GridView* view : {divisionGrid_, classGrid_}) {
         view->onHeaderClicked = [this, view](int32_t column) {
@@ -188,8 +207,24 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (layout_) layout_->capture(this);
 }
 
-void MainWindow::runCommand(const std::function<void()>& command) {
-    if (session_->run(command) && ownDialogs_) ownDialogs_->restoreCursor();
+bool MainWindow::runCommand(const std::function<void()>& command) {
+    const bool ran = session_->run(command);
+    if (ran && ownDialogs_) ownDialogs_->restoreCursor();
+    return ran;
+}
+
+BalanceView* MainWindow::balanceView() {
+    if (!balanceView_)
+        balanceView_ = new BalanceView(
+            *session_, [this](const std::function<void()>& output) { runCommand(output); }, this);
+    return balanceView_;
+}
+
+void MainWindow::afterDivision() {
+    statistics_->moveCursor(QTextCursor::Start);
+    statistics_->verticalScrollBar()->setValue(0);
+    statistics_->horizontalScrollBar()->setValue(0);
+    if (balanceView_) balanceView_->refresh();
 }
 
 }  // namespace qv::app

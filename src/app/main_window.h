@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/balance_view.h"
 #include "app/grid_view.h"
 #include "app/picture_button.h"
 #include "app/proportional_layout.h"
@@ -47,6 +48,8 @@ class MainWindow : public QWidget {
     GridView* workingGrid() const { return workingGrid_; }
     GridView* divisionGrid() const { return divisionGrid_; }
     GridView* classGrid() const { return classGrid_; }
+    // The balance report window, made on first use; it follows every division.
+    BalanceView* balanceView();
 
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
@@ -60,7 +63,10 @@ class MainWindow : public QWidget {
     void wireEvents();
     // Runs `command` through the session's busy guard; a click while a command runs is
     // ignored. The wait cursor a command set goes when it ends.
-    void runCommand(const std::function<void()>& command);
+    // False when the click was ignored.
+    bool runCommand(const std::function<void()>& command);
+    // After a division: the statistics box shows class 1 at the top, the report follows.
+    void afterDivision();
 
     CommandSet commands_;
     QPointer<ProportionalLayout> layout_;
@@ -69,6 +75,7 @@ class MainWindow : public QWidget {
     PictureButton* dividePicture_ = nullptr;    // 图形按钮3
     PictureButton* viewPicture_ = nullptr;      // 图形按钮4
     PictureButton* exportPicture_ = nullptr;    // 图形按钮5
+    PictureButton* reportPicture_ = nullptr;    // 图形按钮6: the balance report
     QLabel* divisionTitle_ = nullptr;           // 透明标签3
     QLabel* viewClassLabel_ = nullptr;          // 透明标签5
     GridView* divisionGrid_ = nullptr;          // 超级列表框2
@@ -91,6 +98,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<LabelText> statusText_;
     std::unique_ptr<MultiLineText> statisticsText_;
     std::unique_ptr<Session> session_;
+    QPointer<BalanceView> balanceView_;
 };
 
 }  // namespace qv::app

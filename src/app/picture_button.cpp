@@ -92,6 +92,15 @@ void drawGlyph(QPainter& p, PictureButton::Glyph glyph, qreal strokeWidth) {
             p.drawPolyline(head, 3);
             break;
         }
+        case PictureButton::Glyph::Report: {  // three bars of a chart on a base line
+            p.drawLine(QPointF(-0.9, 0.85), QPointF(0.9, 0.85));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(-0.7, 0.05, 0.34, 0.7));
+            p.drawRect(QRectF(-0.17, -0.75, 0.34, 1.5));
+            p.drawRect(QRectF(0.36, -0.35, 0.34, 1.1));
+            break;
+        }
     }
 }
 

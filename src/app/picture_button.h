@@ -10,7 +10,7 @@ namespace qv::app {
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
-    enum class Glyph { Import, Divide, View, Export };
+    enum class Glyph { Import, Divide, View, Export, Report };
 
     PictureButton(const QString& caption, Glyph glyph, QWidget* parent = nullptr);
 

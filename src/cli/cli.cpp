@@ -8,12 +8,16 @@
 #include "grid/grid.h"
 #include "import/import_window.h"
 #include "import/value_text.h"
+#include "report/report_outputs.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
 #include "xls/workbook_file.h"
+#if QV_CLI_PDF
+#include "pdf/class_lists_pdf.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -48,9 +52,15 @@ the data folder do.
   export FILE [--class]
       把分班表（或 --class：班级表）导出为 Excel 工作簿。
       Export the division grid (or with --class the class grid) to a workbook.
-  print division|class|working|stats
-      输出表格（制表符分隔，第一行为列标题）或各班统计信息。
-      Print a grid as tab-separated lines, titles first, or the class statistics.
+  print division|class|working|stats|balance
+      输出表格（制表符分隔，第一行为列标题）、各班统计信息或均衡报告（制表符分隔）。
+      Print a grid as tab-separated lines, titles first, the class statistics, or the
+      balance report as tab-separated lines.
+  report balance FILE.xls
+      把最近一次分班的均衡报告保存为 Excel 工作簿（须先在同一次运行中 divide）。
+      Save the balance report of the last division (divide first, in the same run).
+  report classes FILE.pdf
+      把各班名单保存为 PDF（每班一页）。 / Save the class lists as a PDF, a class a page.
   cells WORKBOOK
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
@@ -183,6 +193,14 @@ struct CliSession : MemoryWindow {
         : dialogs(err), session(controls(dialogs), std::move(paths)) {}
 };
 
+// The balance report's rows as tab-separated lines, each cell as printGrid writes it.
+void printBalance(const report::BalanceReport& report, std::ostream& out) {
+    for (const report::SheetRow& row : report::balanceSheet(report)) {
+        for (std::size_t c = 0; c < row.size(); ++c) out << (c ? "\t" : "") << field(row[c].display());
+        out << "\n";
+    }
+}
+
 void printGrid(const Grid& g, std::ostream& out) {
     for (int32_t c = 0; c < g.columnCount(); ++c) out << (c ? "\t" : "") << field(g.columnTitle(c));
     out << "\n";
@@ -312,9 +330,14 @@ private:
             else if (what == "working") printGrid(s.working, out_);
             else if (what == "stats")
                 out_ << withLfLineEnds(s.statistics.text());
-            else return usage("print needs division, class, working or stats");
+            else if (what == "balance") {
+                s.session.run([&] {
+                    if (const auto report = report::lastBalance(s.session)) printBalance(*report, out_);
+                });
+            } else return usage("print needs division, class, working, stats or balance");
             return 0;
         }
+        if (command == "report") return reportCommand(s);
         if (command == "cells") return cellsCommand();
         return usage("unknown command " + command);
     }
@@ -341,6 +364,37 @@ private:
                     if (skipped.count(columns.itemText(j))) columns.setChecked(j, false);
                 w.startImport();
             });
+        });
+        return 0;
+    }
+
+    int reportCommand(CliSession& s) {
+        const auto what = next();
+        const auto file = next();
+        if (!file || (what != "balance" && what != "classes"))
+            return usage("report needs balance FILE.xls or classes FILE.pdf");
+        s.dialogs.files.push_back(fs::u8path(*file));
+        s.session.run([&] {
+            if (what == "balance") {
+                if (const auto report = report::lastBalance(s.session))
+                    report::saveBalanceWorkbook(s.session.ui.dialogs, *report);
+                return;
+            }
+#if QV_CLI_PDF
+            const auto lists = report::lastClassLists(s.session);
+            if (!lists) return;
+            pdf::startWithoutWindow();
+            report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
+                               report::kClassListsName,
+                               [&](std::string& why) { return pdf::classListsPdf(*lists, why); });
+#else
+            // 此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。
+            s.session.ui.dialogs.message(
+                "\xB4\xCB\xB0\xE6\xB1\xBE\xB5\xC4\xC3\xFC\xC1\xEE\xD0\xD0\xB3\xCC\xD0\xF2\xB2\xBB"
+                "\xC4\xDC\xC9\xFA\xB3\xC9PDF\xCE\xC4\xBC\xFE\xA3\xAC\xC7\xEB\xD4\xDA\xB7\xD6\xB0\xE0"
+                "\xB3\xCC\xD0\xF2\xB5\xC4\xB4\xB0\xBF\xDA\xD6\xD0\xB4\xF2\xD3\xA1\xB0\xE0\xBC\xB6\xC3"
+                "\xFB\xB5\xA5\xA1\xA3");
+#endif
         });
         return 0;
     }

@@ -229,6 +229,89 @@ TEST(Cli, EscapedCellsAndThePinsLine) {
         << r.err;
 }
 
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    return cells;
+}
+
+TEST(Cli, BalanceReportAndClassLists) {
+    qv::testing::TempDir dir;
+    std::string args = "--dir . --pins none.ini import 学生名册模板.xls divide 4 print balance "
+                       "report balance balance.xls report classes classes.pdf";
+    for (int c = 1; c <= 4; ++c) args += " view " + std::to_string(c) + " print class";
+    const Result r = cli(dir.path(), args);
+#if !QV_CLI_PDF
+    // Built without the PDF pages: the command says so and fails.
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("不能生成PDF文件"), std::string::npos) << r.err;
+    GTEST_SKIP() << "quorvel-cli is built without PDF output";
+#endif
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto out = lines(r.out);
+
+    // The printed report: titles, four classes, the cohort and the spread row.
+    ASSERT_GE(out.size(), 6u);
+    EXPECT_EQ(cellsOf(out[0]).size(), 20u);
+    EXPECT_EQ(out[0].rfind("班级\t人数\t男生\t女生\t指标分数一平均分\t", 0), 0u);
+    int students = 0;
+    for (int c = 1; c <= 4; ++c) {
+        const auto cells = cellsOf(out[c]);
+        ASSERT_EQ(cells.size(), 20u);
+        EXPECT_EQ(cells[0], std::to_string(c));
+        students += std::stoi(cells[1]);
+    }
+    EXPECT_EQ(students, 200);
+    EXPECT_EQ(cellsOf(out[5])[0], "全体");
+    EXPECT_EQ(cellsOf(out[5])[1], "200");
+    EXPECT_EQ(cellsOf(out[6])[0], "最大差距");
+
+    // The workbook holds the same figures as numbers.
+    const auto book = qv::xls::readWorkbook(dir / "balance.xls");
+    ASSERT_TRUE(book.workbook);
+    const auto& sheet = book.workbook->sheets.at(0);
+    EXPECT_EQ(sheet.cell(5, 1).kind, qv::xls::CellKind::Number);
+    EXPECT_EQ(sheet.cell(5, 1).number, 200);
+    EXPECT_NEAR(sheet.cell(1, 4).number, std::stod(cellsOf(out[1])[4]), 0.005);
+
+    // The class lists as pdftotext reads them: every class's title, then its students in the
+    // order the class view lists them.
+    std::vector<std::string> expected;  // a title, or "学号 姓名" of a student
+    std::size_t i = 7;
+    for (int c = 1; c <= 4; ++c) {
+        ASSERT_LT(i, out.size());
+        ASSERT_EQ(out[i++].rfind("学号\t", 0), 0u);
+        int boys = 0, girls = 0;
+        std::vector<std::string> rows;
+        for (; i < out.size() && out[i].rfind("学号\t", 0) != 0; ++i) {
+            const auto cells = cellsOf(out[i]);
+            boys += cells[2] == "男";
+            girls += cells[2] == "女";
+            rows.push_back(cells[0] + " " + cells[1]);
+        }
+        expected.push_back("第" + std::to_string(c) + "班 共" + std::to_string(rows.size()) +
+                           "人（男生" + std::to_string(boys) + "人，女生" + std::to_string(girls) + "人）");
+        expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    const auto [status, pdfText] =
+        qv::testing::runCommand("pdftotext -layout '" + (dir / "classes.pdf").string() + "' -");
+    ASSERT_EQ(status, 0) << "pdftotext (poppler-utils) is needed";
+    std::vector<std::string> seen;  // the PDF's lines with runs of blanks made one
+    for (const std::string& line : lines(pdfText)) {
+        std::istringstream words(line);
+        std::string joined;
+        for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
+        if (!joined.empty()) seen.push_back(joined);
+    }
+    std::size_t next = 0;
+    for (const std::string& line : seen)
+        if (next < expected.size() && line.rfind(expected[next], 0) == 0) ++next;
+    EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
+    EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
+    EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
+}
+
 TEST(Cli, CellsAndHelp) {
     qv::testing::TempDir dir;
     const Result r = cli(dir.path(), "--dir . cells 学生名册模板.xls");

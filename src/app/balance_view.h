@@ -1,0 +1,85 @@
+// The balance report window (均衡报告): a table of every class's figures with the cohort and
+// the spread at the bottom, the students outside the classes, a bar chart of the class means
+// of a chosen score, and the outputs: the report as a workbook or PDF, the class lists as PDF.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "report/balance.h"
+#include "ui/session.h"
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace qv::app {
+
+// The figures table: one row per class, then 全体 and 最大差距.
+class BalanceModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setReport(const report::BalanceReport* report);  // null: no rows
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    std::vector<report::SheetRow> rows_;  // the sheet's titles and figure rows
+    int classRows_ = 0;
+};
+
+class BalanceView : public QWidget {
+    Q_OBJECT
+  public:
+    // Runs an output through the main window's busy guard.
+    using Runner = std::function<void(const std::function<void()>&)>;
+
+    BalanceView(Session& session, Runner run, QWidget* parent = nullptr);
+    ~BalanceView() override;
+
+    // Reads the last division again and shows it. The main window calls it after every
+    // division; whoever changes a division calls it afterwards.
+    void refresh();
+
+    // The score whose class means the chart shows: 0 .. 3 (指标分数一 .. 总分).
+    int score() const;
+    void setScore(int score);
+
+    const std::optional<report::BalanceReport>& report() const { return report_; }
+    BalanceModel* model() const { return model_; }
+    QChart* chart() const;
+    QLabel* note() const { return note_; }
+    QLabel* apartNote() const { return apart_; }
+
+    // The outputs, each through a save dialog.
+    void saveWorkbook();
+    void saveReportPdf();
+    void saveClassListsPdf();
+
+  private:
+    void showChart();
+
+    Session& session_;
+    Runner run_;
+    std::optional<report::BalanceReport> report_;
+    BalanceModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLabel* note_ = nullptr;
+    QLabel* apart_ = nullptr;
+    QComboBox* scoreBox_ = nullptr;
+    QChartView* chartView_ = nullptr;
+    QPushButton* workbookButton_ = nullptr;
+    QPushButton* reportPdfButton_ = nullptr;
+    QPushButton* listsPdfButton_ = nullptr;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,120 @@
+#include "pdf/pdf_pages.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <algorithm>
+
+namespace qv::pdf {
+
+namespace {
+
+constexpr int kResolution = 254;  // dots per inch: one unit is 0.1 mm
+constexpr qreal kMm = 10;
+constexpr qreal kMargin = 15 * kMm;
+constexpr qreal kFoot = 8 * kMm;
+constexpr qreal kBodyPoints = 8.5;
+constexpr qreal kTitlePoints = 14;
+
+}  // namespace
+
+QFont printFont(qreal pointSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+                      QStringLiteral("NSimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("AR PL UMing CN")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+Pages::Pages(QIODevice& out, QPageLayout::Orientation orientation, const QString& documentTitle,
+             int totalPages)
+    : writer_(std::make_unique<QPdfWriter>(&out)), totalPages_(totalPages) {
+    writer_->setResolution(kResolution);
+    writer_->setTitle(documentTitle);
+    writer_->setCreator(QStringLiteral("Quorvel"));
+    writer_->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+    const QSizeF size = writer_->pageLayout().fullRectPixels(kResolution).size();
+    area_ =
+        QRectF(kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin - kFoot);
+    painter_.begin(writer_.get());
+    painter_.setFont(printFont(kBodyPoints));
+    rowHeight_ = QFontMetricsF(painter_.font(), writer_.get()).height() * 1.2;
+    titleHeight_ = QFontMetricsF(printFont(kTitlePoints, true), writer_.get()).height() * 1.8;
+}
+
+Pages::~Pages() {
+    if (painter_.isActive()) painter_.end();
+}
+
+int Pages::rowsPerPage() const {
+    return std::max(1, static_cast<int>((area_.height() - titleHeight_ - rowHeight_) / rowHeight_));
+}
+
+qreal Pages::beginPage() {
+    if (begun_) {
+        drawFoot();
+        writer_->newPage();
+    }
+    begun_ = true;
+    ++page_;
+    return area_.top();
+}
+
+qreal Pages::drawTitle(qreal y, const QString& title) {
+    painter_.save();
+    painter_.setFont(printFont(kTitlePoints, true));
+    painter_.drawText(QRectF(area_.left(), y, area_.width(), titleHeight_),
+                      Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter_.restore();
+    return y + titleHeight_;
+}
+
+qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringList& cells,
+                     bool header) {
+    qreal weights = 0;
+    for (const Column& c : columns) weights += c.weight;
+    const qreal pad = 1.2 * kMm;
+    painter_.save();
+    if (header) {
+        painter_.fillRect(QRectF(area_.left(), y, area_.width(), rowHeight_),
+                          QColor(0xE6, 0xE6, 0xE6));
+        QFont bold = painter_.font();
+        bold.setBold(true);
+        painter_.setFont(bold);
+    }
+    qreal x = area_.left();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const qreal w = area_.width() * columns[i].weight / weights;
+        const QString& text =
+            header ? columns[i].title : (i < std::size_t(cells.size()) ? cells[int(i)] : QString());
+        painter_.drawText(QRectF(x + pad, y, w - 2 * pad, rowHeight_),
+                          columns[i].align | Qt::AlignVCenter, text);
+        x += w;
+    }
+    painter_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0.2 * kMm));
+    painter_.drawLine(QPointF(area_.left(), y + rowHeight_),
+                      QPointF(area_.right(), y + rowHeight_));
+    painter_.restore();
+    return y + rowHeight_;
+}
+
+void Pages::drawFoot() {
+    painter_.save();
+    painter_.setFont(printFont(8));
+    painter_.drawText(QRectF(area_.left(), area_.bottom() + kFoot * 0.25, area_.width(), kFoot),
+                      Qt::AlignHCenter | Qt::AlignVCenter,
+                      QStringLiteral("第 %1 页，共 %2 页").arg(page_).arg(totalPages_));
+    painter_.restore();
+}
+
+bool Pages::finish() {
+    if (!begun_) beginPage();
+    drawFoot();
+    return painter_.end();
+}
+
+}  // namespace qv::pdf
