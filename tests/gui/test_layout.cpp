@@ -89,8 +89,9 @@ class LayoutTest : public QObject {
         QCOMPARE(geometries(window_.get()), before);
         QCOMPARE(layout_->filterInstalls(), 1);
 
-        // The 21 controls of the window, none of the parts Qt builds them from.
-        QCOMPARE(layout_->entries().size(), 21u);
+        // The 21 controls of the window and the balance report's picture button, none of the
+        // parts Qt builds them from.
+        QCOMPARE(layout_->entries().size(), 22u);
         for (const auto& e : layout_->entries()) {
             QVERIFY(e.widget);
             QCOMPARE(e.widget->parentWidget(), window_.get());
