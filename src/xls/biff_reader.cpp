@@ -8,6 +8,7 @@
 
 #include "text/codec.h"
 #include "text/rules.h"
+#include "xls/codepages.h"
 #include "xls/compound.h"
 #include "xls/number_format.h"
 #include "xls/records.h"
@@ -198,10 +199,16 @@ std::string_view describe(ReadError error) {
     case ReadError::CannotOpen: return "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE";
     // 不是Excel 97-2003工作簿
     case ReadError::NotCompoundFile: return "\xB2\xBB\xCA\xC7" "Excel 97-2003\xB9\xA4\xD7\xF7\xB2\xBE";
-    // 工作簿版本太旧（Excel 95或更早），请另存为Excel 97-2003工作簿后再试
+    // 工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel 97-2003工作簿后再试
     case ReadError::NotBiff8:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xB0\xE6\xB1\xBE\xCC\xAB\xBE\xC9\xA3\xA8" "Excel 95\xBB\xF2\xB8\xFC"
-               "\xD4\xE7\xA3\xA9\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel 97-2003\xB9\xA4\xD7\xF7\xB2\xBE"
+        return "\xB9\xA4\xD7\xF7\xB2\xBE\xB5\xC4\xB8\xF1\xCA\xBD\xCC\xAB\xBE\xC9\xA3\xA8" "Excel 4.0"
+               "\xB5\xC4\xB6\xE0\xB9\xA4\xD7\xF7\xB1\xED\xB9\xA4\xD7\xF7\xB2\xBE\xBB\xF2\xCD\xBC\xB1\xED"
+               "\xCE\xC4\xBC\xFE\xA3\xA9\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel 97-2003"
+               "\xB9\xA4\xD7\xF7\xB2\xBE\xBA\xF3\xD4\xD9\xCA\xD4";
+    // 工作簿的文字编码无法识别，请另存为Excel 97-2003工作簿后再试
+    case ReadError::UnknownCodePage:
+        return "\xB9\xA4\xD7\xF7\xB2\xBE\xB5\xC4\xCE\xC4\xD7\xD6\xB1\xE0\xC2\xEB\xCE\xDE\xB7\xA8\xCA\xB6"
+               "\xB1\xF0\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel 97-2003\xB9\xA4\xD7\xF7\xB2\xBE"
                "\xBA\xF3\xD4\xD9\xCA\xD4";
     // 工作簿有密码保护，请先取消密码
     case ReadError::Encrypted:
@@ -224,19 +231,17 @@ std::string_view describe(ReadError error) {
 
 namespace {
 
-bool isCellRecord(uint16_t id) {
-    switch (id) {
-    case rec::BLANK: case rec::MULBLANK: case rec::NUMBER: case rec::RK: case rec::MULRK:
-    case rec::LABELSST: case rec::LABEL: case rec::RSTRING: case rec::BOOLERR: case rec::FORMULA:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct BoundSheet {
     uint32_t pos;
     std::string name;
+};
+
+bool isOldBof(uint16_t id) { return id == rec::BOF_BIFF2 || id == rec::BOF_BIFF3 || id == rec::BOF_BIFF4; }
+
+// What the three cell attribute bytes of a BIFF2 cell record name.
+struct CellAttributes {
+    uint8_t xf;      // low six bits of the first byte; 63 refers to the last IXFE record
+    uint8_t format;  // low six bits of the second byte, for files without XF records
 };
 
 class BiffReader {
@@ -244,14 +249,22 @@ public:
     explicit BiffReader(std::span<const uint8_t> stream)
         : s_(stream), textBudget_(std::max<uint64_t>(uint64_t(64) << 20, uint64_t(stream.size()) * 16)) {}
 
+    // A workbook stream (globals, then the sheets), or the stream of a BIFF2-4 worksheet.
     ReadError run(Workbook& book) {
         Records in(s_, 0);
         Record r;
         if (!in.next(r)) return ReadError::Damaged;
-        if (r.id == rec::BOF_BIFF2 || r.id == rec::BOF_BIFF3 || r.id == rec::BOF_BIFF4) return ReadError::NotBiff8;
+        if (isOldBof(r.id)) return oldWorksheet(r.id, book);
         if (r.id != rec::BOF || r.data.size() < 4) return ReadError::Damaged;
-        if (u16(r.data.data()) < rec::BIFF8_VERSION) return ReadError::NotBiff8;
-        if (u16(r.data.data() + 2) != rec::BOF_GLOBALS) return ReadError::Damaged;
+        const uint16_t version = u16(r.data.data());
+        if (version >= rec::BIFF8_VERSION) {
+            biff_ = 8;
+        } else if (version == rec::BIFF5_VERSION) {
+            biff_ = 5;
+        } else {
+            return ReadError::NotBiff8;
+        }
+        if (u16(r.data.data() + 2) != rec::BOF_GLOBALS) return ReadError::NotBiff8;  // Excel 4.0 workbook
         if (const ReadError e = globals(in); e != ReadError::None) return e;
         // Sheet substreams never overlap in real files, so together they span at most the
         // stream; holding them to that keeps crafted offsets from rereading it many times.
@@ -264,38 +277,115 @@ public:
             Sheet sheet;
             sheet.name = b.name;
             bool isWorksheet = true;
-            if (!worksheet(b.pos, sheet, isWorksheet)) return ReadError::Damaged;
+            if (!worksheet(b.pos, sheet, isWorksheet)) return sheetError();
             if (isWorksheet) book.sheets.push_back(std::move(sheet));
         }
         return ReadError::None;
     }
 
 private:
+    // A BIFF2-4 worksheet: one stream, its formats and cell formats inside it. The one sheet is
+    // named Sheet1, the name the import looks for.
+    ReadError oldWorksheet(uint16_t bofId, Workbook& book) {
+        biff_ = bofId == rec::BOF_BIFF2 ? 2 : bofId == rec::BOF_BIFF3 ? 3 : 4;
+        sheetBytesLeft_ = s_.size();
+        Sheet sheet;
+        sheet.name = "Sheet1";
+        bool isWorksheet = true;
+        if (!worksheet(0, sheet, isWorksheet)) return sheetError();
+        if (!isWorksheet) return ReadError::NotBiff8;  // a chart or macro sheet file
+        book.sheets.push_back(std::move(sheet));
+        return ReadError::None;
+    }
+
+    ReadError sheetError() const {
+        return encrypted_ ? ReadError::Encrypted : unknownCodePage_ ? ReadError::UnknownCodePage : ReadError::Damaged;
+    }
+
+    // Takes the code page of the byte strings of BIFF2-5; false for one that is not known.
+    bool codePage(std::span<const uint8_t> d) {
+        if (biff_ >= 8 || d.size() < 2) return true;
+        const uint16_t page = u16(d.data());
+        if (page == kGbk) {
+            singleByte_ = nullptr;
+        } else if (const char16_t* table = singleByteCodePage(page)) {
+            singleByte_ = table;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A byte string of BIFF2-5 in GBK. Without a CODEPAGE record the bytes count as GBK, the
+    // code page of the systems this program serves.
+    std::string bytesText(std::span<const uint8_t> bytes) const {
+        if (!singleByte_) return std::string(bytes.begin(), bytes.end());
+        std::u16string units;
+        units.reserve(bytes.size());
+        for (const uint8_t b : bytes) units.push_back(singleByte_[b]);
+        return text::utf16ToGbk(units);
+    }
+
+    // A byte string inside one record: `lenBytes` (1 or 2) of length, then the bytes.
+    bool readBytes(std::span<const uint8_t> d, size_t pos, int lenBytes, std::string& out, size_t* end = nullptr) const {
+        if (d.size() < pos + size_t(lenBytes)) return false;
+        const size_t n = lenBytes == 1 ? d[pos] : u16(d.data() + pos);
+        pos += size_t(lenBytes);
+        if (d.size() - pos < n) return false;
+        out = bytesText(d.subspan(pos, n));
+        if (end) *end = pos + n;
+        return true;
+    }
+
+    // A format code's text as the date test reads it.
+    void format(uint16_t key, std::u16string_view code) { formatIsDate_[key] = dateFormatCode(code); }
+    void byteFormat(uint16_t key, std::span<const uint8_t> d, size_t pos) {
+        std::string code;
+        if (readBytes(d, pos, 1, code)) format(key, text::gbkToUtf16(code));
+    }
+
     ReadError globals(Records& in) {
         Record r;
+        // Names and format codes of BIFF5 are decoded once the code page is known, wherever
+        // its record stands.
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> byteFormats;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> byteNames;
         while (in.next(r)) {
             const auto d = r.data;
             switch (r.id) {
             case rec::FILEPASS: return ReadError::Encrypted;
-            case rec::EOF_: return ReadError::None;
+            case rec::EOF_:
+                for (const auto& [key, code] : byteFormats) byteFormat(key, code, 0);
+                for (const auto& [pos, name] : byteNames) bound_.push_back({pos, bytesText(name)});
+                return ReadError::None;
             case rec::DATEMODE:
                 if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
                 break;
             case rec::CODEPAGE:
-                break;  // BIFF8 keeps every string in Unicode; the code page does not matter
+                if (!codePage(d)) return ReadError::UnknownCodePage;
+                break;
             case rec::XF:
                 xfFormat_.push_back(d.size() >= 4 ? u16(d.data() + 2) : 0);
                 break;
             case rec::FORMAT: {
                 if (d.size() < 2) break;
+                if (biff_ == 5) {
+                    byteFormats.emplace_back(u16(d.data()), std::vector<uint8_t>(d.begin() + 2, d.end()));
+                    break;
+                }
                 size_t pos = 2;
                 std::u16string code;
-                if (readString(d, pos, 2, code)) formatIsDate_[u16(d.data())] = dateFormatCode(code);
+                if (readString(d, pos, 2, code)) format(u16(d.data()), code);
                 break;
             }
             case rec::BOUNDSHEET: {
                 if (d.size() < 8) return ReadError::Damaged;
                 if (d[5] != rec::SHEET_WORKSHEET) break;  // chart, macro and module sheets
+                if (biff_ == 5) {
+                    if (size_t(d[6]) > d.size() - 7) return ReadError::Damaged;
+                    byteNames.emplace_back(u32(d.data()), std::vector<uint8_t>(d.begin() + 7, d.begin() + 7 + d[6]));
+                    break;
+                }
                 size_t pos = 6;
                 std::u16string name;
                 if (!readString(d, pos, 1, name)) return ReadError::Damaged;
@@ -303,7 +393,7 @@ private:
                 break;
             }
             case rec::SST:
-                if (!sst(in, d)) return ReadError::Damaged;
+                if (biff_ == 8 && !sst(in, d)) return ReadError::Damaged;
                 break;
             default:
                 break;
@@ -329,20 +419,120 @@ private:
         return true;
     }
 
-    bool isDate(uint16_t xf) const {
-        if (xf >= xfFormat_.size()) return false;
-        const uint16_t fmt = xfFormat_[xf];
+    // Formats of BIFF5 and later that no FORMAT record names are the built-in ones; before
+    // BIFF5 every format a file uses has its record.
+    bool formatIsDate(uint16_t fmt) const {
         const auto it = formatIsDate_.find(fmt);
-        return it != formatIsDate_.end() ? it->second : builtinDateFormat(fmt);
+        return it != formatIsDate_.end() ? it->second : biff_ >= 5 && builtinDateFormat(fmt);
     }
 
-    void number(Cell& c, uint16_t xf, double v) {
-        if (isDate(xf)) {
+    bool isDate(uint16_t xf) const { return xf < xfFormat_.size() && formatIsDate(xfFormat_[xf]); }
+
+    // The date test for a BIFF2 cell: by its XF where the file has XF records, else by the
+    // format its attributes name.
+    bool isDate(CellAttributes a) const {
+        if (xfFormat_.empty()) return formatIsDate(a.format);
+        return isDate(a.xf == 63 ? ixfe_ : uint16_t(a.xf));
+    }
+
+    void number(Cell& c, bool date, double v) {
+        if (date) {
             c.kind = CellKind::Date;
             c.number = date1904_ ? v + 1462 : v;
         } else {
             c.kind = CellKind::Number;
             c.number = v;
+        }
+    }
+
+    Cell& textCell(detail::SheetBuilder& b, int32_t row, int32_t col, std::string text) {
+        Cell& c = b.add(row, col);
+        c.kind = CellKind::Text;
+        c.text = std::move(text);
+        textBytes_ += c.text.size();
+        return c;
+    }
+
+    // Records of a BIFF2-4 worksheet that BIFF5 and later keep in the workbook globals.
+    // False when the sheet cannot be read on.
+    bool oldSheetSettings(const Record& r) {
+        const auto d = r.data;
+        switch (r.id) {
+        case rec::FILEPASS:
+            encrypted_ = true;
+            return false;
+        case rec::CODEPAGE:
+            unknownCodePage_ = !codePage(d);
+            return !unknownCodePage_;
+        case rec::DATEMODE:
+            if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
+            return true;
+        case rec::FORMAT_BIFF2:
+        case rec::FORMAT:
+            // Numbered in order; BIFF4's FORMAT has two bytes before its text.
+            byteFormat(oldFormats_++, d, r.id == rec::FORMAT ? 2 : 0);
+            return true;
+        case rec::XF_BIFF2:
+            xfFormat_.push_back(d.size() >= 3 ? d[2] & 0x3F : 0);
+            return true;
+        case rec::XF_BIFF3:
+        case rec::XF_BIFF4:
+            xfFormat_.push_back(d.size() >= 2 ? d[1] : 0);
+            return true;
+        case rec::IXFE:
+            if (d.size() >= 2) ixfe_ = u16(d.data());
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    static bool isCellRecord(uint16_t id) {
+        switch (id) {
+        case rec::BLANK: case rec::MULBLANK: case rec::NUMBER: case rec::RK: case rec::MULRK:
+        case rec::LABELSST: case rec::LABEL: case rec::RSTRING: case rec::BOOLERR: case rec::FORMULA:
+        case rec::FORMULA_BIFF3: case rec::FORMULA_BIFF4:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool isBiff2CellRecord(uint16_t id) {
+        switch (id) {
+        case rec::BLANK_BIFF2: case rec::INTEGER_BIFF2: case rec::NUMBER_BIFF2: case rec::LABEL_BIFF2:
+        case rec::BOOLERR_BIFF2:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A formula's stored result: 8 bytes, a number unless the last two are 0xFFFF. Sets
+    // `pendingText` when the text follows in a STRING record; false for an unknown kind.
+    bool formulaResult(Cell& c, const uint8_t* result, bool date, bool& pendingText) {
+        if (u16(result + 6) != 0xFFFF) {
+            number(c, date, f64(result));
+            return true;
+        }
+        switch (result[0]) {
+        case 0:  // text, in the STRING record that follows
+            c.kind = CellKind::Text;
+            pendingText = true;
+            return true;
+        case 1:
+            c.kind = CellKind::Bool;
+            c.boolean = result[2] != 0;
+            return true;
+        case 2:
+            c.kind = CellKind::Error;
+            c.error = result[2];
+            return true;
+        case 3:
+            c.kind = CellKind::Text;  // the empty text
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -352,7 +542,8 @@ private:
         if (pos >= s_.size()) return false;
         Records in(s_, pos);
         Record r;
-        if (!in.next(r) || r.id != rec::BOF || r.data.size() < 4) return false;
+        const bool old = biff_ <= 4;
+        if (!in.next(r) || r.data.size() < 4 || (old ? !isOldBof(r.id) : r.id != rec::BOF)) return false;
         if (u16(r.data.data() + 2) != rec::BOF_WORKSHEET) {
             isWorksheet = false;
             return true;
@@ -364,7 +555,7 @@ private:
             if (in.pos() - pos > sheetBytesLeft_) return false;
             const auto d = r.data;
             const uint8_t* p = d.data();
-            if (r.id == rec::BOF) {
+            if (r.id == rec::BOF || (old && isOldBof(r.id))) {
                 ++depth;
                 continue;
             }
@@ -380,15 +571,28 @@ private:
                 continue;
             }
             if (depth > 0) continue;
-            if (r.id == rec::STRING) {
+            if (r.id == rec::STRING || (biff_ < 8 && r.id == rec::STRING_BIFF2)) {
                 if (pendingString != SIZE_MAX) {
-                    Pieces pieces;
-                    pieces.add(d);
-                    Record c;
-                    while (in.peek() == rec::CONTINUE && in.next(c)) pieces.add(c.data);
-                    std::u16string s;
-                    if (!readRichString(pieces, s)) return false;
-                    b.at(pendingString).text = text::utf16ToGbk(s);
+                    std::string text;
+                    if (biff_ == 8) {
+                        Pieces pieces;
+                        pieces.add(d);
+                        Record c;
+                        while (in.peek() == rec::CONTINUE && in.next(c)) pieces.add(c.data);
+                        std::u16string s;
+                        if (!readRichString(pieces, s)) return false;
+                        text = text::utf16ToGbk(s);
+                    } else {
+                        // Counted in characters by some writers and in bytes by others where
+                        // a character takes two: the record holds the string alone, so all
+                        // of it is the text.
+                        const size_t lenBytes = r.id == rec::STRING ? 2 : 1;
+                        if (d.size() < lenBytes) return false;
+                        const size_t count = lenBytes == 2 ? u16(p) : p[0];
+                        if (d.size() - lenBytes < count) return false;
+                        text = bytesText(d.subspan(lenBytes));
+                    }
+                    b.at(pendingString).text = std::move(text);
                     pendingString = SIZE_MAX;
                 }
                 continue;
@@ -397,23 +601,31 @@ private:
             if (r.id == rec::DIMENSIONS) {
                 // A hint only; the cells found decide the used range. Every cell record
                 // takes at least 10 bytes, which bounds what the hint may reserve.
-                if (d.size() >= 12) {
+                if (biff_ == 8 && d.size() >= 12) {
                     const uint64_t rows = u32(p + 4) > u32(p) ? u32(p + 4) - u32(p) : 0;
                     const uint64_t cols = u16(p + 10) > u16(p + 8) ? u16(p + 10) - u16(p + 8) : 0;
                     b.reserve(size_t(std::min<uint64_t>(rows * cols, (s_.size() - in.pos()) / 10)));
                 }
                 continue;
             }
-            if (!isCellRecord(r.id)) continue;
-            if (d.size() < 6) return false;
+            if (old && !oldSheetSettings(r)) return false;
+            const bool biff2Cell = old && isBiff2CellRecord(r.id);
+            const bool biff2Formula = biff_ == 2 && r.id == rec::FORMULA;
+            if (!biff2Cell && !isCellRecord(r.id)) continue;
+            if (d.size() < (biff2Cell || biff2Formula ? 7 : 6)) return false;
             const int32_t row = u16(p);
             const int32_t col = u16(p + 2);
             const uint16_t xf = u16(p + 4);
+            const CellAttributes attributes{uint8_t(p[4] & 0x3F), uint8_t(p[5] & 0x3F)};
             pendingString = SIZE_MAX;
-            if (r.id == rec::LABELSST || r.id == rec::LABEL || r.id == rec::RSTRING) {
+            if (r.id == rec::LABELSST || r.id == rec::LABEL || r.id == rec::RSTRING || r.id == rec::LABEL_BIFF2) {
                 // Cells copy their text: bound the total so that a few bytes repeating a
                 // long shared string cannot demand gigabytes.
                 if (textBytes_ > textBudget_) return false;
+            }
+            if (biff2Cell) {
+                if (!biff2CellRecord(r.id, d, b, row, col, attributes)) return false;
+                continue;
             }
             switch (r.id) {
             case rec::BLANK:
@@ -426,82 +638,56 @@ private:
             }
             case rec::NUMBER:
                 if (d.size() < 14) return false;
-                if (col < kMaxCols) number(b.add(row, col), xf, f64(p + 6));
+                if (col < kMaxCols) number(b.add(row, col), isDate(xf), f64(p + 6));
                 break;
             case rec::RK:
                 if (d.size() < 10) return false;
-                if (col < kMaxCols) number(b.add(row, col), xf, decodeRk(u32(p + 6)));
+                if (col < kMaxCols) number(b.add(row, col), isDate(xf), decodeRk(u32(p + 6)));
                 break;
             case rec::MULRK: {
                 const int32_t count = int32_t(d.size() - 6) / 6;
                 for (int32_t i = 0; i < count && col + i < kMaxCols; ++i)
-                    number(b.add(row, col + i), u16(p + 4 + 6 * i), decodeRk(u32(p + 6 + 6 * i)));
+                    number(b.add(row, col + i), isDate(u16(p + 4 + 6 * i)), decodeRk(u32(p + 6 + 6 * i)));
                 break;
             }
             case rec::LABELSST: {
                 if (d.size() < 10) return false;
                 const uint32_t isst = u32(p + 6);
                 if (isst >= strings_.size()) return false;
-                if (col >= kMaxCols) break;
-                Cell& c = b.add(row, col);
-                c.kind = CellKind::Text;
-                c.text = strings_[isst];
-                textBytes_ += c.text.size();
+                if (col < kMaxCols) textCell(b, row, col, strings_[isst]);
                 break;
             }
             case rec::LABEL:
             case rec::RSTRING: {
-                size_t pos = 6;
-                std::u16string s;
-                if (!readString(d, pos, 2, s)) return false;
-                if (col >= kMaxCols) break;
-                Cell& c = b.add(row, col);
-                c.kind = CellKind::Text;
-                c.text = text::utf16ToGbk(s);
-                textBytes_ += c.text.size();
+                std::string text;
+                if (biff_ < 8) {
+                    if (!readBytes(d, 6, 2, text)) return false;
+                } else {
+                    size_t pos = 6;
+                    std::u16string s;
+                    if (!readString(d, pos, 2, s)) return false;
+                    text = text::utf16ToGbk(s);
+                }
+                if (col < kMaxCols) textCell(b, row, col, std::move(text));
                 break;
             }
             case rec::BOOLERR: {
                 if (d.size() < 8) return false;
-                if (col >= kMaxCols) break;
-                Cell& c = b.add(row, col);
-                if (p[7]) {
-                    c.kind = CellKind::Error;
-                    c.error = p[6];
-                } else {
-                    c.kind = CellKind::Bool;
-                    c.boolean = p[6] != 0;
-                }
+                if (col < kMaxCols) boolOrError(b.add(row, col), p[6], p[7]);
                 break;
             }
-            case rec::FORMULA: {
-                if (d.size() < 20) return false;
+            case rec::FORMULA:
+            case rec::FORMULA_BIFF3:
+            case rec::FORMULA_BIFF4: {
+                // BIFF2 has three attribute bytes where later versions have the XF index.
+                const size_t resultAt = biff2Formula ? 7 : 6;
+                if (d.size() < (biff_ >= 5 ? 20 : resultAt + 8)) return false;
                 if (col >= kMaxCols) break;
                 const size_t index = b.size();
-                Cell& c = b.add(row, col);
-                if (u16(p + 12) != 0xFFFF) {
-                    number(c, xf, f64(p + 6));
-                    break;
-                }
-                switch (p[6]) {
-                case 0:  // text, in the STRING record that follows
-                    c.kind = CellKind::Text;
-                    pendingString = index;
-                    break;
-                case 1:
-                    c.kind = CellKind::Bool;
-                    c.boolean = p[8] != 0;
-                    break;
-                case 2:
-                    c.kind = CellKind::Error;
-                    c.error = p[8];
-                    break;
-                case 3:
-                    c.kind = CellKind::Text;  // the empty text
-                    break;
-                default:
-                    return false;
-                }
+                bool pendingText = false;
+                const bool date = biff2Formula ? isDate(attributes) : isDate(xf);
+                if (!formulaResult(b.add(row, col), p + resultAt, date, pendingText)) return false;
+                if (pendingText) pendingString = index;
                 break;
             }
             default:
@@ -511,38 +697,90 @@ private:
         return false;  // cut off before its EOF
     }
 
+    static void boolOrError(Cell& c, uint8_t value, uint8_t isError) {
+        if (isError) {
+            c.kind = CellKind::Error;
+            c.error = value;
+        } else {
+            c.kind = CellKind::Bool;
+            c.boolean = value != 0;
+        }
+    }
+
+    // The BIFF2 forms of the cell records: attributes instead of an XF index.
+    bool biff2CellRecord(uint16_t id, std::span<const uint8_t> d, detail::SheetBuilder& b, int32_t row, int32_t col,
+                         CellAttributes attributes) {
+        const uint8_t* p = d.data();
+        const bool inSheet = col < kMaxCols;
+        switch (id) {
+        case rec::BLANK_BIFF2:
+            if (inSheet) b.touch(row, col);
+            return true;
+        case rec::INTEGER_BIFF2:
+            if (d.size() < 9) return false;
+            if (inSheet) number(b.add(row, col), isDate(attributes), u16(p + 7));
+            return true;
+        case rec::NUMBER_BIFF2:
+            if (d.size() < 15) return false;
+            if (inSheet) number(b.add(row, col), isDate(attributes), f64(p + 7));
+            return true;
+        case rec::LABEL_BIFF2: {
+            std::string text;
+            if (!readBytes(d, 7, 1, text)) return false;
+            if (inSheet) textCell(b, row, col, std::move(text));
+            return true;
+        }
+        case rec::BOOLERR_BIFF2:
+            if (d.size() < 9) return false;
+            if (inSheet) boolOrError(b.add(row, col), p[7], p[8]);
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    static constexpr uint16_t kGbk = 936;
+
     std::span<const uint8_t> s_;
+    int biff_ = 8;
+    const char16_t* singleByte_ = nullptr;  // the code page of byte strings; nullptr: GBK
     bool date1904_ = false;
     std::vector<uint16_t> xfFormat_;
     std::unordered_map<uint16_t, bool> formatIsDate_;
+    uint16_t oldFormats_ = 0;  // FORMAT records of a BIFF2-4 worksheet so far
+    uint16_t ixfe_ = 0;
     std::vector<BoundSheet> bound_;
     std::vector<std::string> strings_;
     size_t sheetBytesLeft_ = 0;
     uint64_t textBytes_ = 0;
     const uint64_t textBudget_;
+    bool encrypted_ = false;
+    bool unknownCodePage_ = false;
 };
 
 }  // namespace
 
 ReadResult readWorkbook(std::span<const uint8_t> bytes) {
     ReadResult result;
-    auto cfb = cfb::Reader::open(bytes);
-    if (cfb.error() != cfb::Error::None) {
-        // A bare BIFF2-4 worksheet file is no container but starts with its BOF record.
-        const bool oldBiff = bytes.size() >= 4 && bytes[0] == 0x09 &&
-                             (bytes[1] == 0x00 || bytes[1] == 0x02 || bytes[1] == 0x04);
-        result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged
-                       : oldBiff                          ? ReadError::NotBiff8
-                                                          : ReadError::NotCompoundFile;
+    Workbook book;
+    // A bare BIFF2-4 worksheet file is no container but starts with its BOF record.
+    if (bytes.size() >= 4 && bytes[0] == 0x09 && (bytes[1] == 0x00 || bytes[1] == 0x02 || bytes[1] == 0x04)) {
+        result.error = BiffReader(bytes).run(book);
+        if (result.error == ReadError::None) result.workbook = std::move(book);
         return result;
     }
+    auto cfb = cfb::Reader::open(bytes);
+    if (cfb.error() != cfb::Error::None) {
+        result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
+        return result;
+    }
+    // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book.
     auto stream = cfb.readRootStream(u"Workbook");
     if (!stream && cfb.error() == cfb::Error::None) stream = cfb.readRootStream(u"Book");
     if (!stream) {
         result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
         return result;
     }
-    Workbook book;
     BiffReader reader(*stream);
     result.error = reader.run(book);
     if (result.error == ReadError::None) result.workbook = std::move(book);

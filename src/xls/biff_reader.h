@@ -1,4 +1,5 @@
-// Reading Excel 97-2003 (BIFF8) workbooks into the workbook model.
+// Reading .xls files into the workbook model: Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5)
+// workbooks, and Excel 2.x-4.0 (BIFF2-4) worksheet files, which hold a single sheet.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +15,14 @@ namespace qv::xls {
 enum class ReadError {
     None,
     CannotOpen,       // the file could not be read
-    NotCompoundFile,  // not an Excel 97-2003 workbook at all
-    NotBiff8,         // an Excel 95 or older workbook
+    NotCompoundFile,  // not an Excel workbook at all
+    NotBiff8,         // an Excel 4.0 workbook of several sheets, a chart or macro sheet file
     Encrypted,        // protected by a password
     Damaged,          // broken container or records
     NotWorkbook,      // none of the kinds of workbook or text file we read
     BinaryWorkbook,   // an Excel binary workbook (.xlsb)
     TooLarge,         // more than a workbook can hold, or a part that inflates past the limits
+    UnknownCodePage,  // Excel 95 or older texts in a code page other than GBK or a single-byte one
 };
 
 struct ReadResult {

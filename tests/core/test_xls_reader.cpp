@@ -3,11 +3,13 @@
 // what those writers do not produce.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "support/run_command.h"
 #include "text/codec.h"
 #include "xls/biff_reader.h"
 #include "xls/compound.h"
@@ -225,12 +227,143 @@ TEST(XlsReader, TenThousandRowRoster) {
     }
 }
 
+// Excel 5.0/95 workbooks and Excel 2.x-4.0 worksheet files (tools/make_old_xls_fixtures.py;
+// xls-biff5.xls comes from tools/make_xls_fixtures.py): every cell as python3-xlrd reads it,
+// and the cells that show each rule.
+namespace {
+
+// The cells with values, one line each, in the form of tools/xls_xlrd_dump.py --values.
+std::string valuesDump(const Workbook& book, bool sheetNames) {
+    std::string out;
+    for (const Sheet& s : book.sheets) {
+        out += "sheet\t" + (sheetNames ? gbkToUtf8(s.name) : std::string("?")) + "\n";
+        if (s.empty()) continue;
+        for (int32_t r = 0; r <= s.lastRow(); ++r)
+            for (int32_t c = 0; c <= s.lastCol(); ++c) {
+                const Cell& cell = s.cell(r, c);
+                if (cell.kind == CellKind::Empty) continue;
+                char number[40];
+                std::snprintf(number, sizeof number, "%.17g", cell.number);
+                const std::string kind = cell.kind == CellKind::Text     ? "text"
+                                         : cell.kind == CellKind::Number ? "number"
+                                         : cell.kind == CellKind::Date   ? "date"
+                                         : cell.kind == CellKind::Bool   ? "bool"
+                                                                         : "error";
+                const std::string value =
+                    cell.kind == CellKind::Text    ? gbkToUtf8(cell.text)
+                    : cell.kind == CellKind::Bool  ? std::string(cell.boolean ? "1" : "0")
+                    : cell.kind == CellKind::Error ? std::to_string(cell.error)
+                                                   : std::string(number);
+                out += std::to_string(r) + "\t" + std::to_string(c) + "\t" + kind + "\t" + value +
+                       "\n";
+            }
+    }
+    return out;
+}
+
+std::string xlrdValues(const fs::path& file) {
+    const auto script = fs::path(QV_SOURCE_DIR) / "tools" / "xls_xlrd_dump.py";
+    const auto [status, out] = qv::testing::runCommand("/usr/bin/python3 '" + script.string() +
+                                                       "' --values '" + file.string() + "'");
+    EXPECT_EQ(status, 0) << file;
+    return out;
+}
+
+}  // namespace
+
+TEST(XlsReader, OldFormatsCellByCellAsXlrdReadsThem) {
+    const struct {
+        const char* file;
+        std::vector<std::string> sheets;  // UTF-8
+        std::vector<Expect> cells;        // of the first sheet
+    } cases[] = {
+        {"xls-biff5.xls", {"Sheet1"}, {{0, 0, T, "学号", 0}, {1, 0, N, "", 85.5}}},
+        {"xls-biff5-gbk.xls",
+         {"名单", "Sheet2"},  // the chart sheet between them is left out
+         {{0, 3, T, "指标分数一", 0},
+          {1, 0, T, "007", 0},
+          {1, 1, T, "张三", 0},   // RSTRING
+          {1, 4, N, "", 85.5},    // RK in hundredths
+          {1, 6, N, "", 260.5},   // formula result
+          {2, 4, N, "", -12.75},  // MULRK
+          {2, 6, X, "", 0},
+          {4, 0, L, "", 1},
+          {4, 1, E, "", 0x07},
+          {4, 2, T, "abc", 0},  // text result in a STRING record
+          {4, 4, E, "", 0x2A},
+          {4, 5, T, "", 0},
+          {5, 0, D, "", kSept1},  // built-in m/d/yy
+          {5, 1, D, "", kSept1At1330},
+          {5, 2, D, "", kSept1},  // yyyy"年"m"月"d"日" in GBK
+          {5, 3, N, "", 0.25},
+          {5, 4, N, "", 42},  // text format, still a number
+          {5, 6, D, "", kSept1 + 1},
+          {6, 0, T, "", 0},
+          {6, 255, N, "", 123456789012}}},
+        {"xls-biff5-cp1252-1904.xls",
+         {"Übersicht"},
+         {{0, 0, T, "Müller", 0},
+          {0, 1, T, "café 5€", 0},
+          {0, 2, T, "Ærø", 0},
+          {1, 0, D, "", kSept1},
+          {1, 1, D, "", kSept1At1330},
+          {1, 2, N, "", 44074}}},
+        {"xls-biff4.xls",
+         {"Sheet1"},
+         {{0, 6, T, "总分", 0},
+          {1, 0, T, "007", 0},
+          {1, 3, N, "", 85.5},
+          {1, 5, N, "", -12.75},
+          {1, 6, N, "", 260.5},
+          {2, 1, E, "", 0x17},
+          {2, 3, T, "total", 0},
+          {2, 4, L, "", 0},
+          {3, 0, D, "", kSept1},
+          {3, 1, D, "", kSept1 + 0.5},
+          {3, 2, D, "", kSept1}}},
+        {"xls-biff3-1904.xls",
+         {"Sheet1"},
+         {{1, 1, T, "张三", 0}, {3, 0, D, "", kSept1}, {3, 2, D, "", kSept1}}},
+        {"xls-biff2.xls",
+         {"Sheet1"},
+         {{0, 0, T, "学号", 0},
+          {1, 3, N, "", 85},
+          {1, 5, N, "", 65535},  // INTEGER is unsigned
+          {1, 6, N, "", 260.5},
+          {2, 0, L, "", 1},
+          {2, 1, E, "", 0x24},
+          {2, 3, T, "xyz", 0},
+          {3, 0, D, "", kSept1},
+          {3, 1, D, "", 0.5625},
+          {3, 2, D, "", kSept1 + 1},
+          {3, 3, D, "", kSept1 + 2},
+          {4, 0, D, "", kSept1 + 3}}},  // XF 63: the format of the IXFE record
+        {"xls-biff2-no-xf.xls",
+         {"Sheet1"},
+         {{1, 4, N, "", 85.5}, {3, 0, D, "", kSept1}, {3, 2, D, "", kSept1 + 1}}},
+    };
+    const bool xlrd = qv::testing::haveXlrd();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto r = readWorkbook(data(c.file));
+        ASSERT_EQ(r.error, ReadError::None);
+        EXPECT_EQ(sheetNames(*r.workbook), c.sheets);
+        expectCells(r.workbook->sheets.at(0), c.cells);
+        if (!xlrd) continue;
+        // xlrd names the one sheet of a worksheet file "Sheet 1"; the import looks for Sheet1.
+        const bool workbook = std::string(c.file).rfind("xls-biff5", 0) == 0;
+        std::string theirs = xlrdValues(data(c.file));
+        if (!workbook) theirs.replace(0, theirs.find('\n'), "sheet\t?");
+        EXPECT_EQ(valuesDump(*r.workbook, workbook), theirs);
+    }
+    if (!xlrd) GTEST_SKIP() << "python3-xlrd is not installed: only our reader was checked";
+}
+
 TEST(XlsReader, FilesThatAreNoReadableWorkbook) {
     const struct {
         const char* file;
         ReadError error;
     } cases[] = {
-        {"xls-biff5.xls", ReadError::NotBiff8},
         {"xls-lo-encrypted.xls", ReadError::Encrypted},
         {"xls-not-compound.xls", ReadError::NotCompoundFile},
         {"xls-truncated.xls", ReadError::Damaged},
@@ -244,9 +377,16 @@ TEST(XlsReader, FilesThatAreNoReadableWorkbook) {
         EXPECT_FALSE(r.workbook);
     }
     EXPECT_EQ(readWorkbook(std::span<const uint8_t>()).error, ReadError::NotCompoundFile);
-    // A bare BIFF2-4 worksheet (no container) starts with its own BOF record.
-    const Bytes biff4{0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00};
-    EXPECT_EQ(readWorkbook(biff4).error, ReadError::NotBiff8);
+    // A bare BIFF2-4 file (no container) starts with its own BOF record: a worksheet cut
+    // before its EOF is damaged; a chart or an Excel 4.0 workbook of several sheets is a
+    // format not read.
+    const Bytes cutWorksheet{0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00};
+    EXPECT_EQ(readWorkbook(cutWorksheet).error, ReadError::Damaged);
+    for (uint8_t type : {0x20, 0x00}) {  // chart; workbook globals (0x0100)
+        const Bytes other{0x09, 0x04, 0x06, 0x00, 0x00, 0x00, type, uint8_t(type ? 0x00 : 0x01),
+                          0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
+        EXPECT_EQ(readWorkbook(other).error, ReadError::NotBiff8) << int(type);
+    }
 }
 
 TEST(XlsReader, EveryCutOfARealFileIsDamagedOrComplete) {
@@ -266,11 +406,25 @@ TEST(XlsReader, EveryCutOfARealFileIsDamagedOrComplete) {
     }
 }
 
+TEST(XlsReader, EveryCutOfAnOldWorksheetFileIsDamaged) {
+    for (const char* file : {"xls-biff2.xls", "xls-biff3-1904.xls", "xls-biff4.xls"}) {
+        const Bytes whole = readFile(data(file));
+        ASSERT_FALSE(whole.empty()) << file;
+        for (size_t len = 4; len < whole.size(); ++len)
+            ASSERT_EQ(readWorkbook(std::span<const uint8_t>(whole.data(), len)).error, ReadError::Damaged)
+                << file << " cut to " << len;
+    }
+}
+
 TEST(XlsReader, DescriptionsAreGbkSentences) {
     EXPECT_EQ(gbkToUtf8(describe(ReadError::NotCompoundFile)), "不是Excel 97-2003工作簿");
     EXPECT_EQ(gbkToUtf8(describe(ReadError::Encrypted)), "工作簿有密码保护，请先取消密码");
     EXPECT_EQ(gbkToUtf8(describe(ReadError::CannotOpen)), "无法打开文件");
-    EXPECT_EQ(gbkToUtf8(describe(ReadError::NotBiff8)), "工作簿版本太旧（Excel 95或更早），请另存为Excel 97-2003工作簿后再试");
+    EXPECT_EQ(gbkToUtf8(describe(ReadError::NotBiff8)),
+              "工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel "
+              "97-2003工作簿后再试");
+    EXPECT_EQ(gbkToUtf8(describe(ReadError::UnknownCodePage)),
+              "工作簿的文字编码无法识别，请另存为Excel 97-2003工作簿后再试");
     EXPECT_EQ(gbkToUtf8(describe(ReadError::Damaged)), "工作簿已损坏，无法读取");
     EXPECT_EQ(describe(ReadError::None), "");
 }
@@ -474,9 +628,11 @@ TEST(XlsReader, BrokenRecordStreams) {
         Bytes stream;
         ReadError error;
     } cases[] = {
-        {"string index past the table", workbookStream(withSst(1), {{"S", 0, 0x10, B().rec(0x00FD, cellHead(0, 0).u32(1)).b}}),
+        {"string index past the table",
+         workbookStream(withSst(1), {{"S", 0, 0x10, B().rec(0x00FD, cellHead(0, 0).u32(1)).b}}),
          ReadError::Damaged},
-        {"string index into no table", workbookStream(globals, {{"S", 0, 0x10, goodSheet}}), ReadError::Damaged},
+        {"string index into no table", workbookStream(globals, {{"S", 0, 0x10, goodSheet}}),
+         ReadError::Damaged},
         {"sheet offset past the stream",
          [&] {
              auto s = workbookStream(withSst(1), {{"S", 0, 0x10, goodSheet}});
@@ -498,16 +654,30 @@ TEST(XlsReader, BrokenRecordStreams) {
          ReadError::Damaged},
         {"globals without EOF", B().rec(0x0809, bofData(5)).raw(globals).b, ReadError::Damaged},
         {"first record no BOF", B().rec(0x000A, B()).b, ReadError::Damaged},
-        {"BIFF5 BOF", B().rec(0x0809, B().u16(0x0500).u16(5).u16(0).u16(0)).b, ReadError::NotBiff8},
-        {"password", B().rec(0x0809, bofData(5)).rec(0x002F, B().u16(1).raw(Bytes(52, 0))).rec(0x000A, B()).b,
+        {"BIFF5 globals cut off", B().rec(0x0809, B().u16(0x0500).u16(5).u16(0).u16(0)).b,
+         ReadError::Damaged},
+        {"BIFF4 BOF of the workbook kind", B().rec(0x0809, B().u16(0x0400).u16(5).u16(0).u16(0)).b,
+         ReadError::NotBiff8},
+        {"BIFF5 in a double-byte code page other than GBK",
+         B().rec(0x0809, B().u16(0x0500).u16(5).u16(0).u16(0))
+             .rec(0x0042, B().u16(950))
+             .rec(0x000A, B())
+             .b,
+         ReadError::UnknownCodePage},
+        {"BIFF4 worksheet in a container, cut off", B().rec(0x0409, B().u16(0).u16(0x10).u16(0)).b,
+         ReadError::Damaged},
+        {"password",
+         B().rec(0x0809, bofData(5)).rec(0x002F, B().u16(1).raw(Bytes(52, 0))).rec(0x000A, B()).b,
          ReadError::Encrypted},
-        {"short number record", workbookStream(globals, {{"S", 0, 0x10, B().rec(0x0203, cellHead(0, 0)).b}}),
+        {"short number record",
+         workbookStream(globals, {{"S", 0, 0x10, B().rec(0x0203, cellHead(0, 0)).b}}),
          ReadError::Damaged},
         {"two sheets at one offset",
          [&] {
              B g = B().rec(0x0809, bofData(5)).raw(globals);
              const uint32_t sheetAt = uint32_t(g.b.size() + 2 * (4 + 8 + 1) + 4);
-             for (int i = 0; i < 2; ++i) g.rec(0x0085, B().u32(sheetAt).u8(0).u8(0).u8(1).u8(0).ascii("S"));
+             for (int i = 0; i < 2; ++i)
+                 g.rec(0x0085, B().u32(sheetAt).u8(0).u8(0).u8(1).u8(0).ascii("S"));
              g.rec(0x000A, B()).rec(0x0809, bofData(0x10)).rec(0x0203, cellHead(0, 0).f64(1)).rec(0x000A, B());
              return g.b;
          }(),
