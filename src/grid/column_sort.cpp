@@ -49,7 +49,7 @@ class SelectionPath {
         const auto n = static_cast<int32_t>(keys.size());
         leaves_ = 1;
         while (leaves_ < n) leaves_ *= 2;
-        // Placed entries become +inf, which replaces nothing and is replaced by nothing.
+        // Placed entries become +inf, which never replaces a current entry: the search skips them.
         tree_.assign(2 * static_cast<std::size_t>(leaves_), kGone);
         std::copy(keys.begin(), keys.end(), tree_.begin() + leaves_);
         for (int32_t i = leaves_ - 1; i > 0; --i)

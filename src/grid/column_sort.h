@@ -27,8 +27,11 @@ inline constexpr std::string_view kSortBadKeyType = "\xC5\xC5\xD0\xF2\xC0\xE0\xD
 inline constexpr std::string_view kSortDone = "\xC5\xC5\xD0\xF2\xCD\xEA\xB3\xC9";  // 排序完成
 
 // Ascending: smallest key first; descending: largest first. Rows whose keys count as equal
-// (numbers within 1e-7) come out in the reverse of their order before the sort. Refusals
-// return their text and leave the grid untouched.
+// (numbers within 1e-7) come out in the reverse of their order before the sort. The rows are
+// placed as repeated selection passes place them (each pass takes the first remaining row and
+// moves on to every later row whose key is not beyond the current one's); numbers equal only
+// through a chain (a ~ b ~ c, a and c apart) and equal infinities (which keep their order)
+// follow from those passes. Refusals return their text and leave the grid untouched.
 std::string_view sortColumn(Grid& grid, int32_t column, const SortOptions& options = {});
 
 }  // namespace qv
