@@ -12,45 +12,12 @@
 #include "platform/private_profile.h"
 #include "tables/table.h"
 #include "text/rules.h"
+#include "text/texts.h"
 #include "ui/commands.h"
 
 namespace qv::commands {
 
 namespace {
-
-// 请输入要分的班级数量（整数）
-constexpr std::string_view kAskClasses =
-    "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xAA\xB7\xD6\xB5\xC4\xB0\xE0\xBC\xB6\xCA\xFD\xC1\xBF\xA3\xA8"
-    "\xD5\xFB\xCA\xFD\xA3\xA9";
-// 正在分班，请稍后......
-constexpr std::string_view kDividing =
-    "\xD5\xFD\xD4\xDA\xB7\xD6\xB0\xE0\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3......";
-constexpr std::string_view kDone = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
-// 分班结果无法保存，请检查程序所在文件夹是否可以写入。
-constexpr std::string_view kCannotSave =
-    "\xB7\xD6\xB0\xE0\xBD\xE1\xB9\xFB\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xA3\xAC\xC7\xEB\xBC\xEC"
-    "\xB2\xE9\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xBF\xC9"
-    "\xD2\xD4\xD0\xB4\xC8\xEB\xA1\xA3";
-
-// The pieces of a statistics line.
-// 班    指标分数一平均成绩为
-constexpr std::string_view kLineScore1 =
-    "\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
-// 指标分数二平均成绩为
-constexpr std::string_view kLineScore2 =
-    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
-// 指标分数三平均成绩为
-constexpr std::string_view kLineScore3 =
-    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";
-constexpr std::string_view kLineTotal =
-    " \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA";                 // 总平均成绩为
-constexpr std::string_view kPoints = "\xB7\xD6";                         // 分
-constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD";   // 男生人数
-constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD";  // 女生人数
-constexpr std::string_view kAll = "       \xB9\xB2";                     // 共
-constexpr std::string_view kPersons = "\xC8\xCB";                        // 人
-constexpr std::string_view kMale = "\xC4\xD0";                           // 男
-constexpr std::string_view kFemale = "\xC5\xAE";                         // 女
 
 // Fields of the division table.
 constexpr int kFirstTextField = 1;   // 学号, 姓名, 性别
@@ -122,8 +89,8 @@ class ClassTally {
         Figures& f = classNumber <= kDenseLimit ? dense_[classNumber] : sparse_[classNumber];
         for (std::size_t k = 0; k < scores.size(); ++k) f.sums[k] += scores[k];
         ++f.records;
-        if (sex == kMale) ++f.boys;
-        if (sex == kFemale) ++f.girls;
+        if (sex == texts::sex::male) ++f.boys;
+        if (sex == texts::sex::female) ++f.girls;
     }
 
     std::string line(int32_t classNumber) const {
@@ -131,14 +98,17 @@ class ClassTally {
         const auto average = [&f](int k) {
             return text::fromNumber(cutToHundredths(f.records ? f.sums[k] / f.records : 0.0));
         };
+        namespace words = texts::division;
         std::string s = text::fromInteger(classNumber);
-        s.append(kLineScore1).append(average(0)).append(kPoints).append("    ");
-        s.append(kLineScore2).append(average(1)).append(kPoints).append("    ");
-        s.append(kLineScore3).append(average(2)).append(kPoints).append("    ");
-        s.append(kLineTotal).append(average(3)).append(kPoints).append("    ");
-        s.append(kBoys).append(text::fromInteger(f.boys)).append("  ");
-        s.append(kGirls).append(text::fromInteger(f.girls));
-        s.append(kAll).append(text::fromInteger(int64_t{f.boys} + f.girls)).append(kPersons);
+        s.append(words::lineScore1).append(average(0)).append(words::points).append("    ");
+        s.append(words::lineScore2).append(average(1)).append(words::points).append("    ");
+        s.append(words::lineScore3).append(average(2)).append(words::points).append("    ");
+        s.append(words::lineTotal).append(average(3)).append(words::points).append("    ");
+        s.append(words::boys).append(text::fromInteger(f.boys)).append("  ");
+        s.append(words::girls).append(text::fromInteger(f.girls));
+        s.append(words::all)
+            .append(text::fromInteger(int64_t{f.boys} + f.girls))
+            .append(words::persons);
         s.append("\r\n");
         return s;
     }
@@ -195,11 +165,12 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
 
 void divide(Session& session) {
     MainControls& ui = session.ui;
-    askInteger(ui.dialogs, kAskClasses, kAskClasses, "2", session.requestedClassCount);
+    askInteger(ui.dialogs, texts::division::askClassCount, texts::division::askClassCount, "2",
+               session.requestedClassCount);
     ui.classCountBox.setText(text::fromInteger(session.requestedClassCount));
     const std::string statusBefore = ui.status.text();
     const std::string statisticsBefore = ui.statistics.text();
-    ui.status.setText(kDividing);
+    ui.status.setText(texts::division::dividing);
     ui.statistics.setText({});
 
     int32_t classes = text::truncateToInt(text::toNumber(ui.classCountBox.text()));
@@ -223,7 +194,7 @@ void divide(Session& session) {
     if (!table) {
         ui.status.setText(statusBefore);
         ui.statistics.setText(statisticsBefore);
-        ui.dialogs.message(kCannotSave, kInfoCaption);
+        ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
         return;
     }
     session.classCount = classes;
@@ -235,7 +206,7 @@ void divide(Session& session) {
 
     for (int64_t c = 1; c <= session.classCount; ++c)
         ui.statistics.append(tally.line(static_cast<int32_t>(c)));
-    ui.status.setText(kDone);
+    ui.status.setText(texts::division::done);
 }
 
 }  // namespace qv::commands

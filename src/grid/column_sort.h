@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "grid/grid.h"
+#include "text/texts.h"
 #include "ui/ports.h"
 
 namespace qv {
@@ -19,12 +20,11 @@ struct SortOptions {
     std::optional<int32_t> keyType;     // absent: text (10)
 };
 
-// Result texts (GBK).
-inline constexpr std::string_view kSortNotReport =
-    "\xB8\xC3\xB3\xAC\xBC\xB6\xC1\xD0\xB1\xED\xBF\xF2\xB2\xBB\xCA\xC7\xB1\xA8\xB1\xED\xC0\xE0\xD0\xCD";  // 该超级列表框不是报表类型
-inline constexpr std::string_view kSortBadColumn = "\xB4\xED\xCE\xF3\xB5\xC4\xC1\xD0\xCB\xF7\xD2\xFD";  // 错误的列索引
-inline constexpr std::string_view kSortBadKeyType = "\xC5\xC5\xD0\xF2\xC0\xE0\xD0\xCD\xB2\xBB\xB6\xD4";  // 排序类型不对
-inline constexpr std::string_view kSortDone = "\xC5\xC5\xD0\xF2\xCD\xEA\xB3\xC9";  // 排序完成
+// Result texts.
+inline constexpr std::string_view kSortNotReport = texts::sort::notReport;
+inline constexpr std::string_view kSortBadColumn = texts::sort::badColumn;
+inline constexpr std::string_view kSortBadKeyType = texts::sort::badKeyType;
+inline constexpr std::string_view kSortDone = texts::sort::done;
 
 // Ascending: smallest key first; descending: largest first. Rows whose keys count as equal
 // (numbers within 1e-7) come out in the reverse of their order before the sort. The rows are

@@ -6,34 +6,14 @@
 #include "platform/files.h"
 #include "tables/table.h"
 #include "text/rules.h"
+#include "text/texts.h"
 #include "xls/workbook_file.h"
 
 namespace qv {
 
 namespace {
 
-// Excel 工作簿|*.xls;*.xlsx|CSV|*.csv;*.txt|所有文件|*.*
-constexpr std::string_view kWorkbookFilter =
-    "Excel \xB9\xA4\xD7\xF7\xB2\xBE|*.xls;*.xlsx|CSV|*.csv;*.txt|\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE|*.*";
 constexpr std::string_view kFirstSheetForRows = "sheet1";
-constexpr std::string_view kConnectFailed = "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC";  // 连接失败
-// 正在导入数据，请稍等……
-constexpr std::string_view kImporting =
-    "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1\xAD\xA1\xAD";
-// 导入成功！共导入记录：
-constexpr std::string_view kDoneBefore =
-    "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6\xA3\xA1\xB9\xB2\xB5\xBC\xC8\xEB\xBC\xC7\xC2\xBC\xA3\xBA";
-// 条，可以点击立即分班按钮进行分班了。
-constexpr std::string_view kDoneAfter =
-    "\xCC\xF5\xA3\xAC\xBF\xC9\xD2\xD4\xB5\xE3\xBB\xF7\xC1\xA2\xBC\xB4\xB7\xD6\xB0\xE0\xB0\xB4\xC5"
-    "\xA5\xBD\xF8\xD0\xD0\xB7\xD6\xB0\xE0\xC1\xCB\xA1\xA3";
-constexpr std::string_view kDoneCaption = "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6";  // 导入成功
-// 学生名册无法保存，请检查程序所在文件夹是否可以写入。
-constexpr std::string_view kRosterNotSaved =
-    "\xD1\xA7\xC9\xFA\xC3\xFB\xB2\xE1\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xA3\xAC\xC7\xEB\xBC\xEC\xB2"
-    "\xE9\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xBF\xC9\xD2\xD4"
-    "\xD0\xB4\xC8\xEB\xA1\xA3";
-
 }  // namespace
 
 void ImportWindow::created() {
@@ -60,7 +40,7 @@ void ImportWindow::fieldChosen() {
 }
 
 void ImportWindow::chooseWorkbook() {
-    if (auto file = s_.ui.dialogs.openFile(kWorkbookFilter))
+    if (auto file = s_.ui.dialogs.openFile(texts::import::workbookFilter))
         c_.workbookPath.setText(platform::pathToText(*file));
     listColumns();
 }
@@ -102,7 +82,7 @@ void ImportWindow::startImport() {
     const bool connected = result.workbook.has_value();
     int32_t n = 0;
     if (!connected) {
-        s_.ui.dialogs.message(kConnectFailed);
+        s_.ui.dialogs.message(texts::import::connectFailed);
     } else if (const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows)) {
         // Rows from row 2 on; the target is the table the field listing left current.
         tables::Table* target = s_.store.current();
@@ -125,7 +105,7 @@ void ImportWindow::startImport() {
     imported_ = saved ? n : 0;
 
     c_.window.setStartEnabled(true);
-    c_.progressCaption.setText(kImporting);
+    c_.progressCaption.setText(texts::import::importing);
     c_.window.setProgressBlocks();
     int32_t position = 10;
     c_.window.setProgress(position);
@@ -136,12 +116,12 @@ void ImportWindow::startImport() {
     }
     if (!saved) {
         // The roster could not be written: say so instead of reporting a count.
-        s_.ui.dialogs.message(kRosterNotSaved);
+        s_.ui.dialogs.message(texts::import::rosterNotSaved);
     } else if (connected) {
-        std::string text(kDoneBefore);
+        std::string text(texts::import::doneBeforeCount);
         text += text::fromInteger(n);
-        text += kDoneAfter;
-        s_.ui.dialogs.okCancel(text, kDoneCaption);
+        text += texts::import::doneAfterCount;
+        s_.ui.dialogs.okCancel(text, texts::import::doneCaption);
     }
     c_.window.closeWindow();
 }

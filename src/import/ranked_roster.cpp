@@ -6,14 +6,13 @@
 #include "tables/schema.h"
 #include "text/pronunciation.h"
 #include "text/rules.h"
+#include "text/texts.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::string_view kBoy = "\xC4\xD0";   // 男
-constexpr std::string_view kGirl = "\xC5\xAE";  // 女
-constexpr int32_t kScoreColumn = 5;             // 指标分数三
+constexpr int32_t kScoreColumn = 5;  // 指标分数三
 constexpr int kSexField = 3;
 
 // Copies the roster records of one sex into the working grid and sorts them by score.
@@ -66,12 +65,12 @@ void writeRows(const Grid& grid, tables::Table& t) {
 }  // namespace
 
 void buildRankedRoster(Session& s) {
-    sexPass(s, kBoy);
+    sexPass(s, texts::sex::male);
     s.store.open(s.paths.ranked());
     if (tables::Table* t = s.store.current(); t && t->removeAllRecords()) writeRows(s.ui.workingGrid, *t);
     s.store.close();
 
-    sexPass(s, kGirl);
+    sexPass(s, texts::sex::female);
     s.store.open(s.paths.ranked());
     if (tables::Table* t = s.store.current()) writeRows(s.ui.workingGrid, *t);
     s.store.close();

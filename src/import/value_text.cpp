@@ -2,6 +2,7 @@
 
 #include "text/datetime.h"
 #include "text/rules.h"
+#include "text/texts.h"
 
 namespace qv {
 
@@ -10,7 +11,8 @@ std::string cellText(const xls::Cell& cell) {
         case xls::CellKind::Text: return cell.text;
         case xls::CellKind::Number: return text::fromNumber(cell.number);
         case xls::CellKind::Date: return text::formatDateTime(text::dateTimeFromSerial(cell.number));
-        case xls::CellKind::Bool: return cell.boolean ? "\xD5\xE6" : "\xBC\xD9";  // 真 假
+        case xls::CellKind::Bool:
+            return std::string(cell.boolean ? texts::import::cellTrue : texts::import::cellFalse);
         case xls::CellKind::Empty:
         case xls::CellKind::Error: break;
     }

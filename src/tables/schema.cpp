@@ -2,20 +2,17 @@
 
 #include <cstring>
 
+#include "text/texts.h"
+
 namespace qv::tables {
 
 namespace {
 
-// 学号 姓名 性别 指标分数一 指标分数二 指标分数三 总分 班级
 const std::array<std::string, 8> kNames = {
-    "\xD1\xA7\xBA\xC5",
-    "\xD0\xD5\xC3\xFB",
-    "\xD0\xD4\xB1\xF0",
-    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB",
-    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE",
-    "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD",
-    "\xD7\xDC\xB7\xD6",
-    "\xB0\xE0\xBC\xB6",
+    std::string(texts::fields::studentNumber), std::string(texts::fields::name),
+    std::string(texts::fields::sex),           std::string(texts::fields::score1),
+    std::string(texts::fields::score2),        std::string(texts::fields::score3),
+    std::string(texts::fields::total),         std::string(texts::fields::classNumber),
 };
 
 Schema makeSchema(const std::array<FieldType, 8>& types) {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "text/texts.h"
 
 namespace qv::text {
 
@@ -62,8 +65,9 @@ bool literal(std::string_view s, std::size_t& pos, std::string_view word) {
     return true;
 }
 
-constexpr std::string_view kYear = "\xC4\xEA", kMonth = "\xD4\xC2", kDay = "\xC8\xD5",
-                           kHour = "\xCA\xB1", kMinute = "\xB7\xD6", kSecond = "\xC3\xEB";
+constexpr std::string_view kYear = texts::dates::year, kMonth = texts::dates::month,
+                           kDay = texts::dates::day, kHour = texts::dates::hour,
+                           kMinute = texts::dates::minute, kSecond = texts::dates::second;
 
 std::optional<DateTime> parseNumeric(std::string_view s) {
     DateTime dt;
@@ -138,19 +142,18 @@ std::optional<double> parseDateTime(std::string_view s) {
 }
 
 std::string formatDateTime(const DateTime& dt) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%d\xC4\xEA%d\xD4\xC2%d\xC8\xD5", dt.year, dt.month, dt.day);
-    std::string out = buf;
-    if (dt.second != 0) {
-        std::snprintf(buf, sizeof buf, "%d\xCA\xB1%d\xB7\xD6%d\xC3\xEB", dt.hour, dt.minute, dt.second);
-    } else if (dt.minute != 0) {
-        std::snprintf(buf, sizeof buf, "%d\xCA\xB1%d\xB7\xD6", dt.hour, dt.minute);
-    } else if (dt.hour != 0) {
-        std::snprintf(buf, sizeof buf, "%d\xCA\xB1", dt.hour);
-    } else {
-        buf[0] = '\0';
-    }
-    return out + buf;
+    std::string out;
+    const auto put = [&out](int value, std::string_view unit) {
+        out += std::to_string(value);
+        out += unit;
+    };
+    put(dt.year, kYear);
+    put(dt.month, kMonth);
+    put(dt.day, kDay);
+    if (dt.second != 0 || dt.minute != 0 || dt.hour != 0) put(dt.hour, kHour);
+    if (dt.second != 0 || dt.minute != 0) put(dt.minute, kMinute);
+    if (dt.second != 0) put(dt.second, kSecond);
+    return out;
 }
 
 }  // namespace qv::text

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/texts.h"
+
 namespace qv {
 
 // Edit boxes and labels.
@@ -34,7 +36,7 @@ private:
     std::string text_;
 };
 
-inline constexpr std::string_view kInfoCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";  // 信息：
+inline constexpr std::string_view kInfoCaption = texts::common::infoCaption;
 
 enum class Answer { Ok, Cancel };
 

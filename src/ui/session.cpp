@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/texts.h"
+
 namespace qv {
 
 std::filesystem::path defaultPinsPath() {
@@ -25,10 +27,9 @@ bool Session::run(const std::function<void()>& command) {
 }
 
 void updateClassViewLabel(const TextControl& viewClassBox, TextControl& label) {
-    // 查看( ... )班信息
-    std::string text = "\xB2\xE9\xBF\xB4(";
+    std::string text(texts::window::classViewBefore);
     text += viewClassBox.text();
-    text += ")\xB0\xE0\xD0\xC5\xCF\xA2";
+    text += texts::window::classViewAfter;
     label.setText(text);
 }
 

@@ -5,20 +5,12 @@
 #include "grid/column_sort.h"
 #include "tables/table.h"
 #include "text/rules.h"
+#include "text/texts.h"
 #include "ui/commands.h"
 
 namespace qv::commands {
 
 namespace {
-
-// 请输入要查看的班级（整数）
-constexpr std::string_view kAskClass =
-    "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xAA\xB2\xE9\xBF\xB4\xB5\xC4\xB0\xE0\xBC\xB6\xA3\xA8\xD5\xFB"
-    "\xCA\xFD\xA3\xA9";
-// 您输入的班级数字超出了分班范围！
-constexpr std::string_view kOutOfRange =
-    "\xC4\xFA\xCA\xE4\xC8\xEB\xB5\xC4\xB0\xE0\xBC\xB6\xCA\xFD\xD7\xD6\xB3\xAC\xB3\xF6\xC1\xCB"
-    "\xB7\xD6\xB0\xE0\xB7\xB6\xCE\xA7\xA3\xA1";
 
 constexpr int kFieldCount = 8;
 constexpr int kFirstNumberField = 4;  // 指标分数一 .. 班级 are integers
@@ -30,13 +22,13 @@ constexpr int32_t kScore3Column = 5;  // 指标分数三
 void promptedView(Session& session) {
     MainControls& ui = session.ui;
     int32_t n = 0;
-    askInteger(ui.dialogs, kAskClass, kAskClass, "2", n);
+    askInteger(ui.dialogs, texts::view::askClass, texts::view::askClass, "2", n);
     ui.viewClassBox.setText(text::fromInteger(n));
     if (n >= 1 && n <= session.classCount) {
         view(session);
         return;
     }
-    ui.dialogs.message(kOutOfRange, kInfoCaption);
+    ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
     ui.viewClassBox.setText({});
     ui.classGrid.deleteAllRows();
 }

@@ -8,6 +8,7 @@
 
 #include "text/codec.h"
 #include "text/rules.h"
+#include "text/texts.h"
 #include "xls/codepages.h"
 #include "xls/compound.h"
 #include "xls/number_format.h"
@@ -195,36 +196,15 @@ bool readString(std::span<const uint8_t> d, size_t& pos, int lenBytes, std::u16s
 std::string_view describe(ReadError error) {
     switch (error) {
     case ReadError::None: return "";
-    // 无法打开文件
-    case ReadError::CannotOpen: return "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE";
-    // 不是Excel 97-2003工作簿
-    case ReadError::NotCompoundFile: return "\xB2\xBB\xCA\xC7" "Excel 97-2003\xB9\xA4\xD7\xF7\xB2\xBE";
-    // 工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel 97-2003工作簿后再试
-    case ReadError::NotBiff8:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xB5\xC4\xB8\xF1\xCA\xBD\xCC\xAB\xBE\xC9\xA3\xA8" "Excel 4.0"
-               "\xB5\xC4\xB6\xE0\xB9\xA4\xD7\xF7\xB1\xED\xB9\xA4\xD7\xF7\xB2\xBE\xBB\xF2\xCD\xBC\xB1\xED"
-               "\xCE\xC4\xBC\xFE\xA3\xA9\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel 97-2003"
-               "\xB9\xA4\xD7\xF7\xB2\xBE\xBA\xF3\xD4\xD9\xCA\xD4";
-    // 工作簿的文字编码无法识别，请另存为Excel 97-2003工作簿后再试
-    case ReadError::UnknownCodePage:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xB5\xC4\xCE\xC4\xD7\xD6\xB1\xE0\xC2\xEB\xCE\xDE\xB7\xA8\xCA\xB6"
-               "\xB1\xF0\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel 97-2003\xB9\xA4\xD7\xF7\xB2\xBE"
-               "\xBA\xF3\xD4\xD9\xCA\xD4";
-    // 工作簿有密码保护，请先取消密码
-    case ReadError::Encrypted:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xD3\xD0\xC3\xDC\xC2\xEB\xB1\xA3\xBB\xA4\xA3\xAC\xC7\xEB\xCF\xC8\xC8\xA1"
-               "\xCF\xFB\xC3\xDC\xC2\xEB";
-    // 工作簿已损坏，无法读取
-    case ReadError::Damaged: return "\xB9\xA4\xD7\xF7\xB2\xBE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1";
-    // 不是Excel工作簿，也不是CSV文件
-    case ReadError::NotWorkbook:
-        return "\xB2\xBB\xCA\xC7" "Excel\xB9\xA4\xD7\xF7\xB2\xBE\xA3\xAC\xD2\xB2\xB2\xBB\xCA\xC7" "CSV\xCE\xC4\xBC\xFE";
-    // 工作簿是Excel二进制格式（.xlsb），请另存为Excel工作簿（.xlsx）后再试
-    case ReadError::BinaryWorkbook:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xCA\xC7" "Excel\xB6\xFE\xBD\xF8\xD6\xC6\xB8\xF1\xCA\xBD\xA3\xA8.xlsb\xA3\xA9\xA3\xAC\xC7\xEB\xC1\xED\xB4\xE6\xCE\xAA" "Excel\xB9\xA4\xD7\xF7\xB2\xBE\xA3\xA8.xlsx\xA3\xA9\xBA\xF3\xD4\xD9\xCA\xD4";
-    // 工作簿太大，无法读取
-    case ReadError::TooLarge:
-        return "\xB9\xA4\xD7\xF7\xB2\xBE\xCC\xAB\xB4\xF3\xA3\xAC\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1";
+    case ReadError::CannotOpen: return texts::workbook::cannotOpen;
+    case ReadError::NotCompoundFile: return texts::workbook::notCompoundFile;
+    case ReadError::NotBiff8: return texts::workbook::tooOld;
+    case ReadError::UnknownCodePage: return texts::workbook::unknownCodePage;
+    case ReadError::Encrypted: return texts::workbook::encrypted;
+    case ReadError::Damaged: return texts::workbook::damaged;
+    case ReadError::NotWorkbook: return texts::workbook::notWorkbook;
+    case ReadError::BinaryWorkbook: return texts::workbook::binaryWorkbook;
+    case ReadError::TooLarge: return texts::workbook::tooLarge;
     }
     return "";
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "text/codec.h"
+#include "text/texts.h"
 #include "xls/compound.h"
 #include "xls/records.h"
 
@@ -40,18 +41,12 @@ OutCell OutCell::makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, in
 std::string_view describe(WriteError error) {
     switch (error) {
     case WriteError::None: return "";
-    // 没有工作表
-    case WriteError::NoSheets: return "\xC3\xBB\xD3\xD0\xB9\xA4\xD7\xF7\xB1\xED";
-    // 工作表名称无效
-    case WriteError::BadSheetName: return "\xB9\xA4\xD7\xF7\xB1\xED\xC3\xFB\xB3\xC6\xCE\xDE\xD0\xA7";
-    // 行数超过65536
-    case WriteError::TooManyRows: return "\xD0\xD0\xCA\xFD\xB3\xAC\xB9\xFD" "65536";
-    // 列数超过256
-    case WriteError::TooManyColumns: return "\xC1\xD0\xCA\xFD\xB3\xAC\xB9\xFD" "256";
-    // 文字超过32767个字
-    case WriteError::TextTooLong: return "\xCE\xC4\xD7\xD6\xB3\xAC\xB9\xFD" "32767\xB8\xF6\xD7\xD6";
-    // 求和公式的区域无效
-    case WriteError::BadFormula: return "\xC7\xF3\xBA\xCD\xB9\xAB\xCA\xBD\xB5\xC4\xC7\xF8\xD3\xF2\xCE\xDE\xD0\xA7";
+    case WriteError::NoSheets: return texts::workbook::noSheets;
+    case WriteError::BadSheetName: return texts::workbook::badSheetName;
+    case WriteError::TooManyRows: return texts::workbook::tooManyRows;
+    case WriteError::TooManyColumns: return texts::workbook::tooManyColumns;
+    case WriteError::TextTooLong: return texts::workbook::textTooLong;
+    case WriteError::BadFormula: return texts::workbook::badFormula;
     }
     return "";
 }

@@ -1,0 +1,145 @@
+// Every text a user sees and every fixed text the files hold, each written once, by subject.
+// Each is a std::string_view over GBK bytes ending in a NUL (so data() is also a C string),
+// encoded while compiling from the readable Chinese here; a character GBK cannot hold stops
+// the build (see text/gbk_literal.h).
+//
+// To add a message: add a line to its subject below and use the name; a front end that shows
+// it converts it at its edge (app/gbk_qstring.h fromGbk for Qt).
+#pragma once
+
+#include <string_view>
+
+#include "text/gbk_literal.h"
+
+namespace qv::texts {
+
+using text::gbk;
+
+// Field names of the student tables, in field order; also the titles of the grids' columns
+// and of the roster template's header row.
+namespace fields {
+inline constexpr std::string_view studentNumber = gbk<"学号">;
+inline constexpr std::string_view name = gbk<"姓名">;
+inline constexpr std::string_view sex = gbk<"性别">;
+inline constexpr std::string_view score1 = gbk<"指标分数一">;
+inline constexpr std::string_view score2 = gbk<"指标分数二">;
+inline constexpr std::string_view score3 = gbk<"指标分数三">;
+inline constexpr std::string_view total = gbk<"总分">;
+inline constexpr std::string_view classNumber = gbk<"班级">;
+}  // namespace fields
+
+// The values of the sex field the statistics count.
+namespace sex {
+inline constexpr std::string_view male = gbk<"男">;
+inline constexpr std::string_view female = gbk<"女">;
+}  // namespace sex
+
+// Shared by every command's message boxes.
+namespace common {
+inline constexpr std::string_view infoCaption = gbk<"信息：">;
+}  // namespace common
+
+// The main window's texts that the commands change.
+namespace window {
+inline constexpr std::string_view greeting = gbk<"欢迎使用自动分班程序！">;
+// The label above the class grid reads 查看(N)班信息 for the class number N in its box.
+inline constexpr std::string_view classViewBefore = gbk<"查看(">;
+inline constexpr std::string_view classViewAfter = gbk<")班信息">;
+inline constexpr std::string_view classViewEmpty = gbk<"查看( )班信息">;
+}  // namespace window
+
+namespace import {
+// The open dialog's filter: description|patterns pairs.
+inline constexpr std::string_view workbookFilter =
+    gbk<"Excel 工作簿|*.xls;*.xlsx|CSV|*.csv;*.txt|所有文件|*.*">;
+inline constexpr std::string_view connectFailed = gbk<"连接失败">;
+inline constexpr std::string_view importing = gbk<"正在导入数据，请稍等……">;
+// 导入成功！共导入记录：N条，可以点击立即分班按钮进行分班了。
+inline constexpr std::string_view doneBeforeCount = gbk<"导入成功！共导入记录：">;
+inline constexpr std::string_view doneAfterCount = gbk<"条，可以点击立即分班按钮进行分班了。">;
+inline constexpr std::string_view doneCaption = gbk<"导入成功">;
+inline constexpr std::string_view rosterNotSaved =
+    gbk<"学生名册无法保存，请检查程序所在文件夹是否可以写入。">;
+// How a workbook's true/false cell reads as text.
+inline constexpr std::string_view cellTrue = gbk<"真">;
+inline constexpr std::string_view cellFalse = gbk<"假">;
+}  // namespace import
+
+namespace division {
+inline constexpr std::string_view askClassCount = gbk<"请输入要分的班级数量（整数）">;
+inline constexpr std::string_view dividing = gbk<"正在分班，请稍后......">;
+inline constexpr std::string_view done = gbk<"分班完毕！">;
+inline constexpr std::string_view cannotSave =
+    gbk<"分班结果无法保存，请检查程序所在文件夹是否可以写入。">;
+// One statistics line per class:
+// N班    指标分数一平均成绩为A分    指标分数二平均成绩为B分    指标分数三平均成绩为C分
+//     总平均成绩为D分    男生人数M  女生人数F       共T人
+inline constexpr std::string_view lineScore1 = gbk<"班    指标分数一平均成绩为">;
+inline constexpr std::string_view lineScore2 = gbk<"指标分数二平均成绩为">;
+inline constexpr std::string_view lineScore3 = gbk<"指标分数三平均成绩为">;
+inline constexpr std::string_view lineTotal = gbk<" 总平均成绩为">;
+inline constexpr std::string_view points = gbk<"分">;
+inline constexpr std::string_view boys = gbk<"男生人数">;
+inline constexpr std::string_view girls = gbk<"女生人数">;
+inline constexpr std::string_view all = gbk<"       共">;
+inline constexpr std::string_view persons = gbk<"人">;
+}  // namespace division
+
+namespace view {
+inline constexpr std::string_view askClass = gbk<"请输入要查看的班级（整数）">;
+inline constexpr std::string_view outOfRange = gbk<"您输入的班级数字超出了分班范围！">;
+}  // namespace view
+
+namespace exporting {
+inline constexpr std::string_view filter = gbk<"EXCEL文件|*.XLS">;
+inline constexpr std::string_view exporting = gbk<"正在导出，请稍后.......">;
+inline constexpr std::string_view done = gbk<"导出完毕！">;
+inline constexpr std::string_view failed = gbk<"导出失败：">;
+inline constexpr std::string_view cannotWrite =
+    gbk<"无法写入文件，请检查文件夹是否存在、是否可以写入，或文件是否正被其他程序打开。">;
+// Proposed file names: 全部班级 for the division, N班 for class N.
+inline constexpr std::string_view allClassesName = gbk<"全部班级">;
+inline constexpr std::string_view classSuffix = gbk<"班">;
+}  // namespace exporting
+
+// Results of a column sort (shown in the status line).
+namespace sort {
+inline constexpr std::string_view notReport = gbk<"该超级列表框不是报表类型">;
+inline constexpr std::string_view badColumn = gbk<"错误的列索引">;
+inline constexpr std::string_view badKeyType = gbk<"排序类型不对">;
+inline constexpr std::string_view done = gbk<"排序完成">;
+}  // namespace sort
+
+// Dates as text: Y年M月D日, then H时M分S秒, H时M分 or H时.
+namespace dates {
+inline constexpr std::string_view year = gbk<"年">;
+inline constexpr std::string_view month = gbk<"月">;
+inline constexpr std::string_view day = gbk<"日">;
+inline constexpr std::string_view hour = gbk<"时">;
+inline constexpr std::string_view minute = gbk<"分">;
+inline constexpr std::string_view second = gbk<"秒">;
+}  // namespace dates
+
+// Why a workbook could not be read or written.
+namespace workbook {
+inline constexpr std::string_view cannotOpen = gbk<"无法打开文件">;
+inline constexpr std::string_view notCompoundFile = gbk<"不是Excel 97-2003工作簿">;
+inline constexpr std::string_view tooOld =
+    gbk<"工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel 97-2003工作簿后再试">;
+inline constexpr std::string_view unknownCodePage =
+    gbk<"工作簿的文字编码无法识别，请另存为Excel 97-2003工作簿后再试">;
+inline constexpr std::string_view encrypted = gbk<"工作簿有密码保护，请先取消密码">;
+inline constexpr std::string_view damaged = gbk<"工作簿已损坏，无法读取">;
+inline constexpr std::string_view noSheets = gbk<"没有工作表">;
+inline constexpr std::string_view badSheetName = gbk<"工作表名称无效">;
+inline constexpr std::string_view tooManyRows = gbk<"行数超过65536">;
+inline constexpr std::string_view tooManyColumns = gbk<"列数超过256">;
+inline constexpr std::string_view textTooLong = gbk<"文字超过32767个字">;
+inline constexpr std::string_view badFormula = gbk<"求和公式的区域无效">;
+inline constexpr std::string_view notWorkbook = gbk<"不是Excel工作簿，也不是CSV文件">;
+inline constexpr std::string_view binaryWorkbook =
+    gbk<"工作簿是Excel二进制格式（.xlsb），请另存为Excel工作簿（.xlsx）后再试">;
+inline constexpr std::string_view tooLarge = gbk<"工作簿太大，无法读取">;
+}  // namespace workbook
+
+}  // namespace qv::texts
