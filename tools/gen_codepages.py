@@ -15,7 +15,7 @@ import sys
 # Windows code page number -> Python codec. 32768 and 32769 are the numbers old Mac and Windows
 # writers put into the record for Mac Roman and Windows Latin 1.
 PAGES = [
-    (437, 'cp437'), (720, 'cp720'), (737, 'cp737'), (775, 'cp775'), (850, 'cp850'),
+    (367, 'ascii'), (437, 'cp437'), (720, 'cp720'), (737, 'cp737'), (775, 'cp775'), (850, 'cp850'),
     (852, 'cp852'), (855, 'cp855'), (857, 'cp857'), (858, 'cp858'), (860, 'cp860'),
     (861, 'cp861'), (862, 'cp862'), (863, 'cp863'), (864, 'cp864'), (865, 'cp865'),
     (866, 'cp866'), (869, 'cp869'), (874, 'cp874'), (1250, 'cp1250'), (1251, 'cp1251'),

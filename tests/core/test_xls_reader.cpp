@@ -614,6 +614,60 @@ TEST(XlsReader, EmptySheetAndAbsurdDimensions) {
     }
 }
 
+namespace {
+
+// An Excel 5.0/95 workbook stream of one sheet named `name` holding `text` in A1, both as
+// bytes; `codePage` 0 leaves the CODEPAGE record out, and `codePageLast` puts it after the
+// sheet list.
+Bytes biff5Stream(uint16_t codePage, bool codePageLast, std::string_view name, std::string_view text) {
+    const B bof = B().u16(0x0500).u16(5).u16(0).u16(0);
+    const B sheetBof = B().u16(0x0500).u16(0x10).u16(0).u16(0);
+    B cp;
+    if (codePage) cp.rec(0x0042, B().u16(codePage));
+    B g;
+    g.rec(0x0809, bof);
+    if (!codePageLast) g.raw(cp.b);
+    for (int i = 0; i < 16; ++i) g.rec(0x00E0, B().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 1).raw(Bytes(10, 0)));
+    const uint32_t sheetAt = uint32_t(g.b.size() + 4 + 7 + name.size() + (codePageLast ? cp.b.size() : 0) + 4);
+    g.rec(0x0085, B().u32(sheetAt).u8(0).u8(0).u8(uint8_t(name.size())).ascii(name));
+    if (codePageLast) g.raw(cp.b);
+    g.rec(0x000A, B());
+    g.rec(0x0809, sheetBof).rec(0x0204, cellHead(0, 0).u16(uint16_t(text.size())).ascii(text)).rec(0x000A, B());
+    return g.b;
+}
+
+}  // namespace
+
+TEST(XlsReader, ByteStringsOfOldWorkbooksInTheirCodePage) {
+    const struct {
+        uint16_t codePage;
+        bool codePageLast;
+        std::string bytes;  // the sheet name and the text of A1
+        std::string utf8;
+    } cases[] = {
+        {936, false, "\xD5\xC5\xC8\xFD", "张三"},  // GBK: the bytes as they are
+        {0, false, "\xD5\xC5\xC8\xFD", "张三"},    // no CODEPAGE record: GBK
+        {1252, false, "caf\xE9 \x80", "café €"},
+        {1252, true, "caf\xE9", "café"},  // the record after the sheet list still counts
+        {1251, false, "\xCF\xF0\xE8", "При"},
+        {1250, false, "\x8A\xE8", "Šč"},
+        {10000, false, "\x8A", "ä"},  // Mac Roman
+        {32769, false, "\xFC", "ü"},  // Windows Latin 1 as old writers number it
+        {367, false, "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " " << c.utf8);
+        const auto r = readWorkbook(container(biff5Stream(c.codePage, c.codePageLast, c.bytes, c.bytes)));
+        ASSERT_EQ(r.error, ReadError::None);
+        EXPECT_EQ(sheetNames(*r.workbook), std::vector<std::string>{c.utf8});
+        expectCells(r.workbook->sheets[0], {{0, 0, T, c.utf8.c_str(), 0}});
+    }
+    for (uint16_t unknown : {932, 949, 950, 1200, 65001}) {
+        EXPECT_EQ(readWorkbook(container(biff5Stream(unknown, false, "S", "x"))).error, ReadError::UnknownCodePage)
+            << unknown;
+    }
+}
+
 TEST(XlsReader, BrokenRecordStreams) {
     const Bytes globals = xfs({});
     auto withSst = [&](int strings) {
