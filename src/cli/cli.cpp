@@ -138,7 +138,7 @@ std::string withLfLineEnds(std::string_view gbk) {
 // "caption: text", without a second colon after a caption that ends in a full-width one.
 std::string messageLine(std::string_view caption, std::string_view text) {
     const std::string head = utf8(caption);
-    const std::string_view fullWidthColon = "\xEF\xBC\x9A";  // ：
+    const std::string_view fullWidthColon = "：";  // the output is UTF-8, as this source
     const bool hasColon = head.size() >= fullWidthColon.size() &&
                           head.compare(head.size() - fullWidthColon.size(), fullWidthColon.size(),
                                        fullWidthColon) == 0;
