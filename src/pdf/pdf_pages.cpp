@@ -86,13 +86,21 @@ qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringL
         bold.setBold(true);
         painter_.setFont(bold);
     }
+    // Text placed on its baseline: laying each cell out in a rectangle costs several times as
+    // much, and a class list has hundreds of thousands of cells.
+    const QFontMetricsF metrics(painter_.font(), painter_.device());
+    const qreal baseline = y + (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
     qreal x = area_.left();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const qreal w = area_.width() * columns[i].weight / weights;
-        const QString& text =
-            header ? columns[i].title : (i < std::size_t(cells.size()) ? cells[int(i)] : QString());
-        painter_.drawText(QRectF(x + pad, y, w - 2 * pad, rowHeight_),
-                          columns[i].align | Qt::AlignVCenter, text);
+        const QString& text = header ? columns[i].title
+                                     : (i < std::size_t(cells.size()) ? cells[int(i)] : QString());
+        qreal at = x + pad;
+        if (!(columns[i].align & Qt::AlignLeft)) {
+            const qreal free = w - 2 * pad - metrics.horizontalAdvance(text);
+            at += (columns[i].align & Qt::AlignRight) ? free : free / 2;
+        }
+        painter_.drawText(QPointF(at, baseline), text);
         x += w;
     }
     painter_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0.2 * kMm));
