@@ -16,6 +16,9 @@ TEST(Architecture, CoreIncludesNoQtHeader) {
         if (!entry.is_regular_file()) continue;
         const auto rel = fs::relative(entry.path(), src).generic_string();
         if (rel.rfind("app/", 0) == 0) continue;  // the Qt shell is the one place for Qt
+        // ... and the PDF pages, a Qt Gui library beside the core; its one header the command
+        // line reads (class_lists_pdf.h) is checked like the core.
+        if (rel.rfind("pdf/", 0) == 0 && rel != "pdf/class_lists_pdf.h") continue;
         const auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         ++scanned;
