@@ -61,6 +61,16 @@ if [ "$mode" = windows ]; then
   cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF
   cmake --build "$out" -j"$jobs"
+  # d: on a temporary folder, where a test writes the default pins file d:\se\h.ini (a d:
+  # that the prefix already has is left alone, and that test says why it skips).
+  drive_d="$WINEPREFIX/dosdevices/d:"
+  scratch=""
+  if [ ! -e "$drive_d" ] && [ ! -L "$drive_d" ]; then
+    scratch="$(mktemp -d)"
+    ln -s "$scratch" "$drive_d"
+    trap 'rm -f "$drive_d"; rm -rf "$scratch"' EXIT
+    export QV_TEST_SCRATCH_D=1
+  fi
   cd "$out"
   status=0
   ctest --output-on-failure -j"$jobs" || status=$?

@@ -38,6 +38,14 @@ bool exists(const fs::path& path) {
 }
 
 bool writeWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
+#ifdef _WIN32
+    // Windows refuses to truncate a hidden file (a table): such a file is replaced instead,
+    // keeping its attributes.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        return replaceFileAtomically(path, bytes);
+#endif
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -67,7 +75,15 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in) || in.gcount() == size;
 }
 
-bool replaceFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {
+bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes) {
+#ifdef _WIN32
+    // ReplaceFileW fails on a bare file name (error 267): work on the whole path.
+    std::error_code ec;
+    const fs::path path = fs::absolute(given, ec);
+    if (ec) return false;
+#else
+    const fs::path& path = given;
+#endif
     fs::path temp = path;
     temp += ".tmp";
 #ifdef _WIN32

@@ -16,7 +16,8 @@ std::filesystem::path programDirectory();
 // True when a file or a folder of exactly that name exists.
 bool exists(const std::filesystem::path& path);
 
-// Creates or truncates the file and writes the bytes; false when any step fails.
+// Creates or truncates the file and writes the bytes; false when any step fails. A hidden
+// file (Windows) is replaced as by replaceFileAtomically and stays hidden.
 bool writeWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Replaces the attributes by "hidden" alone (Windows); nothing to do elsewhere.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,7 +41,9 @@ std::string slurp(const fs::path& p) {
 Result cli(const fs::path& dir, const std::string& args) {
 #ifdef _WIN32
     // The program's path is made whole before the child starts in another folder.
-    const std::wstring commandLine = L"\"" + fs::absolute(QV_CLI).wstring() + L"\" " + qv::testing::widen(args);
+    std::wstring commandLine = fs::absolute(QV_CLI).wstring();
+    commandLine.insert(commandLine.begin(), L'"');
+    commandLine += L"\" " + qv::testing::widen(args);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     auto create = [&](const char* name) {
         return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -53,9 +57,8 @@ Result cli(const fs::path& dir, const std::string& args) {
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    std::wstring mutableLine = commandLine;
     DWORD code = DWORD(-1);
-    if (CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi)) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hThread);
@@ -310,6 +313,72 @@ TEST(Cli, BalanceReportAndClassLists) {
     EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
     EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
     EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
+}
+
+// A whole session in a data folder whose path has Chinese characters and spaces, with the
+// pins file where the program looks by default on Windows (d:\se\h.ini, on a scratch drive)
+// and a file named on the command line elsewhere: the same expectations on both.
+TEST(Cli, ASessionInAChineseFolderWithSpacesAndAPinsFile) {
+    qv::testing::TempDir dir;
+#ifdef _WIN32
+    const char* scratch = std::getenv("QV_TEST_SCRATCH_D");
+    if (!scratch || std::string(scratch) != "1")
+        GTEST_SKIP() << "d: is not a scratch drive (QV_TEST_SCRATCH_D=1 lets the test write "
+                        "d:\\se\\h.ini; bash setup.sh windows maps d: to a temporary folder)";
+    const fs::path pins = "d:\\se\\h.ini";
+    const std::string pinsOption;
+#else
+    const fs::path pins = dir / "se" / "h.ini";
+    const std::string pinsOption = "--pins " + qv::testing::shellQuote(pins) + " ";
+#endif
+    fs::create_directories(pins.parent_path());
+    std::ofstream(pins, std::ios::binary) << "[zd]\r\na=001\r\na1=3\r\nb=150\r\nb1=1\r\n";
+    struct RemovePins {
+        fs::path file;
+        ~RemovePins() {
+            std::error_code ec;
+            fs::remove_all(file.parent_path(), ec);
+        }
+    } removePins{pins};
+
+    const fs::path data = dir / u8"学年 2026 新生 数据";
+    const fs::path exported = data / u8"全部 班级.xls";
+    const Result r = cli(dir.path(), "--dir \"学年 2026 新生 数据\" " + pinsOption + "import " +
+                                         qv::testing::shellQuote(data / u8"学生名册模板.xls") +
+                                         " divide 4 print stats print division export \"学年 2026 新生 数据/全部 班级.xls\"");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string pinsLine = "2 students placed by the pins file ";
+    pinsLine += qv::testing::utf8(pins) + "\n";
+    EXPECT_NE(r.err.find(pinsLine), std::string::npos) << r.err;
+    for (const char* table : {"xinxi.edb", "banji.edb", "fenban.edb"})
+        EXPECT_TRUE(fs::is_regular_file(data / table)) << table;
+
+    // Four statistics lines adding up to the 200 students, then the division.
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 4u + 1u + 200u) << r.out;
+    int students = 0;
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(out[c].rfind(std::to_string(c + 1) + "班", 0), 0u) << out[c];
+        const auto total = out[c].rfind("共");
+        ASSERT_NE(total, std::string::npos) << out[c];
+        students += std::stoi(out[c].substr(total + std::string("共").size()));
+    }
+    EXPECT_EQ(students, 200);
+    std::map<std::string, std::string> classOf;
+    for (std::size_t i = 5; i < out.size(); ++i) {
+        std::vector<std::string> cells;
+        std::istringstream row(out[i]);
+        for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 8u) << out[i];
+        classOf[cells[0]] = cells[7];
+    }
+    EXPECT_EQ(classOf.size(), 200u);
+    EXPECT_EQ(classOf["001"], "3");
+    EXPECT_EQ(classOf["150"], "1");
+
+    const auto book = qv::xls::readWorkbook(exported);
+    ASSERT_TRUE(book.workbook);
+    EXPECT_EQ(book.workbook->sheets[0].lastRow(), 200);
 }
 
 TEST(Cli, CellsAndHelp) {

@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "tables/store.h"
+#include "tables/table.h"
 #include "xls/roster_template.h"
 
 #ifdef _WIN32
@@ -48,15 +49,6 @@ TEST(Provision, FirstStartWritesEveryTable) {
         ASSERT_TRUE(fs::is_regular_file(p)) << p;
         EXPECT_EQ(fs::file_size(p), 692u);
         EXPECT_EQ(bytesOf(p), tables::emptyTableImage(kind));
-#ifdef _WIN32
-        EXPECT_TRUE(hidden(p)) << p;
-        // A table rewritten by a command stays hidden.
-        tables::TableStore store;
-        ASSERT_TRUE(store.open(p));
-        store.current()->appendBlankRecord();
-        ASSERT_TRUE(store.close());
-        EXPECT_TRUE(hidden(p)) << "after a rewrite: " << p;
-#endif
     }
     // The order the files are provisioned in.
     ASSERT_GE(startup::dataFiles().size(), 3u);
@@ -70,6 +62,34 @@ TEST(Provision, FirstStartWritesEveryTable) {
     EXPECT_EQ(bytesOf(workbook), xls::rosterTemplateImage());
 #ifdef _WIN32
     EXPECT_FALSE(hidden(workbook));
+#endif
+}
+
+// The three tables are hidden from the first start on, and stay hidden when a command
+// rewrites them or a file is written over them.
+TEST(Provision, TheThreeTablesAreHiddenAndStayHidden) {
+#ifndef _WIN32
+    GTEST_SKIP() << "the hidden attribute is a Windows file attribute";
+#else
+    TempDir dir;
+    startup::provision(dir.path());
+    for (auto kind : kTables) {
+        const auto p = tablePath(dir, kind);
+        EXPECT_TRUE(hidden(p)) << p;
+        tables::TableStore store;
+        ASSERT_TRUE(store.open(p));
+        store.current()->appendBlankRecord();
+        ASSERT_TRUE(store.close());
+        EXPECT_TRUE(hidden(p)) << "after a rewrite: " << p;
+        {
+            const auto reread = tables::Table::open(p);
+            ASSERT_TRUE(reread) << p;
+            EXPECT_EQ(reread->recordCount(), 1);
+        }
+        ASSERT_TRUE(platform::writeWholeFile(p, tables::emptyTableImage(kind))) << p;
+        EXPECT_TRUE(hidden(p)) << "after a write over it: " << p;
+        EXPECT_EQ(bytesOf(p), tables::emptyTableImage(kind));
+    }
 #endif
 }
 

@@ -28,9 +28,11 @@ inline std::string utf8(const std::filesystem::path& path) {
 #ifdef _WIN32
 inline std::wstring widen(std::string_view utf8Text) {
     if (utf8Text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(),
+                                      static_cast<int>(utf8Text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), out.data(), n);
+    MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), out.data(),
+                        n);
     return out;
 }
 #endif
@@ -50,7 +52,9 @@ inline std::string shellQuote(std::string_view text) {
     out += quote;
     return out;
 }
-inline std::string shellQuote(const std::filesystem::path& path) { return shellQuote(std::string_view(utf8(path))); }
+inline std::string shellQuote(const std::filesystem::path& path) {
+    return shellQuote(std::string_view(utf8(path)));
+}
 
 // The exit status and standard output of a command line (UTF-8) run by the system's shell.
 inline std::pair<int, std::string> runCommand(const std::string& command) {
@@ -80,7 +84,9 @@ inline const char* const kPython = "/usr/bin/python3";
 inline const char* const kQuiet = " 2>/dev/null";
 #endif
 
-inline bool haveXlrd() { return runCommand(std::string(kPython) + " -c \"import xlrd\"" + kQuiet).first == 0; }
+inline bool haveXlrd() {
+    return runCommand(std::string(kPython) + " -c \"import xlrd\"" + kQuiet).first == 0;
+}
 
 // Why the tests that ask python3-xlrd are skipped.
 inline const char* const kNoXlrd = "python3-xlrd is not installed (apt-get install python3-xlrd)";

@@ -2,14 +2,16 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace qv::testing {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> counter{0};
         std::random_device rd;
@@ -24,9 +26,19 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // A name in the folder, given as UTF-8 (a narrow path would be read in the system's code
+    // page on Windows).
+    std::filesystem::path operator/(std::string_view utf8Name) const {
+        return path_ / std::u8string(utf8Name.begin(), utf8Name.end());
+    }
+    std::filesystem::path operator/(std::u8string_view name) const { return path_ / name; }
+    template <class Path>
+    requires std::same_as<Path, std::filesystem::path> std::filesystem::path operator/(
+        const Path& name) const {
+        return path_ / name;
+    }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
