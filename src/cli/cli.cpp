@@ -11,6 +11,7 @@
 #include "report/report_outputs.h"
 #include "startup/provision.h"
 #include "text/codec.h"
+#include "text/texts.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
@@ -388,12 +389,7 @@ private:
                                report::kClassListsName,
                                [&](std::string& why) { return pdf::classListsPdf(*lists, why); });
 #else
-            // 此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。
-            s.session.ui.dialogs.message(
-                "\xB4\xCB\xB0\xE6\xB1\xBE\xB5\xC4\xC3\xFC\xC1\xEE\xD0\xD0\xB3\xCC\xD0\xF2\xB2\xBB"
-                "\xC4\xDC\xC9\xFA\xB3\xC9PDF\xCE\xC4\xBC\xFE\xA3\xAC\xC7\xEB\xD4\xDA\xB7\xD6\xB0\xE0"
-                "\xB3\xCC\xD0\xF2\xB5\xC4\xB4\xB0\xBF\xDA\xD6\xD0\xB4\xF2\xD3\xA1\xB0\xE0\xBC\xB6\xC3"
-                "\xFB\xB5\xA5\xA1\xA3");
+            s.session.ui.dialogs.message(texts::report::noPdfHere, texts::common::infoCaption);
 #endif
         });
         return 0;

@@ -7,6 +7,7 @@
 
 #include "pdf/pdf_pages.h"
 #include "text/codec.h"
+#include "text/texts.h"
 
 namespace qv::pdf {
 
@@ -66,7 +67,7 @@ std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, 
             } while (next < list.students.size());
         }
         if (!pages.finish()) {
-            why = text::utf8ToGbk("PDF文件无法生成");
+            why = texts::report::pdfFailed;
             return {};
         }
     }

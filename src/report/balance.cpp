@@ -8,30 +8,13 @@
 #include "tables/schema.h"
 #include "tables/table.h"
 #include "text/rules.h"
+#include "text/texts.h"
 
 namespace qv::report {
 
 namespace {
 
-constexpr std::string_view kMale = "\xC4\xD0";    // 男
-constexpr std::string_view kFemale = "\xC5\xAE";  // 女
-
-constexpr std::string_view kStudents = "\xC8\xCB\xCA\xFD";                // 人数
-constexpr std::string_view kBoys = "\xC4\xD0\xC9\xFA";                    // 男生
-constexpr std::string_view kGirls = "\xC5\xAE\xC9\xFA";                   // 女生
-constexpr std::string_view kMean = "\xC6\xBD\xBE\xF9\xB7\xD6";            // 平均分
-constexpr std::string_view kDeviation = "\xB1\xEA\xD7\xBC\xB2\xEE";       // 标准差
-constexpr std::string_view kLowest = "\xD7\xEE\xB5\xCD\xB7\xD6";          // 最低分
-constexpr std::string_view kHighest = "\xD7\xEE\xB8\xDF\xB7\xD6";         // 最高分
-constexpr std::string_view kCohort = "\xC8\xAB\xCC\xE5";                  // 全体
-constexpr std::string_view kSpread = "\xD7\xEE\xB4\xF3\xB2\xEE\xBE\xE0";  // 最大差距
-constexpr std::string_view kApartBefore =
-    "\xB0\xE0\xBC\xB6\xB2\xBB\xD4\xDA"
-    "1\xD6\xC1";  // 班级不在1至
-// 之间的学生（未计入以上各行）
-constexpr std::string_view kApartAfter =
-    "\xD6\xAE\xBC\xE4\xB5\xC4\xD1\xA7\xC9\xFA\xA3\xA8\xCE\xB4\xBC\xC6\xC8\xEB\xD2\xD4\xC9\xCF\xB8"
-    "\xF7\xD0\xD0\xA3\xA9";
+namespace t = texts::report;
 
 // Running figures of one class: Welford's update keeps the deviation accurate where the
 // sum of squares would lose it to cancellation (scores near 600 with small spreads).
@@ -41,8 +24,8 @@ struct Tally {
 
     void add(const std::array<double, kScoreCount>& v, std::string_view sex) {
         ++students;
-        if (sex == kMale) ++boys;
-        if (sex == kFemale) ++girls;
+        if (sex == texts::sex::male) ++boys;
+        if (sex == texts::sex::female) ++girls;
         for (int k = 0; k < kScoreCount; ++k) {
             if (students == 1) {
                 lowest[k] = highest[k] = v[k];
@@ -182,10 +165,10 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
 
     SheetRow& titles = sheet.emplace_back();
     titles.push_back(SheetCell::makeText(fieldNames[kClassColumn]));
-    for (std::string_view t : {kStudents, kBoys, kGirls})
+    for (std::string_view t : {t::students, t::boys, t::girls})
         titles.push_back(SheetCell::makeText(gbkOf(t)));
     for (int k = 0; k < kScoreCount; ++k)
-        for (std::string_view t : {kMean, kDeviation, kLowest, kHighest})
+        for (std::string_view t : {t::mean, t::deviation, t::lowest, t::highest})
             titles.push_back(SheetCell::makeText(gbkOf(scoreName(k), t)));
 
     const auto figuresRow = [&](const ClassFigures& f, SheetCell label) {
@@ -206,10 +189,10 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         }
     };
     for (const ClassFigures& f : report.classes) figuresRow(f, SheetCell::makeWhole(f.classNumber));
-    figuresRow(report.overall, SheetCell::makeText(gbkOf(kCohort)));
+    figuresRow(report.overall, SheetCell::makeText(gbkOf(t::cohort)));
 
     SheetRow& spread = sheet.emplace_back();
-    spread.push_back(SheetCell::makeText(gbkOf(kSpread)));
+    spread.push_back(SheetCell::makeText(gbkOf(t::spread)));
     spread.push_back(SheetCell::makeWhole(report.spread.students));
     spread.push_back(SheetCell::makeWhole(report.spread.boys));
     spread.push_back(SheetCell::makeWhole(report.spread.girls));
@@ -220,8 +203,9 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
 
     if (!report.apart.empty()) {
         sheet.emplace_back();
-        sheet.push_back({SheetCell::makeText(
-            gbkOf(kApartBefore, text::fromInteger(report.classCount)) + std::string(kApartAfter))});
+        sheet.push_back(
+            {SheetCell::makeText(gbkOf(t::apartBefore, text::fromInteger(report.classCount)) +
+                                 std::string(t::apartAfter))});
         SheetRow& recordTitles = sheet.emplace_back();
         for (const std::string& name : fieldNames)
             recordTitles.push_back(SheetCell::makeText(name));

@@ -7,33 +7,28 @@
 #include "report/balance.h"
 #include "tables/schema.h"
 #include "text/rules.h"
+#include "text/texts.h"
 
 namespace qv::report {
 
 namespace {
 
-constexpr std::string_view kMale = "\xC4\xD0";                                // 男
-constexpr std::string_view kFemale = "\xC5\xAE";                              // 女
-constexpr std::string_view kTitleClass = "\xB5\xDA";                          // 第
-constexpr std::string_view kTitleAll = "\xB0\xE0  \xB9\xB2";                  // 班  共
-constexpr std::string_view kTitleBoys = "\xC8\xCB\xA3\xA8\xC4\xD0\xC9\xFA";   // 人（男生
-constexpr std::string_view kTitleGirls = "\xC8\xCB\xA3\xAC\xC5\xAE\xC9\xFA";  // 人，女生
-constexpr std::string_view kTitleEnd = "\xC8\xCB\xA3\xA9";                    // 人）
+namespace t = texts::report;
 
 constexpr int32_t kScore3Column = 5;
 
 }  // namespace
 
 std::string ClassList::title() const {
-    std::string s(kTitleClass);
+    std::string s(t::titleBefore);
     s += text::fromInteger(classNumber);
-    s += kTitleAll;
+    s += t::titleAll;
     s += text::fromInteger(static_cast<int64_t>(students.size()));
-    s += kTitleBoys;
+    s += t::titleBoys;
     s += text::fromInteger(boys);
-    s += kTitleGirls;
+    s += t::titleGirls;
     s += text::fromInteger(girls);
-    s += kTitleEnd;
+    s += t::titleEnd;
     return s;
 }
 
@@ -54,8 +49,8 @@ std::vector<ClassList> classLists(const Grid& records, int32_t classCount) {
         ClassList& list = lists[static_cast<std::size_t>(nearest) - 1];
         auto& row = list.students.emplace_back();
         for (int32_t c = 0; c < 8; ++c) row[c] = records.cellText(r, c);
-        if (row[kSexColumn] == kMale) ++list.boys;
-        if (row[kSexColumn] == kFemale) ++list.girls;
+        if (row[kSexColumn] == texts::sex::male) ++list.boys;
+        if (row[kSexColumn] == texts::sex::female) ++list.girls;
     }
 
     // Ordered by the very sort the class view runs, so ties fall the same way.

@@ -1,41 +1,28 @@
 #include "report/report_outputs.h"
 
 #include "platform/files.h"
+#include "text/texts.h"
 
 namespace qv::report {
 
 namespace {
 
-// 还没有分班，请先点击“立即开始分班”。
-constexpr std::string_view kNotDivided =
-    "\xBB\xB9\xC3\xBB\xD3\xD0\xB7\xD6\xB0\xE0\xA3\xAC\xC7\xEB\xCF\xC8\xB5\xE3\xBB\xF7\xA1\xB0"
-    "\xC1\xA2\xBC\xB4\xBF\xAA\xCA\xBC\xB7\xD6\xB0\xE0\xA1\xB1\xA1\xA3";
-// 分班结果无法读取，请重新分班。
-constexpr std::string_view kUnreadable =
-    "\xB7\xD6\xB0\xE0\xBD\xE1\xB9\xFB\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xAC\xC7\xEB\xD6\xD8"
-    "\xD0\xC2\xB7\xD6\xB0\xE0\xA1\xA3";
-constexpr std::string_view kSaveFailed = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC\xA3\xBA";  // 保存失败：
-// 无法写入文件，请检查文件夹是否存在、是否可以写入，或文件是否正被其他程序打开。
-constexpr std::string_view kCannotWrite =
-    "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCE\xC4\xBC\xFE\xA3\xAC\xC7\xEB\xBC\xEC\xB2\xE9\xCE\xC4\xBC"
-    "\xFE\xBC\xD0\xCA\xC7\xB7\xF1\xB4\xE6\xD4\xDA\xA1\xA2\xCA\xC7\xB7\xF1\xBF\xC9\xD2\xD4\xD0\xB4"
-    "\xC8\xEB\xA3\xAC\xBB\xF2\xCE\xC4\xBC\xFE\xCA\xC7\xB7\xF1\xD5\xFD\xB1\xBB\xC6\xE4\xCB\xFB\xB3"
-    "\xCC\xD0\xF2\xB4\xF2\xBF\xAA\xA1\xA3";
+namespace t = texts::report;
 
 }  // namespace
 
-const std::string_view kExcelFilter = "EXCEL\xCE\xC4\xBC\xFE|*.XLS";
-const std::string_view kPdfFilter = "PDF\xCE\xC4\xBC\xFE|*.PDF";
-const std::string_view kBalanceName = "\xBE\xF9\xBA\xE2\xB1\xA8\xB8\xE6";
-const std::string_view kClassListsName = "\xB0\xE0\xBC\xB6\xC3\xFB\xB5\xA5";
+const std::string_view kExcelFilter = texts::exporting::filter;
+const std::string_view kPdfFilter = t::pdfFilter;
+const std::string_view kBalanceName = t::balanceName;
+const std::string_view kClassListsName = t::classListsName;
 
 std::optional<MemoryGrid> lastDivision(Session& session) {
     if (session.classCount < 1) {
-        session.ui.dialogs.message(kNotDivided);
+        session.ui.dialogs.message(t::notDivided);
         return std::nullopt;
     }
     auto records = loadDivision(session.paths.division());
-    if (!records) session.ui.dialogs.message(kUnreadable);
+    if (!records) session.ui.dialogs.message(t::unreadable);
     return records;
 }
 
@@ -85,10 +72,11 @@ std::optional<std::filesystem::path> saveOutput(Dialogs& dialogs, std::string_vi
     dialogs.waitCursor();
     std::string why;
     const std::vector<uint8_t> bytes = make(why);
-    if (why.empty() && bytes.empty()) why = kCannotWrite;
-    if (why.empty() && !platform::replaceFileAtomically(*file, bytes)) why = kCannotWrite;
+    if (why.empty() && bytes.empty()) why = texts::exporting::cannotWrite;
+    if (why.empty() && !platform::replaceFileAtomically(*file, bytes))
+        why = texts::exporting::cannotWrite;
     if (!why.empty()) {
-        dialogs.message(std::string(kSaveFailed) + why);
+        dialogs.message(std::string(t::saveFailed) + why);
         return std::nullopt;
     }
     return file;

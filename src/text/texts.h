@@ -142,4 +142,38 @@ inline constexpr std::string_view binaryWorkbook =
 inline constexpr std::string_view tooLarge = gbk<"工作簿太大，无法读取">;
 }  // namespace workbook
 
+// The balance report, its outputs and the printable class lists.
+namespace report {
+// Column titles: 班级, 人数, 男生, 女生, then each score's name followed by 平均分, 标准差, 最低分
+// and 最高分.
+inline constexpr std::string_view students = gbk<"人数">;
+inline constexpr std::string_view boys = gbk<"男生">;
+inline constexpr std::string_view girls = gbk<"女生">;
+inline constexpr std::string_view mean = gbk<"平均分">;
+inline constexpr std::string_view deviation = gbk<"标准差">;
+inline constexpr std::string_view lowest = gbk<"最低分">;
+inline constexpr std::string_view highest = gbk<"最高分">;
+inline constexpr std::string_view cohort = gbk<"全体">;
+inline constexpr std::string_view spread = gbk<"最大差距">;
+// 班级不在1至N之间的学生（未计入以上各行）
+inline constexpr std::string_view apartBefore = gbk<"班级不在1至">;
+inline constexpr std::string_view apartAfter = gbk<"之间的学生（未计入以上各行）">;
+// A class list's title: 第3班  共40人（男生20人，女生20人）
+inline constexpr std::string_view titleBefore = gbk<"第">;
+inline constexpr std::string_view titleAll = gbk<"班  共">;
+inline constexpr std::string_view titleBoys = gbk<"人（男生">;
+inline constexpr std::string_view titleGirls = gbk<"人，女生">;
+inline constexpr std::string_view titleEnd = gbk<"人）">;
+// Outputs: the save dialogs' filters and proposed names, and what goes wrong.
+inline constexpr std::string_view pdfFilter = gbk<"PDF文件|*.PDF">;
+inline constexpr std::string_view balanceName = gbk<"均衡报告">;
+inline constexpr std::string_view classListsName = gbk<"班级名单">;
+inline constexpr std::string_view notDivided = gbk<"还没有分班，请先点击“立即开始分班”。">;
+inline constexpr std::string_view unreadable = gbk<"分班结果无法读取，请重新分班。">;
+inline constexpr std::string_view saveFailed = gbk<"保存失败：">;
+inline constexpr std::string_view pdfFailed = gbk<"PDF文件无法生成">;
+inline constexpr std::string_view noPdfHere =
+    gbk<"此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。">;
+}  // namespace report
+
 }  // namespace qv::texts
