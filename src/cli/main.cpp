@@ -6,8 +6,9 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose declarations it builds on.
+#include <shellapi.h>
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
