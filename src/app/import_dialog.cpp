@@ -1,5 +1,6 @@
 #include "app/import_dialog.h"
 
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,7 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 
 #include "app/gbk_qstring.h"
 #include "app/text_controls.h"
@@ -158,8 +159,11 @@ void ImportDialog::setProgress(int32_t position) {
 void ImportDialog::setStartEnabled(bool enabled) { start_->setEnabled(enabled); }
 
 void ImportDialog::pause(int milliseconds) {
-    // The animation holds the window, as the import before it did: no click starts anything.
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    // The animation holds the window, as the import before it did: clicks and keys wait until
+    // it ends. The windows still repaint meanwhile, so none stands blank when uncovered.
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ImportDialog::closeWindow() { accept(); }

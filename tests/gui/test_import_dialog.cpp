@@ -4,10 +4,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/gbk_qstring.h"
@@ -48,6 +50,7 @@ class TestImportDialog : public QObject {
 private slots:
     void controlsAtCreation();
     void wholeImportThroughTheWindow();
+    void windowsRepaintDuringTheProgressAnimation();
 };
 
 void TestImportDialog::controlsAtCreation() {
@@ -127,6 +130,50 @@ void TestImportDialog::wholeImportThroughTheWindow() {
     QCOMPARE(working.rowCount(), 200);
     QCOMPARE(fromGbk(working.cellText(0, 2)), QStringLiteral("男"));
     QCOMPARE(fromGbk(working.cellText(199, 2)), QStringLiteral("女"));
+}
+
+namespace {
+
+// Notes the progress bar's position at every paint of the watched widget.
+class PaintWatch : public QObject {
+  public:
+    QPointer<QProgressBar> progress;
+    QList<int> positions;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && progress) positions << progress->value();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void TestImportDialog::windowsRepaintDuringTheProgressAnimation() {
+    QTemporaryDir dir;
+    qv::testing::ScriptedDialogs dialogs;
+    MainWindow window(MainWindow::Options{qv::app::toPath(dir.path()), &dialogs, {}, nullptr});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialogs.files.push_back(qv::app::toPath(dir.filePath(QStringLiteral("学生名册模板.xls"))));
+    PaintWatch watch;
+    window.installEventFilter(&watch);
+    window.showImportWindow = [&] {
+        ImportDialog dialog(window.session(), &window);
+        dialog.show();
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("选择1")), Qt::LeftButton);
+        watch.progress = child<QProgressBar>(&dialog, QStringLiteral("进度条1"));
+        watch.positions.clear();
+        // The main window asks to be repainted as soon as anything runs the event loop: the
+        // import itself does not, so only the animation's waits can paint it.
+        QTimer::singleShot(0, &window, [&window] { window.update(); });
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("开始")), Qt::LeftButton);
+        QCOMPARE(watch.progress->value(), 100);
+    };
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("图形按钮1")), Qt::LeftButton);
+    QVERIFY2(!watch.positions.isEmpty(), "the main window was not repainted during the animation");
+    QVERIFY(watch.positions.first() > 0 && watch.positions.first() < 100);
+    QCOMPARE(window.workingGrid()->grid().rowCount(), 200);
 }
 
 QTEST_MAIN(TestImportDialog)
