@@ -12,34 +12,21 @@ constexpr std::string_view kDefaultExtension = ".xls";
 }  // namespace
 
 xls::WriteResult gridWorkbook(const Grid& grid) {
-    std::vector<xls::OutSheet> sheets(1);
-    xls::OutSheet& sheet = sheets[0];
+    // An empty text cell is written as a blank cell with the text format: a text cell holding
+    // "" would count as filled (COUNTA, ISBLANK).
+    xls::TextSheet sheet;
     sheet.name = "Sheet1";
     const int32_t rows = grid.rowCount();
-    const int32_t cols = grid.columnCount();
     if (rows > 0) {
-        sheet.rows.reserve(static_cast<std::size_t>(rows) + 1);
-        auto& titles = sheet.rows.emplace_back();
-        for (int32_t c = 0; c < cols; ++c)
-            titles.push_back(xls::OutCell::makeText(grid.columnTitle(c), true));
-        for (int32_t r = 0; r < rows; ++r) {
-            auto& row = sheet.rows.emplace_back();
-            row.reserve(cols);
-            for (int32_t c = 0; c < cols; ++c) {
-                const std::string& text = grid.cellText(r, c);
-                if (text.empty()) {
-                    // A text cell holding "" would count as filled (COUNTA, ISBLANK); a
-                    // blank cell keeps only the column's text format.
-                    xls::OutCell blank;
-                    blank.textFormat = true;
-                    row.push_back(std::move(blank));
-                } else {
-                    row.push_back(xls::OutCell::makeText(text, true));
-                }
-            }
-        }
+        sheet.rows = rows + 1;
+        sheet.columns = grid.columnCount();
     }
-    return xls::writeWorkbook(sheets);
+    std::vector<std::string> titles;
+    for (int32_t c = 0; c < sheet.columns; ++c) titles.push_back(grid.columnTitle(c));
+    sheet.cell = [&](int32_t row, int32_t col) -> std::string_view {
+        return row == 0 ? titles[col] : grid.cellText(row - 1, col);
+    };
+    return xls::writeWorkbook(sheet);
 }
 
 namespace commands {

@@ -27,7 +27,8 @@ OutCell OutCell::makeNumber(double value, bool withTwoDecimals) {
     return c;
 }
 
-OutCell OutCell::makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, double cached) {
+OutCell OutCell::makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+                         double cached) {
     OutCell c;
     c.kind = Kind::Sum;
     c.firstRow = firstRow;
@@ -63,8 +64,12 @@ constexpr uint16_t kXfTwoDecimals = 17;  // built-in number format 2, "0.00"
 constexpr uint16_t kFormatTwoDecimals = 2;
 
 class Stream {
-public:
+  public:
     std::vector<uint8_t> b;
+    size_t lead = 0;  // bytes before the stream's first record, left for the container
+
+    // A position as the stream's offsets count it.
+    uint32_t offset() const { return uint32_t(b.size() - lead); }
 
     size_t begin(uint16_t id) {
         const size_t at = b.size();
@@ -92,6 +97,7 @@ public:
         for (int i = 0; i < 8; ++i) b.push_back(uint8_t(bits >> (8 * i)));
     }
     void zeros(size_t n) { b.insert(b.end(), n, 0); }
+    void bytes(const uint8_t* p, size_t n) { b.insert(b.end(), p, p + n); }
     void patch32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
     }
@@ -131,8 +137,8 @@ void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttribut
     s.u8(0);
     s.u8(0);
     s.u8(usedAttributes);
-    s.zeros(8);       // no borders
-    s.u16(0x20C0);    // pattern colours: window text on window background
+    s.zeros(8);     // no borders
+    s.u16(0x20C0);  // pattern colours: window text on window background
     s.end(at);
 }
 
@@ -145,9 +151,11 @@ struct SharedStrings {
 };
 
 bool validName(const std::u16string& name) {
-    if (name.empty() || name.size() > 31 || name.front() == u'\'' || name.back() == u'\'') return false;
+    if (name.empty() || name.size() > 31 || name.front() == u'\'' || name.back() == u'\'')
+        return false;
     return std::none_of(name.begin(), name.end(), [](char16_t c) {
-        return c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' || c == u']' || c < 0x20;
+        return c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
+               c == u']' || c < 0x20;
     });
 }
 
@@ -180,7 +188,7 @@ void writeSst(Stream& s, const SharedStrings& sst) {
         const size_t unit = wide ? 2 : 1;
         // The header and the first character stay in one record.
         if (room() < 3 + (str.empty() ? 0 : unit)) next();
-        if (i % perBucket == 0) buckets.push_back({uint32_t(s.b.size()), uint16_t(s.b.size() - recAt)});
+        if (i % perBucket == 0) buckets.push_back({s.offset(), uint16_t(s.b.size() - recAt)});
         s.u16(uint16_t(str.size()));
         s.u8(wide ? 1 : 0);
         size_t done = 0;
@@ -208,12 +216,42 @@ void writeSst(Stream& s, const SharedStrings& sst) {
     s.end(at);
 }
 
-void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, bool first) {
+// A sheet's cells as the writer reads them. OutSheetCells over an OutSheet; TextSheetCells
+// over a TextSheet's cell function, whose cells all carry the text format.
+struct OutSheetCells {
+    const OutSheet& sheet;
+    const std::string& name() const { return sheet.name; }
+    size_t rows() const { return sheet.rows.size(); }
+    size_t columns(size_t r) const { return sheet.rows[r].size(); }
+    const OutCell& at(size_t r, size_t c) const { return sheet.rows[r][c]; }
+};
+
+struct TextCell {
+    OutCell::Kind kind;
+    std::string_view text;
+    static constexpr bool textFormat = true, twoDecimals = false;
+    static constexpr double number = 0;
+    static constexpr int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+};
+
+struct TextSheetCells {
+    const TextSheet& sheet;
+    const std::string& name() const { return sheet.name; }
+    size_t rows() const { return size_t(std::max(sheet.rows, 0)); }
+    size_t columns(size_t) const { return size_t(std::max(sheet.columns, 0)); }
+    TextCell at(size_t r, size_t c) const {
+        const std::string_view text = sheet.cell(int32_t(r), int32_t(c));
+        return {text.empty() ? OutCell::Kind::Empty : OutCell::Kind::Text, text};
+    }
+};
+
+template <class Cells>
+void writeSheet(Stream& s, const Cells& sheet, const uint32_t*& nextString, bool first) {
     bof(s, rec::BOF_WORKSHEET);
     int32_t r0 = -1, r1 = -1, c0 = kMaxCols, c1 = -1;
-    for (size_t r = 0; r < sheet.rows.size(); ++r)
-        for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
-            const OutCell& cell = sheet.rows[r][c];
+    for (size_t r = 0; r < sheet.rows(); ++r)
+        for (size_t c = 0; c < sheet.columns(r); ++c) {
+            const auto& cell = sheet.at(r, c);
             if (cell.kind == OutCell::Kind::Empty && !cell.textFormat) continue;
             if (r0 < 0) r0 = int32_t(r);
             r1 = int32_t(r);
@@ -229,11 +267,13 @@ void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, b
         s.u16(0);
         s.end(at);
     }
-    for (size_t r = 0; r < sheet.rows.size(); ++r)
-        for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
-            const OutCell& cell = sheet.rows[r][c];
+    for (size_t r = 0; r < sheet.rows(); ++r)
+        for (size_t c = 0; c < sheet.columns(r); ++c) {
+            const auto& cell = sheet.at(r, c);
             const bool twoDecimals = cell.kind == OutCell::Kind::Number && cell.twoDecimals;
-            const uint16_t xfIndex = cell.textFormat ? kXfText : twoDecimals ? kXfTwoDecimals : kXfGeneral;
+            const uint16_t xfIndex = cell.textFormat ? kXfText
+                                     : twoDecimals   ? kXfTwoDecimals
+                                                     : kXfGeneral;
             auto head = [&](uint16_t id) {
                 const size_t at = s.begin(id);
                 s.u16(uint16_t(r));
@@ -241,39 +281,47 @@ void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, b
                 s.u16(xfIndex);
                 return at;
             };
+            // The records of nearly every cell, each put down in one piece.
+            auto small = [&](uint16_t id, uint16_t length, uint32_t tail) {
+                const uint8_t record[14] = {uint8_t(id),         uint8_t(id >> 8),
+                                            uint8_t(length),     uint8_t(length >> 8),
+                                            uint8_t(r),          uint8_t(r >> 8),
+                                            uint8_t(c),          uint8_t(c >> 8),
+                                            uint8_t(xfIndex),    uint8_t(xfIndex >> 8),
+                                            uint8_t(tail),       uint8_t(tail >> 8),
+                                            uint8_t(tail >> 16), uint8_t(tail >> 24)};
+                s.bytes(record, 4 + size_t(length));
+            };
             switch (cell.kind) {
-            case OutCell::Kind::Empty:
-                if (cell.textFormat) s.end(head(rec::BLANK));
-                break;
-            case OutCell::Kind::Text: {
-                const size_t at = head(rec::LABELSST);
-                s.u32(*nextString++);
-                s.end(at);
-                break;
-            }
-            case OutCell::Kind::Number: {
-                const size_t at = head(rec::NUMBER);
-                s.f64(cell.number);
-                s.end(at);
-                break;
-            }
-            case OutCell::Kind::Sum: {
-                const size_t at = head(rec::FORMULA);
-                s.f64(cell.number);
-                s.u16(0);  // no flags: the cached result stands until the reader recalculates
-                s.u32(0);
-                s.u16(9 + 4);
-                s.u8(0x25);  // area reference, relative rows and columns
-                s.u16(uint16_t(cell.firstRow));
-                s.u16(uint16_t(cell.lastRow));
-                s.u16(uint16_t(0xC000 | cell.firstCol));
-                s.u16(uint16_t(0xC000 | cell.lastCol));
-                s.u8(0x42);  // function with a variable argument count, value class
-                s.u8(1);     // one argument
-                s.u16(4);    // SUM
-                s.end(at);
-                break;
-            }
+                case OutCell::Kind::Empty:
+                    if (cell.textFormat) small(rec::BLANK, 6, 0);
+                    break;
+                case OutCell::Kind::Text:
+                    small(rec::LABELSST, 10, *nextString++);
+                    break;
+                case OutCell::Kind::Number: {
+                    const size_t at = head(rec::NUMBER);
+                    s.f64(cell.number);
+                    s.end(at);
+                    break;
+                }
+                case OutCell::Kind::Sum: {
+                    const size_t at = head(rec::FORMULA);
+                    s.f64(cell.number);
+                    s.u16(0);  // no flags: the cached result stands until the reader recalculates
+                    s.u32(0);
+                    s.u16(9 + 4);
+                    s.u8(0x25);  // area reference, relative rows and columns
+                    s.u16(uint16_t(cell.firstRow));
+                    s.u16(uint16_t(cell.lastRow));
+                    s.u16(uint16_t(0xC000 | cell.firstCol));
+                    s.u16(uint16_t(0xC000 | cell.lastCol));
+                    s.u8(0x42);  // function with a variable argument count, value class
+                    s.u8(1);     // one argument
+                    s.u16(4);    // SUM
+                    s.end(at);
+                    break;
+                }
             }
         }
     // WINDOW2: grid lines, headers, zeros, outline symbols; the first sheet is the one shown.
@@ -281,9 +329,8 @@ void writeSheet(Stream& s, const OutSheet& sheet, const uint32_t*& nextString, b
     simple(s, rec::EOF_, {});
 }
 
-}  // namespace
-
-WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
+template <class Cells>
+WriteResult writeBook(const std::vector<Cells>& sheets) {
     WriteResult result;
     auto fail = [&](WriteError e, int32_t sheet, int32_t row = -1, int32_t col = -1) {
         result.error = e;
@@ -297,46 +344,53 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
 
     std::vector<std::u16string> names;
     SharedStrings sst;
-    size_t cells = 0, texts = 0;
+    size_t cells = 0;
     for (const auto& sheet : sheets)
-        for (const auto& row : sheet.rows) {
-            cells += row.size();
-            for (const auto& cell : row) texts += cell.kind == OutCell::Kind::Text;
-        }
-    sst.index.reserve(texts);
-    sst.cellString.reserve(texts);
+        for (size_t r = 0; r < sheet.rows(); ++r) cells += sheet.columns(r);
+    // At most one string per cell; the index grows with the distinct texts.
+    sst.cellString.reserve(cells);
     for (size_t i = 0; i < sheets.size(); ++i) {
-        const OutSheet& sheet = sheets[i];
+        const Cells& sheet = sheets[i];
         const int32_t si = int32_t(i);
-        names.push_back(text::gbkToUtf16(sheet.name));
+        names.push_back(text::gbkToUtf16(sheet.name()));
         if (!validName(names.back())) return fail(WriteError::BadSheetName, si);
         for (size_t k = 0; k < i; ++k)
-            if (upperAscii(names[k]) == upperAscii(names.back())) return fail(WriteError::BadSheetName, si);
-        if (sheet.rows.size() > size_t(kMaxRows)) return fail(WriteError::TooManyRows, si, kMaxRows);
-        for (size_t r = 0; r < sheet.rows.size(); ++r) {
-            const auto& row = sheet.rows[r];
-            if (row.size() > size_t(kMaxCols)) return fail(WriteError::TooManyColumns, si, int32_t(r), kMaxCols);
-            for (size_t c = 0; c < row.size(); ++c) {
-                const OutCell& cell = row[c];
+            if (upperAscii(names[k]) == upperAscii(names.back()))
+                return fail(WriteError::BadSheetName, si);
+        if (sheet.rows() > size_t(kMaxRows)) return fail(WriteError::TooManyRows, si, kMaxRows);
+        for (size_t r = 0; r < sheet.rows(); ++r) {
+            const size_t columns = sheet.columns(r);
+            if (columns > size_t(kMaxCols))
+                return fail(WriteError::TooManyColumns, si, int32_t(r), kMaxCols);
+            for (size_t c = 0; c < columns; ++c) {
+                const auto& cell = sheet.at(r, c);
                 if (cell.kind == OutCell::Kind::Text) {
-                    const auto [it, added] = sst.index.try_emplace(cell.text, uint32_t(sst.unique.size()));
+                    const auto [it, added] =
+                        sst.index.try_emplace(cell.text, uint32_t(sst.unique.size()));
                     sst.cellString.push_back(it->second);
                     if (!added) continue;
                     std::u16string utf16 = text::gbkToUtf16(cell.text);
-                    if (utf16.size() > kMaxText) return fail(WriteError::TextTooLong, si, int32_t(r), int32_t(c));
+                    if (utf16.size() > kMaxText)
+                        return fail(WriteError::TextTooLong, si, int32_t(r), int32_t(c));
                     sst.chars += utf16.size();
                     sst.unique.push_back(std::move(utf16));
                 } else if (cell.kind == OutCell::Kind::Sum) {
                     if (cell.firstRow < 0 || cell.firstCol < 0 || cell.firstRow > cell.lastRow ||
-                        cell.firstCol > cell.lastCol || cell.lastRow >= kMaxRows || cell.lastCol >= kMaxCols)
+                        cell.firstCol > cell.lastCol || cell.lastRow >= kMaxRows ||
+                        cell.lastCol >= kMaxCols)
                         return fail(WriteError::BadFormula, si, int32_t(r), int32_t(c));
                 }
             }
         }
     }
 
+    // The records go straight into the buffer that becomes the file: room for the container
+    // in front, and enough behind that it never moves.
     Stream s;
-    s.b.reserve(4096 + sst.chars * 2 + sst.unique.size() * 3 + cells * 18);
+    s.lead = cfb::kSingleStreamLead;
+    s.b.reserve(
+        cfb::singleFrameCapacity(8192 + sst.chars * 2 + sst.unique.size() * 4 + cells * 18));
+    s.b.resize(s.lead);
     bof(s, rec::BOF_GLOBALS);
     simple(s, rec::CODEPAGE, {1200});  // UTF-16
     simple(s, rec::WINDOW1, {0, 0, 0x3A5C, 0x23BE, 0x0038, 0, 0, 1, 0x0258});
@@ -383,11 +437,24 @@ WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
 
     const uint32_t* nextString = sst.cellString.data();
     for (size_t i = 0; i < sheets.size(); ++i) {
-        s.patch32(boundAt[i], uint32_t(s.b.size()));
+        s.patch32(boundAt[i], s.offset());
         writeSheet(s, sheets[i], nextString, i == 0);
     }
-    result.bytes = cfb::write({cfb::Stream{u"Workbook", std::move(s.b)}});
+    result.bytes = cfb::writeSingle(u"Workbook", std::move(s.b));
     return result;
+}
+
+}  // namespace
+
+WriteResult writeWorkbook(const std::vector<OutSheet>& sheets) {
+    std::vector<OutSheetCells> cells;
+    cells.reserve(sheets.size());
+    for (const auto& sheet : sheets) cells.push_back({sheet});
+    return writeBook(cells);
+}
+
+WriteResult writeWorkbook(const TextSheet& sheet) {
+    return writeBook(std::vector<TextSheetCells>{{sheet}});
 }
 
 }  // namespace qv::xls

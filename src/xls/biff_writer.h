@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +17,15 @@ struct OutCell {
     bool textFormat = false;
     // A Number shown with two decimals ("0.00"); the stored value keeps every digit.
     bool twoDecimals = false;
-    std::string text;  // Text, in GBK (at most 32,767 characters)
+    std::string text;   // Text, in GBK (at most 32,767 characters)
     double number = 0;  // Number; for Sum the cached result readers show before recalculating
     // Sum: SUM(first:last) over the zero-based inclusive range, relative references.
     int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
 
     static OutCell makeText(std::string gbk, bool asTextFormat = false);
     static OutCell makeNumber(double value, bool withTwoDecimals = false);
-    static OutCell makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol, double cached);
+    static OutCell makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+                           double cached);
 };
 
 struct OutSheet {
@@ -49,6 +51,19 @@ struct WriteResult {
 
 // The same input gives the same bytes.
 WriteResult writeWorkbook(const std::vector<OutSheet>& sheets);
+
+// A sheet of text-formatted cells read where they live, so a large grid is written without
+// a copy: `cell` gives the GBK text of each of rows x columns cells (empty: a blank cell
+// that keeps the text format). The texts must stay in place until the writing returns.
+struct TextSheet {
+    std::string name;
+    int32_t rows = 0, columns = 0;
+    std::function<std::string_view(int32_t row, int32_t col)> cell;
+};
+
+// The same bytes as the OutSheet of the same cells: makeText(text, true) for each text and
+// a blank cell with the text format for each empty one.
+WriteResult writeWorkbook(const TextSheet& sheet);
 
 // A plain sentence for users, in GBK; empty for None.
 std::string_view describe(WriteError error);

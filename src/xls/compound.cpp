@@ -17,10 +17,16 @@ constexpr uint32_t kHeaderDifat = 109;
 constexpr uint32_t kMiniSectorSize = 64;
 constexpr uint8_t kTypeStream = 2, kTypeRoot = 5;
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t u16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+char16_t upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
 
 bool sameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
@@ -35,7 +41,8 @@ bool Reader::sector(uint32_t index, std::span<const uint8_t>& out) const {
     if (index >= sectorCount_) return false;
     const uint64_t offset = (uint64_t(index) + 1) * sectorSize_;
     if (offset >= file_.size()) return false;
-    out = file_.subspan(size_t(offset), size_t(std::min<uint64_t>(sectorSize_, file_.size() - offset)));
+    out = file_.subspan(size_t(offset),
+                        size_t(std::min<uint64_t>(sectorSize_, file_.size() - offset)));
     return true;
 }
 
@@ -82,9 +89,10 @@ bool Reader::readMini(uint32_t start, uint64_t size, std::vector<uint8_t>& out) 
         if (!readRegular(root.start, root.size, miniStream_)) return false;
         miniLoaded_ = true;
     }
-    const size_t miniSectors = miniStream_.size() / kMiniSectorSize +
-                               (miniStream_.size() % kMiniSectorSize ? 1 : 0);
-    if (miniFat_.size() > miniSectors) miniFat_.resize(miniSectors);  // entries past the stream are useless
+    const size_t miniSectors =
+        miniStream_.size() / kMiniSectorSize + (miniStream_.size() % kMiniSectorSize ? 1 : 0);
+    if (miniFat_.size() > miniSectors)
+        miniFat_.resize(miniSectors);  // entries past the stream are useless
     const size_t needed = size_t((size + kMiniSectorSize - 1) / kMiniSectorSize);
     if (needed > miniSectors) return false;
     std::vector<uint32_t> sectors;
@@ -92,7 +100,8 @@ bool Reader::readMini(uint32_t start, uint64_t size, std::vector<uint8_t>& out) 
     out.reserve(size_t(size));
     for (uint32_t s : sectors) {
         const size_t offset = size_t(s) * kMiniSectorSize;
-        const size_t take = std::min<size_t>({kMiniSectorSize, miniStream_.size() - offset, size_t(size - out.size())});
+        const size_t take = std::min<size_t>(
+            {kMiniSectorSize, miniStream_.size() - offset, size_t(size - out.size())});
         out.insert(out.end(), miniStream_.begin() + offset, miniStream_.begin() + offset + take);
     }
     return out.size() == size;
@@ -154,7 +163,8 @@ Reader Reader::open(std::span<const uint8_t> file) {
     if (r.fat_.size() > r.sectorCount_) r.fat_.resize(r.sectorCount_);
 
     std::vector<uint32_t> dirSectors;
-    if (!r.chain(r.fat_, firstDir, r.sectorCount_, dirSectors) || dirSectors.empty()) return damaged();
+    if (!r.chain(r.fat_, firstDir, r.sectorCount_, dirSectors) || dirSectors.empty())
+        return damaged();
     for (uint32_t s : dirSectors) {
         std::span<const uint8_t> bytes;
         if (!r.sector(s, bytes) || bytes.size() != r.sectorSize_) return damaged();
@@ -163,13 +173,15 @@ Reader Reader::open(std::span<const uint8_t> file) {
             Entry entry;
             const uint16_t nameBytes = u16(e + 0x40);
             if (nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0)
-                for (size_t i = 0; i + 1 < nameBytes / 2u; ++i) entry.name.push_back(char16_t(u16(e + 2 * i)));
+                for (size_t i = 0; i + 1 < nameBytes / 2u; ++i)
+                    entry.name.push_back(char16_t(u16(e + 2 * i)));
             entry.type = e[0x42];
             entry.left = u32(e + 0x44);
             entry.right = u32(e + 0x48);
             entry.child = u32(e + 0x4C);
             entry.start = u32(e + 0x74);
-            entry.size = major == 3 ? u32(e + 0x78) : (uint64_t(u32(e + 0x7C)) << 32 | u32(e + 0x78));
+            entry.size =
+                major == 3 ? u32(e + 0x78) : (uint64_t(u32(e + 0x7C)) << 32 | u32(e + 0x78));
             r.entries_.push_back(std::move(entry));
         }
     }
@@ -183,7 +195,8 @@ Reader Reader::open(std::span<const uint8_t> file) {
         for (uint32_t s : miniFatSectors) {
             std::span<const uint8_t> bytes;
             if (!r.sector(s, bytes) || bytes.size() != r.sectorSize_) return damaged();
-            for (uint32_t i = 0; i < perSector; ++i) r.miniFat_.push_back(u32(bytes.data() + 4 * i));
+            for (uint32_t i = 0; i < perSector; ++i)
+                r.miniFat_.push_back(u32(bytes.data() + 4 * i));
         }
     }
     return r;
@@ -229,7 +242,7 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 // The order of the container's sibling trees: shorter names first, then by upper case.
-bool nameLess(const std::u16string& a, const std::u16string& b) {
+bool nameLess(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return a.size() < b.size();
     for (size_t i = 0; i < a.size(); ++i)
         if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);
@@ -238,7 +251,17 @@ bool nameLess(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
-std::vector<uint8_t> write(const std::vector<Stream>& streams) {
+namespace {
+
+struct StreamRef {
+    std::u16string_view name;
+    size_t size;
+    const uint8_t* data;  // null: already in place in the output buffer
+};
+
+// Lays the container out and writes it. With `frame`, the one stream already stands in
+// *frame at kSingleStreamLead and the container is built around it in that buffer.
+std::vector<uint8_t> build(const std::vector<StreamRef>& streams, std::vector<uint8_t>* frame) {
     constexpr uint32_t kSector = 512;
     constexpr uint32_t kPer = kSector / 4;
     constexpr uint32_t kCutoff = 4096;
@@ -251,13 +274,13 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
     std::vector<uint8_t> mini;
     std::vector<uint32_t> miniFat;
     for (size_t i = 0; i < n; ++i) {
-        const auto& data = streams[i].data;
-        if (data.empty() || data.size() >= kCutoff) continue;
+        const StreamRef& data = streams[i];
+        if (data.size == 0 || data.size >= kCutoff) continue;
         start[i] = uint32_t(miniFat.size());
-        const uint32_t count = sectorsFor(data.size(), kMiniSectorSize);
+        const uint32_t count = sectorsFor(data.size, kMiniSectorSize);
         for (uint32_t k = 0; k < count; ++k)
             miniFat.push_back(k + 1 < count ? uint32_t(miniFat.size() + 1) : kEndOfChain);
-        mini.insert(mini.end(), data.begin(), data.end());
+        mini.insert(mini.end(), data.data, data.data + data.size);
         mini.resize(size_t(miniFat.size()) * kMiniSectorSize, 0);
     }
     const uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4, kSector);
@@ -265,7 +288,7 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
     const uint32_t miniSectors = sectorsFor(mini.size(), kSector);
     uint32_t dataSectors = miniFatSectors + dirSectors + miniSectors;
     for (const auto& s : streams)
-        if (s.data.size() >= kCutoff) dataSectors += sectorsFor(s.data.size(), kSector);
+        if (s.size >= kCutoff) dataSectors += sectorsFor(s.size, kSector);
 
     // FAT and DIFAT sectors count themselves: grow until the counts settle.
     uint32_t numFat = 1, numDifat = 0;
@@ -282,20 +305,29 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
     uint32_t next = 0;
     auto allocate = [&](uint32_t count) {
         const uint32_t first = count ? next : kEndOfChain;
-        for (uint32_t k = 0; k < count; ++k, ++next) fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
+        for (uint32_t k = 0; k < count; ++k, ++next)
+            fat[next] = k + 1 < count ? next + 1 : kEndOfChain;
         return first;
     };
     const uint32_t miniFatStart = allocate(miniFatSectors);
     const uint32_t dirStart = allocate(dirSectors);
     const uint32_t miniStart = allocate(miniSectors);
     for (size_t i = 0; i < n; ++i)
-        if (streams[i].data.size() >= kCutoff) start[i] = allocate(sectorsFor(streams[i].data.size(), kSector));
+        if (streams[i].size >= kCutoff) start[i] = allocate(sectorsFor(streams[i].size, kSector));
     const uint32_t fatStart = next;
     for (uint32_t k = 0; k < numFat; ++k) fat[next++] = kFatSect;
     const uint32_t difatStart = next;
     for (uint32_t k = 0; k < numDifat; ++k) fat[next++] = kDifSect;
 
-    std::vector<uint8_t> out(size_t(total + 1) * kSector, 0);
+    std::vector<uint8_t> out;
+    if (frame) {
+        // Header and directory sector first, then the stream: the lead the caller left.
+        out = std::move(*frame);
+        std::fill(out.begin(), out.begin() + kSingleStreamLead, 0);
+        out.resize(size_t(total + 1) * kSector, 0);
+    } else {
+        out.assign(size_t(total + 1) * kSector, 0);
+    }
     auto at = [](uint32_t sector) { return size_t(sector + 1) * kSector; };
 
     // Header.
@@ -312,7 +344,8 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
     put32(out, 0x40, miniFatSectors);
     put32(out, 0x44, numDifat ? difatStart : kEndOfChain);
     put32(out, 0x48, numDifat);
-    for (uint32_t i = 0; i < kHeaderDifat; ++i) put32(out, 0x4C + 4 * i, i < numFat ? fatStart + i : kFreeSect);
+    for (uint32_t i = 0; i < kHeaderDifat; ++i)
+        put32(out, 0x4C + 4 * i, i < numFat ? fatStart + i : kFreeSect);
     for (uint32_t d = 0; d < numDifat; ++d) {
         const size_t base = at(difatStart + d);
         for (uint32_t i = 0; i + 1 < kPer; ++i) {
@@ -322,15 +355,17 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
         put32(out, base + 4 * (kPer - 1), d + 1 < numDifat ? difatStart + d + 1 : kEndOfChain);
     }
     for (uint32_t k = 0; k < numFat; ++k)
-        for (uint32_t i = 0; i < kPer; ++i) put32(out, at(fatStart + k) + 4 * i, fat[size_t(k) * kPer + i]);
+        for (uint32_t i = 0; i < kPer; ++i)
+            put32(out, at(fatStart + k) + 4 * i, fat[size_t(k) * kPer + i]);
 
     // MiniFAT, mini stream and stream contents (sectors are consecutive).
     for (size_t i = 0; i < miniFat.size(); ++i) put32(out, at(miniFatStart) + 4 * i, miniFat[i]);
-    for (uint32_t i = miniFat.size(); i < miniFatSectors * kPer; ++i) put32(out, at(miniFatStart) + 4 * i, kFreeSect);
+    for (uint32_t i = miniFat.size(); i < miniFatSectors * kPer; ++i)
+        put32(out, at(miniFatStart) + 4 * i, kFreeSect);
     if (!mini.empty()) std::memcpy(out.data() + at(miniStart), mini.data(), mini.size());
     for (size_t i = 0; i < n; ++i)
-        if (streams[i].data.size() >= kCutoff)
-            std::memcpy(out.data() + at(start[i]), streams[i].data.data(), streams[i].data.size());
+        if (streams[i].size >= kCutoff && streams[i].data)
+            std::memcpy(out.data() + at(start[i]), streams[i].data, streams[i].size);
 
     // Directory: the root, then the streams as given. The root's children form a balanced
     // binary tree in name order: all black but the deepest level of an incomplete tree,
@@ -339,11 +374,13 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
     std::vector<uint8_t> color(n + 1, 1);
     std::vector<uint32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i + 1);
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return nameLess(streams[a - 1].name, streams[b - 1].name); });
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return nameLess(streams[a - 1].name, streams[b - 1].name);
+    });
     std::vector<int> depth(n + 1, 0);
     int maxDepth = 0;
-    std::function<uint32_t(size_t, size_t, int)> build = [&](size_t lo, size_t hi, int d) -> uint32_t {
+    std::function<uint32_t(size_t, size_t, int)> build = [&](size_t lo, size_t hi,
+                                                             int d) -> uint32_t {
         if (lo >= hi) return kNoStream;
         const size_t mid = lo + (hi - lo) / 2;
         const uint32_t node = order[mid];
@@ -373,9 +410,11 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
         put32(out, base + 0x78, size);
     };
     color[0] = 1;
-    entry(0, u"Root Entry", kTypeRoot, treeRoot, mini.empty() ? kEndOfChain : miniStart, uint32_t(mini.size()));
+    entry(0, u"Root Entry", kTypeRoot, treeRoot, mini.empty() ? kEndOfChain : miniStart,
+          uint32_t(mini.size()));
     for (size_t i = 0; i < n; ++i)
-        entry(uint32_t(i + 1), streams[i].name, kTypeStream, kNoStream, start[i], uint32_t(streams[i].data.size()));
+        entry(uint32_t(i + 1), streams[i].name, kTypeStream, kNoStream, start[i],
+              uint32_t(streams[i].size));
     for (uint32_t i = uint32_t(n + 1); i < dirSectors * 4; ++i) {
         const size_t base = at(dirStart + i / 4) + (i % 4) * 128;
         put32(out, base + 0x44, kNoStream);
@@ -383,6 +422,24 @@ std::vector<uint8_t> write(const std::vector<Stream>& streams) {
         put32(out, base + 0x4C, kNoStream);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> write(const std::vector<Stream>& streams) {
+    std::vector<StreamRef> refs;
+    refs.reserve(streams.size());
+    for (const auto& s : streams) refs.push_back({s.name, s.data.size(), s.data.data()});
+    return build(refs, nullptr);
+}
+
+std::vector<uint8_t> writeSingle(std::u16string_view name, std::vector<uint8_t> frame) {
+    const size_t size = frame.size() - kSingleStreamLead;
+    if (size < 4096) {
+        // A small stream lives in the mini stream, elsewhere in the file.
+        return build({{name, size, frame.data() + kSingleStreamLead}}, nullptr);
+    }
+    return build({{name, size, nullptr}}, &frame);
 }
 
 }  // namespace qv::xls::cfb

@@ -16,7 +16,7 @@ enum class Error { None, NotCompoundFile, Damaged };
 // A parsed container over bytes the caller keeps alive. Every count and sector number read
 // from the bytes is checked; chains that loop or leave the file make the file Damaged.
 class Reader {
-public:
+  public:
     // Reads header, FAT (with DIFAT), MiniFAT and directory.
     static Reader open(std::span<const uint8_t> file);
 
@@ -27,7 +27,7 @@ public:
     // is no such stream; nullopt with error() Damaged when its sectors are broken.
     std::optional<std::vector<uint8_t>> readRootStream(std::u16string_view name);
 
-private:
+  private:
     struct Entry {
         std::u16string name;
         uint8_t type = 0;
@@ -60,5 +60,20 @@ struct Stream {
 // A version 3 container (512-byte sectors) holding `streams` under its root storage; streams
 // under 4,096 bytes go to the mini stream. The same input gives the same bytes (no times).
 std::vector<uint8_t> write(const std::vector<Stream>& streams);
+
+// Room a caller leaves before the stream for writeSingle: the header and directory sectors.
+inline constexpr size_t kSingleStreamLead = 1024;
+
+// The same bytes as write({{name, stream}}) for the stream that follows the first
+// kSingleStreamLead bytes of `frame` (their content does not matter). A stream of 4,096 bytes
+// or more is not copied: the container is built around it in the frame's own buffer, which
+// does not move either when its capacity was reserved with singleFrameCapacity.
+std::vector<uint8_t> writeSingle(std::u16string_view name, std::vector<uint8_t> frame);
+
+// The whole file's size at most, for a stream of `streamSize` bytes: the lead, the stream
+// padded to a sector, and FAT and DIFAT sectors (one FAT sector maps 64 KiB).
+inline size_t singleFrameCapacity(size_t streamSize) {
+    return kSingleStreamLead + streamSize + streamSize / 100 + 4 * 512;
+}
 
 }  // namespace qv::xls::cfb

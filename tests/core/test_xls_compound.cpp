@@ -74,6 +74,24 @@ TEST(XlsCompound, LargeStreamNeedsFatSectorsBeyondTheHeader) {
     EXPECT_EQ(*reader.readRootStream(u"Small"), pattern(100, 3));
 }
 
+TEST(XlsCompound, OneStreamBuiltInItsOwnBufferGivesTheSameBytes) {
+    // Around the mini stream cutoff, a sector, and past the 109 FAT sectors of the header.
+    for (const size_t size : {size_t(0), size_t(100), size_t(4095), size_t(4096), size_t(4097),
+                              size_t(70000), size_t(9u << 20)}) {
+        const auto data = pattern(size, 5);
+        std::vector<uint8_t> frame;
+        frame.reserve(cfb::singleFrameCapacity(size));
+        frame.assign(cfb::kSingleStreamLead, 0xEE);  // whatever stands in the lead is replaced
+        frame.insert(frame.end(), data.begin(), data.end());
+        const uint8_t* buffer = frame.data();
+        const auto file = cfb::writeSingle(u"Workbook", std::move(frame));
+        EXPECT_EQ(file, cfb::write({{u"Workbook", data}})) << size;
+        if (size >= 4096) {
+            EXPECT_EQ(file.data(), buffer) << size << ": the stream was copied";
+        }
+    }
+}
+
 TEST(XlsCompound, BrokenStructuresAreReported) {
     // Stream "A" is regular (sectors), stream "B" lives in the mini stream.
     const auto good = cfb::write({{u"A", pattern(6000, 1)}, {u"B", pattern(300, 2)}});

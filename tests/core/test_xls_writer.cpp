@@ -175,6 +175,54 @@ TEST(XlsWriter, TenThousandRowsOfTextReadBackByBothReaders) {
     EXPECT_EQ(xlrdDump(save(w.bytes, "ten-thousand.xls")), expectedDump(sheets));
 }
 
+TEST(XlsWriter, ATextSheetReadInPlaceGivesTheBytesOfItsCopy) {
+    // Each grid: rows of GBK texts, "" for an empty cell.
+    using Grid = std::vector<std::vector<std::string>>;
+    auto numbered = [](int rows, int columns) {
+        Grid g(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns)));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if ((r + c) % 7)
+                    g[r][c] = utf8ToGbk(c % 2 ? "学生" + std::to_string(r % 50)
+                                              : std::to_string(r * 8 + c));
+        return g;
+    };
+    Grid longTexts = numbered(20, 3);
+    longTexts[4][1] = std::string(20000, 'x');
+    for (int i = 0; i < 4500; ++i) longTexts[9][2] += i % 2 ? utf8ToGbk("长") : "a";
+    const struct {
+        const char* what;
+        Grid grid;
+        int32_t columns;
+    } cases[] = {
+        {"no rows", {}, 0},
+        {"only empty cells", Grid(2, std::vector<std::string>(3)), 3},
+        {"repeated and distinct texts over several records", numbered(3000, 8), 8},
+        {"texts longer than a record", longTexts, 3},
+        {"one row past the format", numbered(65537, 1), 1},
+        {"one column past the format", numbered(2, 257), 257},
+    };
+    for (const auto& k : cases) {
+        OutSheet copy{"Sheet1", {}};
+        for (const auto& row : k.grid) {
+            auto& out = copy.rows.emplace_back();
+            for (const auto& t : row) {
+                OutCell cell = t.empty() ? OutCell{} : OutCell::makeText(t, true);
+                cell.textFormat = true;
+                out.push_back(std::move(cell));
+            }
+        }
+        TextSheet inPlace{"Sheet1", int32_t(k.grid.size()), k.columns,
+                          [&](int32_t r, int32_t c) -> std::string_view { return k.grid[r][c]; }};
+        const auto want = writeWorkbook({copy});
+        const auto got = writeWorkbook(inPlace);
+        EXPECT_EQ(got.error, want.error) << k.what;
+        EXPECT_EQ(got.row, want.row) << k.what;
+        EXPECT_EQ(got.col, want.col) << k.what;
+        EXPECT_TRUE(got.bytes == want.bytes) << k.what;
+    }
+}
+
 TEST(XlsWriter, TheFormatsLimitsHoldExactly) {
     OutSheet s{"Sheet1", std::vector<std::vector<OutCell>>(65536)};
     s.rows[0].assign(256, OutCell::makeNumber(1));
