@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 
 #include "text/codec.h"
 #include "text/texts.h"
@@ -142,10 +143,53 @@ void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttribut
     s.end(at);
 }
 
+// The distinct texts of a workbook numbered in order of first use, over views of the
+// caller's texts: open addressing with the hashes kept, so a table of a district's cells
+// neither allocates per text nor hashes a text twice when it grows.
+class TextNumbers {
+public:
+    // The text's number, and whether it was new.
+    std::pair<uint32_t, bool> add(std::string_view text) {
+        const uint32_t tag = uint32_t(std::hash<std::string_view>{}(text));
+        for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.number == 0) {
+                texts_.push_back(text);
+                slot = {tag, uint32_t(texts_.size())};
+                if (texts_.size() * 2 > slots_.size()) grow();
+                return {uint32_t(texts_.size() - 1), true};
+            }
+            if (slot.tag == tag && texts_[slot.number - 1] == text) return {slot.number - 1, false};
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t tag = 0;     // the text's hash (low bits), which also picks its slot
+        uint32_t number = 0;  // the text's number + 1; 0 while the slot is free
+    };
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.number == 0) continue;
+            size_t at = slot.tag & mask_;
+            while (slots_[at].number != 0) at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    size_t mask_ = 1023;
+    std::vector<std::string_view> texts_;
+};
+
 // Text strings shared by all sheets, in order of first use.
 struct SharedStrings {
     std::vector<std::u16string> unique;
-    std::unordered_map<std::string_view, uint32_t> index;  // views of the caller's texts
+    TextNumbers index;                 // over views of the caller's texts
     std::vector<uint32_t> cellString;  // each text cell's string, in writing order
     size_t chars = 0;
 };
@@ -365,9 +409,8 @@ WriteResult writeBook(const std::vector<Cells>& sheets) {
             for (size_t c = 0; c < columns; ++c) {
                 const auto& cell = sheet.at(r, c);
                 if (cell.kind == OutCell::Kind::Text) {
-                    const auto [it, added] =
-                        sst.index.try_emplace(cell.text, uint32_t(sst.unique.size()));
-                    sst.cellString.push_back(it->second);
+                    const auto [number, added] = sst.index.add(cell.text);
+                    sst.cellString.push_back(number);
                     if (!added) continue;
                     std::u16string utf16 = text::gbkToUtf16(cell.text);
                     if (utf16.size() > kMaxText)
