@@ -37,7 +37,10 @@ HFONT fontOfHeight(int height, bool bold) {
 
 const std::wstring& chineseFontFamily() {
     static const std::wstring family = [] {
-        for (const wchar_t* name : {L"Microsoft YaHei UI", L"SimSun"})
+        // YaHei UI from Windows 8 on (Windows 7 with updates), SimSun on every Chinese Windows;
+        // then the Chinese fonts a Linux host offers to the Windows programs it runs.
+        for (const wchar_t* name : {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun",
+                                    L"WenQuanYi Micro Hei", L"Noto Sans CJK SC"})
             if (systemHas(name)) return std::wstring(name);
         return std::wstring(L"SimSun");  // the font mapper finds the nearest one
     }();

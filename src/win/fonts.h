@@ -1,5 +1,6 @@
 // The window font: "Microsoft YaHei UI" where the system has it (Windows 8 on; Windows 7
-// with updates), "SimSun", which every Chinese Windows has, elsewhere.
+// with updates), "SimSun", which every Chinese Windows has, elsewhere (and a Chinese font of
+// the host where the program runs under a Windows layer on Linux).
 #pragma once
 
 #include <windows.h>

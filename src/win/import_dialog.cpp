@@ -182,7 +182,8 @@ void ImportDialog::created(HWND dialog) {
         DWORD exStyle = 0;
         switch (c.kind) {
             case Kind::Group:
-                style |= BS_GROUPBOX;
+                // Under everything it frames, and never painting over it.
+                style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
                 break;
             case Kind::Button:
                 style |= WS_TABSTOP | BS_PUSHBUTTON;
@@ -286,6 +287,9 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
             PostMessageW(dialog, kShownMessage, 0, 0);
             return TRUE;
         case kShownMessage:
+            // The dialog's loop shows the window once the queue is empty; whoever watches
+            // for the dialog sees it shown.
+            ShowWindow(dialog, SW_SHOWNORMAL);
             if (onDialogShown) onDialogShown(dialog);
             return TRUE;
         case kFieldChosenMessage:

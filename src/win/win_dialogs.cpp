@@ -139,6 +139,9 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
             return FALSE;  // the focus is set
         }
         case kShownMessage:
+            // The dialog's loop shows the window once the queue is empty; whoever watches
+            // for the dialog sees it shown.
+            ShowWindow(dialog, SW_SHOWNORMAL);
             if (onDialogShown) onDialogShown(dialog);
             return TRUE;
         case WM_COMMAND:

@@ -175,6 +175,8 @@ TEST_F(CommandsTest, QuittingTheImportWindowImportsNothing) {
         ImportDialog* d = ImportDialog::of(dialog);
         ASSERT_NE(d, nullptr);
         // The progress bar waits hidden; the field list shows the roster's fields.
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(textOf(dialog), L"导入学生名册");
         EXPECT_FALSE(IsWindowVisible(d->control("进度条1")));
         EXPECT_FALSE(IsWindowVisible(d->control("编辑框2")));
         EXPECT_EQ(ListView_GetItemCount(d->control("选择列表框2")), 8);
