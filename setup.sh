@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, and then starts the program
-# (`run`) or runs every test (`test`); `windows` cross-builds the core, quorvel-cli and the
-# unit tests for Windows and runs the tests under wine.
+# (`run`) or runs every test (`test`); `windows` cross-builds the core, quorvel-cli, the
+# Windows program quorvel.exe and the tests for Windows and runs the tests under wine, on a
+# virtual display (Xvfb) when no display is set.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +12,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev 
 test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui xvfb xauth
                poppler-utils)
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
-                  googletest wine wine64)
+                  googletest wine wine64 xvfb xauth)
 
 case "$mode" in
   run) packages=("${build_packages[@]}") ;;
@@ -72,10 +73,14 @@ if [ "$mode" = windows ]; then
     export QV_TEST_SCRATCH_D=1
   fi
   cd "$out"
-  status=0
-  ctest --output-on-failure -j"$jobs" || status=$?
-  wineserver -w
-  exit "$status"
+  # The window tests open real windows; the screen holds twice the main window's size,
+  # which the layout test resizes it to.
+  run_tests='status=0; ctest --output-on-failure -j"$1" || status=$?; wineserver -w; exit "$status"'
+  if [ -n "${DISPLAY:-}" ]; then
+    bash -c "$run_tests" tests "$jobs"
+  else
+    xvfb-run -a -s "-screen 0 2560x1600x24" bash -c "$run_tests" tests "$jobs"
+  fi
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
