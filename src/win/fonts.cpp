@@ -22,14 +22,14 @@ bool systemHas(const wchar_t* family) {
     return found;
 }
 
-HFONT fontOfHeight(int height, bool bold) {
+HFONT fontOfHeight(int height, bool bold, const std::wstring& family) {
     LOGFONTW f{};
     f.lfHeight = height;
     f.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     f.lfCharSet = GB2312_CHARSET;
     f.lfQuality = CLEARTYPE_QUALITY;
     f.lfOutPrecision = OUT_TT_PRECIS;
-    lstrcpynW(f.lfFaceName, chineseFontFamily().c_str(), LF_FACESIZE);
+    lstrcpynW(f.lfFaceName, family.c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&f);
 }
 
@@ -48,11 +48,23 @@ const std::wstring& chineseFontFamily() {
 }
 
 HFONT createChineseFont(double points, UINT dpi, bool bold) {
-    return fontOfHeight(-static_cast<int>(std::lround(points * dpi / 72.0)), bold);
+    return fontOfHeight(-static_cast<int>(std::lround(points * dpi / 72.0)), bold,
+                        chineseFontFamily());
+}
+
+HFONT createFixedPitchChineseFont(double points, UINT dpi) {
+    // Latin characters half as wide as Chinese ones, all of one width each.
+    static const std::wstring family = [] {
+        for (const wchar_t* name :
+             {L"NSimSun", L"SimSun", L"WenQuanYi Micro Hei Mono", L"Noto Sans Mono CJK SC"})
+            if (systemHas(name)) return std::wstring(name);
+        return std::wstring(L"NSimSun");
+    }();
+    return fontOfHeight(-static_cast<int>(std::lround(points * dpi / 72.0)), false, family);
 }
 
 HFONT createChinesePixelFont(int pixels, bool bold) {
-    return fontOfHeight(-pixels, bold);
+    return fontOfHeight(-pixels, bold, chineseFontFamily());
 }
 
 UINT dpiOf(HWND window) {

@@ -14,6 +14,9 @@ const std::wstring& chineseFontFamily();
 
 // A font of `points` at `dpi` dots per inch; the caller deletes it.
 HFONT createChineseFont(double points, UINT dpi, bool bold = false);
+// A fixed-pitch font with Chinese characters two Latin characters wide, so that lines of
+// the statistics box line up in columns as their spaces intend.
+HFONT createFixedPitchChineseFont(double points, UINT dpi);
 // The same family at a height in pixels, for the painted pictures.
 HFONT createChinesePixelFont(int pixels, bool bold = false);
 

@@ -138,8 +138,8 @@ MainWindow::MainWindow(Options options) : options_(std::move(options)) {
 
 MainWindow::~MainWindow() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    if (font_) DeleteObject(font_);
-    if (titleFont_) DeleteObject(titleFont_);
+    for (HFONT f : {font_, titleFont_, fixedFont_})
+        if (f) DeleteObject(f);
 }
 
 HWND MainWindow::control(std::string_view name) const {
@@ -252,12 +252,14 @@ void MainWindow::created(HWND window) {
 }
 
 void MainWindow::applyFonts() {
-    if (font_) DeleteObject(font_);
-    if (titleFont_) DeleteObject(titleFont_);
+    for (HFONT f : {font_, titleFont_, fixedFont_})
+        if (f) DeleteObject(f);
     font_ = createChineseFont(9, dpi_);
     titleFont_ = createChineseFont(10, dpi_, true);
+    fixedFont_ = createFixedPitchChineseFont(9, dpi_);
     for (const auto& [name, w] : names_) {
-        HFONT f = GetDlgCtrlID(w) == kDivisionTitle ? titleFont_ : font_;
+        const int id = GetDlgCtrlID(w);
+        HFONT f = id == kDivisionTitle ? titleFont_ : id == kStatistics ? fixedFont_ : font_;
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
     }
 }
@@ -369,7 +371,13 @@ void MainWindow::importClicked() {
 }
 
 void MainWindow::divideClicked() {
-    runCommand([this] { options_.commands.divide(*session_); });
+    if (runCommand([this] { options_.commands.divide(*session_); })) {
+        // The statistics box shows class 1 first, not the end of what was appended.
+        HWND statistics = GetDlgItem(window_, kStatistics);
+        SendMessageW(statistics, EM_SETSEL, 0, 0);
+        SendMessageW(statistics, WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(statistics, WM_HSCROLL, SB_LEFT, 0);
+    }
 }
 
 void MainWindow::viewClicked() {
@@ -384,8 +392,10 @@ void MainWindow::exportClassClicked() {
     runCommand([this] { options_.commands.exportClassGrid(*session_); });
 }
 
-void MainWindow::runCommand(const std::function<void()>& command) {
-    if (session_->run(command) && ownDialogs_) ownDialogs_->restoreCursor();
+bool MainWindow::runCommand(const std::function<void()>& command) {
+    const bool ran = session_->run(command);
+    if (ran && ownDialogs_) ownDialogs_->restoreCursor();
+    return ran;
 }
 
 }  // namespace qv::win

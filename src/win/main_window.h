@@ -62,7 +62,7 @@ class MainWindow {
     void command(int id, int code, HWND from);
     // Runs `command` through the session's busy guard; a click while a command runs is
     // ignored. The wait cursor a command set goes when it ends.
-    void runCommand(const std::function<void()>& command);
+    bool runCommand(const std::function<void()>& command);
 
     // The handlers of the never-shown buttons, which the picture buttons run too.
     void importClicked();
@@ -76,6 +76,7 @@ class MainWindow {
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT titleFont_ = nullptr;
+    HFONT fixedFont_ = nullptr;  // the statistics box
 
     std::vector<std::pair<std::string, HWND>> names_;
     std::vector<std::unique_ptr<PictureButton>> pictures_;

@@ -3,10 +3,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/files.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 

@@ -114,15 +114,18 @@ TEST_F(CommandsTest, ImportDivideViewSortAndExport) {
     EXPECT_EQ(dialogs_.messages().back().kind, "okCancel");  // 导入成功
     EXPECT_EQ(window_->workingGrid().grid().rowCount(), 200);
 
-    // The division into five classes fills the division grid and the statistics box.
-    dialogs_.inputs.push_back("5");
+    // The division into twelve classes fills the division grid and the statistics box, which
+    // shows its first line (class 1) although more lines than it shows were appended.
+    dialogs_.inputs.push_back("12");
     click(window_->control("图形按钮3"));
     qv::Grid& division = window_->divisionGrid().grid();
     ASSERT_EQ(division.rowCount(), 200);
     EXPECT_EQ(ListView_GetItemCount(window_->control("超级列表框2")), 200);
     EXPECT_EQ(window_->session().ui.status.text(), kDivided);
     EXPECT_FALSE(window_->session().ui.statistics.text().empty());
-    EXPECT_EQ(window_->session().classCount, 5);
+    EXPECT_EQ(window_->session().classCount, 12);
+    EXPECT_EQ(SendMessageW(window_->control("编辑框3"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_GE(SendMessageW(window_->control("编辑框3"), EM_GETLINECOUNT, 0, 0), 12);
     // The list shows the grid's cells.
     EXPECT_EQ(shownCell(window_->control("超级列表框2"), 17, 1),
               qv::win::wide(division.cellText(17, 1)));

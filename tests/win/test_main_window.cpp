@@ -96,10 +96,11 @@ class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override { initCommonControls(); }
 
-    void open(bool recorded = true) {
+    // `ownDialogs`: the window's real dialogs, wait cursor and event pump.
+    void open(bool recorded = true, bool ownDialogs = false) {
         MainWindow::Options options;
         options.programDir = dir_.path();
-        options.dialogs = &dialogs_;
+        options.dialogs = ownDialogs ? nullptr : &dialogs_;
         if (recorded) options.commands = recorder_.commands();
         window_ = std::make_unique<MainWindow>(std::move(options));
         ASSERT_NE(window_->window(), nullptr);
@@ -248,19 +249,23 @@ TEST_F(MainWindowTest, HeaderClicksReportGridAndColumn) {
     EXPECT_TRUE(recorder_.calls.empty());
 }
 
-TEST_F(MainWindowTest, AClickWhileACommandRunsIsIgnored) {
-    open();
-    // Inside the division, the user clicks the export picture and a column header; the
-    // command lets the queue run.
+TEST_F(MainWindowTest, AClickWhileACommandRunsIsIgnoredAndTheWaitCursorGoesWithIt) {
+    open(/*recorded=*/true, /*ownDialogs=*/true);
+    // Inside the division, the command sets the wait cursor and lets the queue run while
+    // the user clicks the export picture and a column header.
+    bool waitingInside = false;
     recorder_.during = [&] {
+        window_->session().ui.dialogs.waitCursor();
+        waitingInside = qv::win::waitCursorShown();
         PostMessageW(control("图形按钮5"), BM_CLICK, 0, 0);
         clickHeader(control("超级列表框2"), 1);
         window_->session().ui.dialogs.processEvents();
-        pump();
     };
     click(control("图形按钮3"));
     ASSERT_EQ(recorder_.calls.size(), 1u);
     EXPECT_EQ(recorder_.calls[0].command, "divide");
+    EXPECT_TRUE(waitingInside);
+    EXPECT_FALSE(qv::win::waitCursorShown());
     // Once it has ended, the next click runs.
     click(control("图形按钮5"));
     ASSERT_EQ(recorder_.calls.size(), 2u);
