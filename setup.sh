@@ -76,11 +76,13 @@ if [ "$mode" = windows ]; then
   # The window tests open real windows; the screen holds twice the main window's size,
   # which the layout test resizes it to.
   run_tests='status=0; ctest --output-on-failure -j"$1" || status=$?; wineserver -w; exit "$status"'
+  status=0
   if [ -n "${DISPLAY:-}" ]; then
-    bash -c "$run_tests" tests "$jobs"
+    bash -c "$run_tests" tests "$jobs" || status=$?
   else
-    xvfb-run -a -s "-screen 0 2560x1600x24" bash -c "$run_tests" tests "$jobs"
+    xvfb-run -a -s "-screen 0 2560x1600x24" bash -c "$run_tests" tests "$jobs" || status=$?
   fi
+  exit "$status"
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
