@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "balance/rules_file.h"
 #include "grid/grid.h"
 #include "import/import_window.h"
 #include "import/value_text.h"
@@ -62,6 +63,21 @@ the data folder do.
       Save the balance report of the last division (divide first, in the same run).
   report classes FILE.pdf
       把各班名单保存为 PDF（每班一页）。 / Save the class lists as a PDF, a class a page.
+  move 学号 C
+      把分班表中该学号的学生调到第 C 班（须在同一次运行中先分班）。
+      Move the student with that number to class C (divide first in the same run).
+  swap 学号 学号
+      交换两名不同班学生的班级。 / Exchange the classes of two students of different classes.
+  undo, redo
+      撤销或重做上一次调班、交换或均衡优化。 / Take back or do again the last move, swap or balancing.
+  optimize [--constraints FILE] [--same-name] [--seconds S]
+      均衡优化：在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，
+      使各班平均分尽量接近；FILE 为约束文件（列：学号、学号、要求，要求为“同班”或“分班”），
+      --same-name 让同名学生分在不同班，S 为最长时间（秒，默认 10）。输出各项平均分的最大差值。
+      Balance the division: exchanges students of the same sex (head counts, boys and girls
+      per class and pinned students stay) so the class means come close; FILE holds requests
+      (columns 学号, 学号, 要求 = 同班 or 分班), --same-name puts students of one name into
+      different classes, S is the time limit (default 10). Prints the spreads before and after.
   cells WORKBOOK
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
@@ -339,8 +355,81 @@ private:
             return 0;
         }
         if (command == "report") return reportCommand(s);
+        if (command == "move" || command == "swap") return adjustCommand(s, command);
+        if (command == "undo" || command == "redo") {
+            bool done = false;
+            s.session.run([&] {
+                done = command == "undo" ? commands::undoAdjustment(s.session)
+                                         : commands::redoAdjustment(s.session);
+            });
+            if (!done && !s.dialogs.failed) err_ << "quorvel-cli: nothing to " << command << "\n";
+            return done || s.dialogs.failed ? 0 : 1;
+        }
+        if (command == "optimize") return optimizeCommand(s);
         if (command == "cells") return cellsCommand();
         return usage("unknown command " + command);
+    }
+
+    // The division grid's row of a 学号, -1 when no row has it.
+    static int32_t rowOf(const Grid& grid, const std::string& studentNumber) {
+        for (int32_t r = 0; r < grid.rowCount(); ++r)
+            if (grid.cellText(r, 0) == studentNumber) return r;
+        return -1;
+    }
+
+    int adjustCommand(CliSession& s, const std::string& command) {
+        const auto first = next();
+        const auto second = next();
+        if (!first || !second) return usage(command + " needs two arguments");
+        if (command == "move" && !isInteger(*second)) return usage("move needs a class number");
+        std::vector<int32_t> rows{rowOf(s.divisionGrid, gbk(*first))};
+        if (command == "swap") rows.push_back(rowOf(s.divisionGrid, gbk(*second)));
+        if (s.divisionGrid.rowCount() > 0)
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                if (rows[k] < 0) {
+                    err_ << "quorvel-cli: 分班表中没有学号 " << (k ? *second : *first)
+                         << " / no student numbered " << (k ? *second : *first) << "\n";
+                    return 1;
+                }
+        s.session.run([&] {
+            if (command == "move")
+                commands::moveStudents(s.session, s.divisionGrid, rows, std::stoi(*second));
+            else
+                commands::swapStudents(s.session, s.divisionGrid, rows);
+        });
+        return 0;
+    }
+
+    int optimizeCommand(CliSession& s) {
+        balance::Request request;
+        while (i_ < args_.size() && args_[i_].rfind("--", 0) == 0) {
+            const std::string opt = args_[i_++];
+            if (opt == "--same-name") {
+                request.sameNameApart = true;
+            } else if (opt == "--seconds" && i_ < args_.size() &&
+                       std::regex_match(args_[i_], std::regex("[0-9]+(\\.[0-9]+)?"))) {
+                request.seconds = std::max(0.1, std::stod(args_[i_++]));
+            } else if (opt == "--constraints" && i_ < args_.size()) {
+                const fs::path file = fs::u8path(args_[i_++]);
+                const xls::ReadResult book = xls::readWorkbook(file);
+                if (!book.workbook) {
+                    err_ << "quorvel-cli: " << utf8(texts::balance::cannotReadConstraints)
+                         << utf8(xls::describe(book.error)) << "\n";
+                    return 1;
+                }
+                const balance::RulesFile rules = balance::readRules(*book.workbook);
+                for (int32_t row : rules.badRows)
+                    err_ << "quorvel-cli: " << utf8(texts::balance::badRowBefore) << row
+                         << utf8(texts::balance::badRowAfter) << "\n";
+                request.rules = rules.rules;
+            } else {
+                return usage("optimize: unknown or incomplete option " + opt);
+            }
+        }
+        std::optional<balance::Outcome> outcome;
+        s.session.run([&] { outcome = commands::balanceDivision(s.session, request); });
+        if (outcome) out_ << withLfLineEnds(commands::describeBalance(*outcome)) << "\n";
+        return 0;
     }
 
     int importCommand(CliSession& s) {

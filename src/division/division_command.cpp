@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/private_profile.h"
+#include "division/pins.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -24,28 +24,7 @@ constexpr int kFirstTextField = 1;   // 学号, 姓名, 性别
 constexpr int kFirstScoreField = 4;  // 指标分数一, 指标分数二, 指标分数三, 总分
 constexpr int kClassField = 8;       // 班级
 
-// The pinned-assignment file, read once per division: 学号 -> class. Letters a to v are
-// taken in order, so a 学号 named under two letters keeps the earlier one. A missing key
-// reads as empty text and so pins the empty 学号, as the file rules have it.
-class Pins {
-  public:
-    explicit Pins(const std::filesystem::path& file) {
-        const platform::PrivateProfile profile = platform::PrivateProfile::load(file);
-        for (char letter = 'a'; letter <= 'v'; ++letter) {
-            const std::string key(1, letter);
-            classOf_.try_emplace(profile.value("zd", key),
-                                 text::toInteger(profile.value("zd", key + "1")));
-        }
-    }
-
-    const int32_t* find(const std::string& studentNumber) const {
-        const auto it = classOf_.find(studentNumber);
-        return it == classOf_.end() ? nullptr : &it->second;
-    }
-
-  private:
-    std::unordered_map<std::string, int32_t> classOf_;
-};
+using division::Pins;
 
 // Deals the working grid's rows out into the open division table, replacing its records.
 // Returns how many rows took their class from a pin.
@@ -163,6 +142,18 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
 
 }  // namespace
 
+void writeClassStatistics(Session& session, tables::Table& division) {
+    ClassTally tally(session.classCount);
+    std::array<int32_t, 4> scores{};
+    for (division.goFirst(); !division.pastLast(); division.goNext()) {
+        for (int k = 0; k < 4; ++k) scores[k] = division.readInt(kFirstScoreField + k);
+        tally.add(division.readInt(kClassField), scores, division.readText(kFirstTextField + 2));
+    }
+    session.ui.statistics.setText({});
+    for (int64_t c = 1; c <= session.classCount; ++c)
+        session.ui.statistics.append(tally.line(static_cast<int32_t>(c)));
+}
+
 void divide(Session& session) {
     MainControls& ui = session.ui;
     askInteger(ui.dialogs, texts::division::askClassCount, texts::division::askClassCount, "2",
@@ -199,6 +190,7 @@ void divide(Session& session) {
     }
     session.classCount = classes;
     session.pinnedRows = pinnedRows;
+    session.history.clear();  // the adjustments belonged to the division just replaced
 
     ClassTally tally(classes);
     fillDivisionGrid(session, *table, tally);

@@ -12,6 +12,7 @@ void importRoster(Session& s, const std::function<void()>& showImportWindow) {
     }
     s.ui.divisionGrid.deleteAllRows();
     s.ui.classGrid.deleteAllRows();
+    s.history.clear();  // nothing listed is left to adjust
     s.ui.statistics.setText("");
     buildRankedRoster(s);
 }

@@ -2,6 +2,7 @@
 // changed table is saved. Fields are addressed by position (1 .. fieldCount()) or by name.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,8 @@ public:
     void appendBlankRecord();
 
     void goFirst() { pos_ = 0; }
+    // Zero-based; a position past the last record makes pastLast() true.
+    void goTo(int32_t position) { pos_ = position < 0 ? count_ : std::min(position, count_); }
     void goNext() {
         if (pos_ < count_) ++pos_;
     }

@@ -176,4 +176,45 @@ inline constexpr std::string_view noPdfHere =
     gbk<"此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。">;
 }  // namespace report
 
+// Hand adjustments of a division: moves, exchanges, undo.
+namespace adjust {
+inline constexpr std::string_view askClass = gbk<"请输入要调入的班级（整数）">;
+inline constexpr std::string_view divideFirst = gbk<"还没有分班结果，请先导入名册并分班。">;
+inline constexpr std::string_view selectStudents = gbk<"请先在表格中选择要调班的学生。">;
+inline constexpr std::string_view selectTwo = gbk<"请选择两名不同班级的学生再交换。">;
+inline constexpr std::string_view cannotOpen =
+    gbk<"分班结果文件无法打开，请重新分班后再调整。">;
+inline constexpr std::string_view divisionChanged =
+    gbk<"表格中的学生与保存的分班结果不一致，请重新分班后再调整。">;
+}  // namespace adjust
+
+// The balancing after a division, and the requests of a constraints file.
+namespace balance {
+inline constexpr std::string_view requirementTitle = gbk<"要求">;
+inline constexpr std::string_view sameClass = gbk<"同班">;
+inline constexpr std::string_view differentClass = gbk<"分班">;
+inline constexpr std::string_view cannotReadConstraints = gbk<"约束文件无法读取：">;
+// 约束文件第N行无法识别（应为两个学号和“同班”或“分班”），已跳过
+inline constexpr std::string_view badRowBefore = gbk<"约束文件第">;
+inline constexpr std::string_view badRowAfter =
+    gbk<"行无法识别（应为两个学号和“同班”或“分班”），已跳过">;
+inline constexpr std::string_view listSeparator = gbk<"、">;
+inline constexpr std::string_view andMore = gbk<"等">;
+inline constexpr std::string_view colon = gbk<"：">;
+inline constexpr std::string_view spreadsHeading =
+    gbk<"均衡优化完成。各班平均分的最大差值（优化前 -> 优化后）：">;
+inline constexpr std::string_view notMetHeading = gbk<"以下要求未能满足：">;
+inline constexpr std::string_view unknownId = gbk<"名单中没有学号 ">;
+inline constexpr std::string_view togetherAndApart = gbk<" 既要求同班又要求分班">;
+inline constexpr std::string_view groupPinnedApart =
+    gbk<" 要求同班，但其中有学生已指定在不同班级">;
+inline constexpr std::string_view sameNameTooMany = gbk<" 同名，人数多于班级数，无法全部分开">;
+inline constexpr std::string_view apartCannotMove =
+    gbk<" 要求分班，但两人都已指定在同一个班">;
+inline constexpr std::string_view groupCannotGather =
+    gbk<" 要求同班，但找不到可以交换的同性别学生">;
+inline constexpr std::string_view apartNotSeparated =
+    gbk<" 要求分班，但找不到可以交换的同性别学生">;
+}  // namespace balance
+
 }  // namespace qv::texts

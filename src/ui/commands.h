@@ -4,8 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
+#include "adjust/history.h"
+#include "balance/optimizer.h"
+#include "tables/table.h"
 #include "ui/session.h"
 
 namespace qv::commands {
@@ -32,6 +38,34 @@ void exportDivisionGrid(Session& session);
 
 // A click on a column header of the division or class grid: sorts it by that column as text.
 void headerClicked(Session& session, Grid& grid, int32_t column);
+
+// Rewrites the statistics box from the division table: one line per class 1 .. class count.
+void writeClassStatistics(Session& session, tables::Table& division);
+
+// Hand adjustments of the last division, on rows of the division or class grid. Each writes
+// the division table once, changes the class cells of both grids in place, rewrites the
+// statistics and goes into the session's history; false (after a message) when nothing
+// changed.
+// Moves the students of `rows` into a class asked for with the input box.
+void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows);
+bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows,
+                  int32_t classNumber);
+// Exchanges the classes of two students of different classes.
+bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows);
+// Any change of classes worked out elsewhere (the balancing), as one step of the history.
+bool applyAdjustment(Session& session, adjust::Step step);
+bool undoAdjustment(Session& session);
+bool redoAdjustment(Session& session);
+
+// Balancing of the last division (see balance/optimizer.h), written and shown as one step of
+// the adjustment history. Nothing when there is no division or it could not be written (a
+// message said why); a cancelled search changes nothing.
+std::optional<balance::Outcome> balanceDivision(Session& session, const balance::Request& request,
+                                                const balance::Progress& progress = {});
+// For users, in GBK: one request that is not met, and the spreads before and after with
+// every request not met.
+std::string describeProblem(const balance::Problem& problem);
+std::string describeBalance(const balance::Outcome& outcome);
 
 }  // namespace qv::commands
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "adjust/history.h"
 #include "grid/grid.h"
 #include "tables/store.h"
 #include "ui/ports.h"
@@ -45,6 +46,7 @@ public:
     tables::TableStore store;
     int32_t requestedClassCount = 0;  // last number confirmed in the division's input box
     int32_t classCount = 0;           // classes the last assignment formed (at least 2)
+    adjust::History history;          // hand adjustments of the last division
     int32_t pinnedRows = 0;           // rows the last assignment put into a class by a pin
 
     // Runs a command unless one is running already: a click that arrives while a command

@@ -400,3 +400,66 @@ TEST(Cli, CellsAndHelp) {
 }
 
 }  // namespace
+
+// Hand adjustments and the balancing on the division of the same run, as a script would use
+// them; refusals stop the run.
+TEST(Cli, MoveSwapUndoAndOptimize) {
+    qv::testing::TempDir dir;
+    auto classesOf = [](const std::string& printed) {
+        std::map<std::string, std::string> classOf;  // 学号 -> class
+        for (const auto& line : lines(printed)) {
+            const auto first = line.find('\t'), last = line.rfind('\t');
+            if (first != std::string::npos) classOf[line.substr(0, first)] = line.substr(last + 1);
+        }
+        return classOf;
+    };
+    const std::string base = "--dir . --pins none.ini import 学生名册模板.xls divide 4 ";
+    const auto dealt = classesOf(cli(dir.path(), base + "print division").out);
+    ASSERT_EQ(dealt.size(), 201u);  // the titles and 200 students
+    const std::string a = std::next(dealt.begin(), 1)->first, b = std::next(dealt.begin(), 2)->first;
+    ASSERT_NE(dealt.at(a), dealt.at(b));
+
+    const Result moved = cli(dir.path(), base + "move " + a + " " + dealt.at(b) + " print division");
+    ASSERT_EQ(moved.code, 0) << moved.err;
+    auto now = classesOf(moved.out);
+    EXPECT_EQ(now.at(a), dealt.at(b));
+    now[a] = dealt.at(a);
+    EXPECT_EQ(now, dealt) << "only the moved student changed class";
+
+    const Result swapped = cli(dir.path(), base + "swap " + a + " " + b + " undo redo print division");
+    ASSERT_EQ(swapped.code, 0) << swapped.err;
+    now = classesOf(swapped.out);
+    EXPECT_EQ(now.at(a), dealt.at(b));
+    EXPECT_EQ(now.at(b), dealt.at(a));
+
+    // Same-sex exchanges only: the statistics' head counts per class stay as dealt.
+    const Result balanced = cli(dir.path(), base + "optimize --seconds 20 print stats");
+    ASSERT_EQ(balanced.code, 0) << balanced.err;
+    EXPECT_NE(balanced.out.find("均衡优化完成"), std::string::npos) << balanced.out;
+    const auto dealtStats = lines(cli(dir.path(), base + "print stats").out);
+    auto heads = [](const std::vector<std::string>& statsLines) {
+        std::vector<std::string> counts;
+        for (const auto& line : statsLines)
+            if (line.find("男生人数") != std::string::npos) counts.push_back(line.substr(line.find("男生人数")));
+        return counts;
+    };
+    EXPECT_EQ(heads(lines(balanced.out)), heads(dealtStats));
+
+    struct Case {
+        std::string args, message;
+    };
+    const Case refusals[] = {
+        {"move " + a + " 5", "您输入的班级数字超出了分班范围！"},
+        {"swap " + a + " " + a, "请选择两名不同班级的学生再交换。"},
+        {"move nobody 2", "no student numbered nobody"},
+    };
+    for (const auto& c : refusals) {
+        const Result r = cli(dir.path(), base + c.args + " print stats");
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    const Result early = cli(dir.path(), "--dir . move " + a + " 2");
+    EXPECT_EQ(early.code, 1);
+    EXPECT_NE(early.err.find("请先导入名册并分班"), std::string::npos) << early.err;
+}

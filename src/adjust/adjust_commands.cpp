@@ -1,0 +1,212 @@
+// Hand adjustments of the last division: students moved to another class or two students
+// exchanged, each written to the division table in one step, shown in the grids in place
+// and kept in the session's history so that they can be taken back and done again.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "adjust/history.h"
+#include "tables/table.h"
+#include "text/rules.h"
+#include "text/texts.h"
+#include "ui/commands.h"
+
+namespace qv::commands {
+
+namespace {
+
+constexpr int kFieldCount = 8;
+constexpr int kFirstNumberField = 4;  // 指标分数一 .. 班级 are integers
+constexpr int kClassField = 8;        // 班级
+constexpr int32_t kClassColumn = 7;
+
+// A record as the division and class grids list it: every field as the fill wrote it, so a
+// grid row and its record give the same key.
+std::string recordKey(const tables::Table& table, int32_t classNumber) {
+    std::string key;
+    for (int f = 1; f < kClassField; ++f) {
+        key += f < kFirstNumberField ? table.readText(f) : text::fromInteger(table.readInt(f));
+        key += '\x1f';
+    }
+    return key + text::fromInteger(classNumber);
+}
+
+std::string rowKey(const Grid& grid, int32_t row) {
+    std::string key;
+    for (int32_t c = 0; c < kClassColumn; ++c) key += grid.cellText(row, c) + '\x1f';
+    return key + grid.cellText(row, kClassColumn);
+}
+
+// The division-table records of grid rows, matched by their cells; rows that list the same
+// record twice are impossible, rows with equal cells take equal records in order. Empty when
+// a row has no record (the grid no longer shows the saved division).
+std::vector<int32_t> recordsOfRows(tables::Table& table, const Grid& grid,
+                                   const std::vector<int32_t>& rows) {
+    std::unordered_map<std::string, std::vector<int32_t>> byKey;
+    for (table.goFirst(); !table.pastLast(); table.goNext())
+        byKey[recordKey(table, table.readInt(kClassField))].push_back(table.position());
+    std::unordered_map<std::string, std::size_t> used;
+    std::vector<int32_t> records;
+    for (int32_t row : rows) {
+        const std::string key = rowKey(grid, row);
+        const auto it = byKey.find(key);
+        std::size_t& next = used[key];
+        if (it == byKey.end() || next >= it->second.size()) return {};
+        records.push_back(it->second[next++]);
+    }
+    return records;
+}
+
+// Sets the class cell of the rows that list the changed records, in a grid that may be
+// sorted in any order or list only one class.
+void showChanges(Grid& grid, tables::Table& table, const adjust::Step& step) {
+    std::unordered_map<std::string, std::vector<int32_t>> rowsByKey;
+    for (const auto& change : step) {
+        table.goTo(change.record);
+        rowsByKey.try_emplace(recordKey(table, change.before));
+    }
+    for (int32_t r = 0; r < grid.rowCount(); ++r) {
+        const auto it = rowsByKey.find(rowKey(grid, r));
+        if (it != rowsByKey.end()) it->second.push_back(r);
+    }
+    GridUpdate batch(grid);
+    std::unordered_map<std::string, std::size_t> used;
+    for (const auto& change : step) {
+        table.goTo(change.record);
+        const std::string key = recordKey(table, change.before);
+        const auto& rows = rowsByKey[key];
+        std::size_t& next = used[key];
+        if (next < rows.size())
+            grid.setCellText(rows[next++], kClassColumn, text::fromInteger(change.after));
+    }
+}
+
+// Writes a step into the division table in one replace, then shows it in both grids and the
+// statistics. False, with a message and nothing changed, when the table does not hold what
+// the step starts from or cannot be saved.
+bool writeStep(Session& session, const adjust::Step& step) {
+    auto table = tables::Table::open(session.paths.division());
+    if (!table) {
+        session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
+        return false;
+    }
+    for (const auto& change : step) {
+        table->goTo(change.record);
+        if (table->pastLast() || table->readInt(kClassField) != change.before) {
+            session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+            return false;
+        }
+    }
+    // The grids are matched against the records as they were before the step.
+    const auto before = tables::Table::fromBytes({table->bytes().begin(), table->bytes().end()});
+    for (const auto& change : step) {
+        table->goTo(change.record);
+        table->writeInt(kClassField, change.after);
+    }
+    if (!table->save()) {
+        session.ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
+        return false;
+    }
+    showChanges(session.ui.divisionGrid, *before, step);
+    showChanges(session.ui.classGrid, *before, step);
+    writeClassStatistics(session, *table);
+    return true;
+}
+
+bool haveDivision(Session& session) {
+    if (session.classCount >= 2 && session.ui.divisionGrid.rowCount() > 0) return true;
+    session.ui.dialogs.message(texts::adjust::divideFirst, texts::common::infoCaption);
+    return false;
+}
+
+}  // namespace
+
+bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows,
+                  int32_t classNumber) {
+    if (!haveDivision(session)) return false;
+    if (rows.empty()) {
+        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        return false;
+    }
+    if (classNumber < 1 || classNumber > session.classCount) {
+        session.ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
+        return false;
+    }
+    auto table = tables::Table::open(session.paths.division());
+    const std::vector<int32_t> records =
+        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
+    if (records.empty()) {
+        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+        return false;
+    }
+    adjust::Step step;
+    for (int32_t record : records) {
+        table->goTo(record);
+        const int32_t now = table->readInt(kClassField);
+        if (now != classNumber) step.push_back({record, now, classNumber});
+    }
+    if (step.empty()) return true;  // already there
+    if (!writeStep(session, step)) return false;
+    session.history.record(std::move(step));
+    return true;
+}
+
+void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
+    if (!haveDivision(session)) return;
+    if (rows.empty()) {
+        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        return;
+    }
+    const auto typed =
+        session.ui.dialogs.inputInteger(texts::adjust::askClass, texts::adjust::askClass,
+                                        grid.cellText(rows.front(), kClassColumn));
+    if (!typed) return;
+    moveStudents(session, grid, rows, text::toInteger(*typed));
+}
+
+bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
+    if (!haveDivision(session)) return false;
+    if (rows.size() != 2 ||
+        grid.cellText(rows[0], kClassColumn) == grid.cellText(rows[1], kClassColumn)) {
+        session.ui.dialogs.message(texts::adjust::selectTwo, texts::common::infoCaption);
+        return false;
+    }
+    auto table = tables::Table::open(session.paths.division());
+    const std::vector<int32_t> records =
+        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
+    if (records.size() != 2) {
+        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+        return false;
+    }
+    table->goTo(records[0]);
+    const int32_t first = table->readInt(kClassField);
+    table->goTo(records[1]);
+    const int32_t second = table->readInt(kClassField);
+    adjust::Step step{{records[0], first, second}, {records[1], second, first}};
+    if (!writeStep(session, step)) return false;
+    session.history.record(std::move(step));
+    return true;
+}
+
+bool applyAdjustment(Session& session, adjust::Step step) {
+    if (step.empty()) return true;
+    if (!writeStep(session, step)) return false;
+    session.history.record(std::move(step));
+    return true;
+}
+
+bool undoAdjustment(Session& session) {
+    if (!session.history.canUndo()) return false;
+    if (!writeStep(session, adjust::reversed(session.history.nextUndo()))) return false;
+    session.history.undone();
+    return true;
+}
+
+bool redoAdjustment(Session& session) {
+    if (!session.history.canRedo()) return false;
+    if (!writeStep(session, session.history.nextRedo())) return false;
+    session.history.redone();
+    return true;
+}
+
+}  // namespace qv::commands

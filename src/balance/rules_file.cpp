@@ -1,0 +1,57 @@
+#include "balance/rules_file.h"
+
+#include <string>
+
+#include "import/value_text.h"
+#include "text/texts.h"
+
+namespace qv::balance {
+
+namespace {
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+RulesFile readRules(const xls::Workbook& workbook) {
+    RulesFile out;
+    if (workbook.sheets.empty() || workbook.sheets.front().empty()) return out;
+    const xls::Sheet& sheet = workbook.sheets.front();
+    const int32_t titles = sheet.firstRow();
+    int32_t first = -1, second = -1, kind = -1;
+    for (int32_t c = sheet.firstCol(); c <= sheet.lastCol(); ++c) {
+        const std::string title = trimmed(cellText(sheet.cell(titles, c)));
+        if (title == texts::fields::studentNumber) {
+            if (first < 0)
+                first = c;
+            else if (second < 0)
+                second = c;
+        } else if (title == texts::balance::requirementTitle && kind < 0) {
+            kind = c;
+        }
+    }
+    if (first < 0 || second < 0 || kind < 0) {
+        first = sheet.firstCol();
+        second = first + 1;
+        kind = first + 2;
+    }
+    for (int32_t r = titles + 1; r <= sheet.lastRow(); ++r) {
+        const std::string a = trimmed(cellText(sheet.cell(r, first)));
+        const std::string b = trimmed(cellText(sheet.cell(r, second)));
+        const std::string k = trimmed(cellText(sheet.cell(r, kind)));
+        if (a.empty() && b.empty() && k.empty()) continue;
+        if (a.empty() || b.empty() ||
+            (k != texts::balance::sameClass && k != texts::balance::differentClass)) {
+            out.badRows.push_back(r + 1);
+            continue;
+        }
+        out.rules.push_back({a, b, k == texts::balance::sameClass});
+    }
+    return out;
+}
+
+}  // namespace qv::balance

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/column_sort.h"
+#include "support/test_session.h"
+#include "text/rules.h"
+#include "text/texts.h"
+
+using namespace qv;
+using qv::testing::kFemale;
+using qv::testing::kMale;
+using qv::testing::TestSession;
+using Row = TestSession::Row;
+
+namespace {
+
+// Eight students, four of each sex, divided into three classes.
+class Adjust : public TestSession, public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* scores[] = {"90", "85", "80", "75", "95", "70", "65", "60"};
+        for (int i = 0; i < 8; ++i)
+            addStudent({std::to_string(1001 + i), "S" + std::to_string(i), i < 4 ? kMale : kFemale,
+                        scores[i], scores[i], scores[i], std::to_string(3 * std::stoi(scores[i]))});
+        divide("3");
+        ASSERT_EQ(tableClasses(), (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 2}));
+        dialogs.shown.clear();
+    }
+
+    // The grid (in table order, unless it was sorted) and the statistics lines as a fresh
+    // listing of the division table would show them, computed here from the table's records.
+    void expectShowsTable(bool gridInTableOrder = true) {
+        const auto rows = tableRows();
+        if (gridInTableOrder) {
+            EXPECT_EQ(rowsOf(divisionGrid), rows);
+        }
+        std::string expected;
+        for (int c = 1; c <= session.classCount; ++c) {
+            double sums[4] = {};
+            int boys = 0, girls = 0, n = 0;
+            for (const Row& r : rows) {
+                if (std::stoi(r[7]) != c) continue;
+                ++n;
+                for (int k = 0; k < 4; ++k) sums[k] += std::stod(r[3 + k]);
+                boys += r[2] == kMale;
+                girls += r[2] == kFemale;
+            }
+            auto average = [&](int k) {
+                return text::fromNumber(n ? std::floor(sums[k] / n * 100 + 1e-9) / 100 : 0);
+            };
+            using namespace texts::division;
+            expected += std::to_string(c) + std::string(lineScore1) + average(0) +
+                        std::string(points) + "    " + std::string(lineScore2) + average(1) +
+                        std::string(points) + "    " + std::string(lineScore3) + average(2) +
+                        std::string(points) + "    " + std::string(lineTotal) + average(3) +
+                        std::string(points) + "    " + std::string(texts::division::boys) +
+                        std::to_string(boys) + "  " + std::string(texts::division::girls) +
+                        std::to_string(girls) + std::string(all) + std::to_string(boys + girls) +
+                        std::string(persons) + "\r\n";
+        }
+        EXPECT_EQ(statistics.text(), expected);
+    }
+};
+
+TEST_F(Adjust, MoveWritesTheTableChangesTheRowsInPlaceAndTheStatistics) {
+    dialogs.inputs.push_back("3");
+    commands::moveStudents(session, divisionGrid, {0, 4});  // a boy of class 1, a girl of class 2
+    EXPECT_EQ(dialogs.shown.at(0).kind, "input");
+    EXPECT_EQ(tableClasses(), (std::vector<int32_t>{3, 2, 3, 1, 3, 3, 1, 2}));
+    expectShowsTable();
+    EXPECT_TRUE(session.history.canUndo());
+}
+
+TEST_F(Adjust, SwapInASortedGridAndInTheClassGrid) {
+    // A header click reorders the division grid; the swap still finds its students.
+    commands::headerClicked(session, divisionGrid, 5);
+    const auto sorted = rowsOf(divisionGrid);
+    std::vector<int32_t> rows;
+    for (int32_t r = 0; r < divisionGrid.rowCount(); ++r)
+        if (divisionGrid.cellText(r, 0) == "1001" || divisionGrid.cellText(r, 0) == "1002")
+            rows.push_back(r);
+    ASSERT_TRUE(commands::swapStudents(session, divisionGrid, rows));
+    EXPECT_EQ(tableClasses(), (std::vector<int32_t>{2, 1, 3, 1, 2, 3, 1, 2}));
+    for (int32_t r : rows)
+        EXPECT_EQ(divisionGrid.cellText(r, 7), divisionGrid.cellText(r, 0) == "1001" ? "2" : "1");
+    for (int32_t r = 0; r < divisionGrid.rowCount(); ++r)
+        EXPECT_EQ(divisionGrid.cellText(r, 0), sorted[r][0]);
+
+    // The class grid lists class 1; a student moved out of it keeps its row with the new class.
+    view("1");
+    ASSERT_EQ(classGrid.rowCount(), 3);
+    ASSERT_TRUE(commands::moveStudents(session, classGrid, {0}, 2));
+    EXPECT_EQ(classGrid.rowCount(), 3);
+    EXPECT_EQ(classGrid.cellText(0, 7), "2");
+    expectShowsTable(false);
+}
+
+TEST_F(Adjust, UndoAndRedoReturnToTheExactEarlierStates) {
+    const auto dealt = tableRows();
+    const auto dealtGrid = rowsOf(divisionGrid);
+    const auto dealtStatistics = statistics.text();
+    ASSERT_TRUE(commands::moveStudents(session, divisionGrid, {0, 1}, 3));
+    const auto moved = tableRows();
+    const auto movedStatistics = statistics.text();
+    ASSERT_TRUE(commands::swapStudents(session, divisionGrid, {2, 3}));
+    const auto swapped = tableRows();
+
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(tableRows(), moved);
+    EXPECT_EQ(statistics.text(), movedStatistics);
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_EQ(rowsOf(divisionGrid), dealtGrid);
+    EXPECT_EQ(statistics.text(), dealtStatistics);
+    EXPECT_FALSE(commands::undoAdjustment(session));
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    EXPECT_EQ(tableRows(), swapped);
+    EXPECT_FALSE(commands::redoAdjustment(session));
+
+    // A new division starts a new history.
+    divide("3");
+    EXPECT_FALSE(session.history.canUndo());
+}
+
+TEST_F(Adjust, RefusalsChangeNothing) {
+    const auto before = tableRows();
+    const auto statisticsBefore = statistics.text();
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {"class 0", [&] { return commands::moveStudents(session, divisionGrid, {0}, 0); },
+         texts::view::outOfRange},
+        {"class 4 of 3", [&] { return commands::moveStudents(session, divisionGrid, {0}, 4); },
+         texts::view::outOfRange},
+        {"nobody selected", [&] { return commands::moveStudents(session, divisionGrid, {}, 2); },
+         texts::adjust::selectStudents},
+        {"swap of one", [&] { return commands::swapStudents(session, divisionGrid, {0}); },
+         texts::adjust::selectTwo},
+        {"swap in one class",
+         [&] {
+             return commands::swapStudents(session, divisionGrid, {0, 3});
+         },
+         texts::adjust::selectTwo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        EXPECT_FALSE(c.act());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, c.message);
+    }
+    // Cancel in the input box.
+    dialogs.shown.clear();
+    commands::moveStudents(session, divisionGrid, {0});
+    EXPECT_EQ(tableRows(), before);
+    EXPECT_EQ(statistics.text(), statisticsBefore);
+    EXPECT_FALSE(session.history.canUndo());
+}
+
+TEST_F(Adjust, AFailedWriteLeavesEverythingAsItWasAndSaysSo) {
+    const auto before = tableRows();
+    const auto grid = rowsOf(divisionGrid);
+    const auto statisticsBefore = statistics.text();
+    // A folder stands where the temporary file of the replace would go.
+    std::filesystem::path temp = session.paths.division();
+    temp += ".tmp";
+    std::filesystem::create_directories(temp / "inside");
+    const bool moved = commands::moveStudents(session, divisionGrid, {0}, 2);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(tableRows(), before);
+    EXPECT_EQ(rowsOf(divisionGrid), grid);
+    EXPECT_EQ(statistics.text(), statisticsBefore);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, texts::division::cannotSave);
+}
+
+TEST_F(Adjust, NothingToAdjustBeforeADivision) {
+    TestSession fresh;
+    EXPECT_FALSE(commands::moveStudents(fresh.session, fresh.divisionGrid, {0}, 1));
+    ASSERT_EQ(fresh.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fresh.dialogs.shown[0].text, texts::adjust::divideFirst);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The balancing as a command of the session: written as one step of the history, pinned
+// students and head counts kept, a cancelled search changing nothing; and the requests read
+// from a constraints workbook.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "balance/rules_file.h"
+#include "support/cohort.h"
+#include "support/test_session.h"
+#include "text/rules.h"
+#include "text/texts.h"
+#include "xls/biff_reader.h"
+#include "xls/biff_writer.h"
+
+using namespace qv;
+using qv::testing::TestSession;
+
+namespace {
+
+class BalanceCommand : public TestSession, public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cohort = qv::testing::dealtCohort(240, 6, 5, 100);
+        for (const auto& s : cohort) {
+            std::vector<std::string> cells{s.id, s.name, s.sex};
+            for (double v : s.scores) cells.push_back(text::fromNumber(v));
+            addStudent(cells);
+        }
+        writePins("[zd]\na=" + cohort[7].id + "\na1=5\n");
+        divide("6");
+        dealt = tableRows();
+        dealtStatistics = statistics.text();
+    }
+
+    std::map<std::pair<std::string, std::string>, int> sexesPerClass() const {
+        std::map<std::pair<std::string, std::string>, int> counts;
+        for (const auto& row : tableRows()) ++counts[{row[7], row[2]}];
+        return counts;
+    }
+
+    std::vector<balance::Student> cohort;
+    std::vector<Row> dealt;
+    std::string dealtStatistics;
+};
+
+TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
+    const auto counts = sexesPerClass();
+    balance::Request request;
+    request.rules = {{cohort[10].id, cohort[11].id, true}};
+    const auto outcome = commands::balanceDivision(session, request);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->cancelled);
+    const auto rows = tableRows();
+    EXPECT_EQ(rows[7][7], "5");  // pinned
+    EXPECT_EQ(rows[10][7], rows[11][7]);
+    EXPECT_EQ(sexesPerClass(), counts);
+    EXPECT_NE(rows, dealt);
+    EXPECT_EQ(rowsOf(divisionGrid), rows);
+    EXPECT_NE(statistics.text(), dealtStatistics);
+
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_EQ(rowsOf(divisionGrid), dealt);
+    EXPECT_EQ(statistics.text(), dealtStatistics);
+}
+
+TEST_F(BalanceCommand, ACancelledSearchChangesNothing) {
+    const auto outcome =
+        commands::balanceDivision(session, balance::Request{}, [](double) { return false; });
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->cancelled);
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_EQ(statistics.text(), dealtStatistics);
+    EXPECT_FALSE(session.history.canUndo());
+}
+
+TEST_F(BalanceCommand, TheReportNamesWhatIsNotMet) {
+    balance::Request request;
+    request.rules = {{"nobody", cohort[0].id, true}};
+    const auto outcome = commands::balanceDivision(session, request);
+    ASSERT_TRUE(outcome);
+    const std::string report = commands::describeBalance(*outcome);
+    EXPECT_EQ(report.rfind(texts::balance::spreadsHeading, 0), 0u);
+    EXPECT_NE(report.find(std::string(texts::balance::unknownId) + "nobody"), std::string::npos);
+}
+
+TEST(RulesFile, ColumnsByTitleRowsOfBothKindsAndBadRowsListed) {
+    using xls::OutCell;
+    auto t = [](std::string_view s) { return OutCell::makeText(std::string(s)); };
+    std::vector<std::vector<OutCell>> rows = {
+        {t(texts::balance::requirementTitle), t(texts::fields::studentNumber),
+         t(texts::fields::studentNumber)},
+        {t(texts::balance::sameClass), t("1001"), OutCell::makeNumber(1002)},
+        {},
+        {t(texts::balance::differentClass), t(" 1003 "), t("1004")},
+        {t("?"), t("1005"), t("1006")},
+        {t(texts::balance::sameClass), t("1007"), t("")},
+    };
+    const auto written = xls::writeWorkbook({{"Sheet1", rows}});
+    ASSERT_EQ(written.error, xls::WriteError::None);
+    const auto book = xls::readWorkbook(written.bytes);
+    ASSERT_TRUE(book.workbook);
+    const balance::RulesFile file = balance::readRules(*book.workbook);
+    ASSERT_EQ(file.rules.size(), 2u);
+    EXPECT_EQ(file.rules[0].first, "1001");
+    EXPECT_EQ(file.rules[0].second, "1002");
+    EXPECT_TRUE(file.rules[0].together);
+    EXPECT_EQ(file.rules[1].first, "1003");
+    EXPECT_FALSE(file.rules[1].together);
+    EXPECT_EQ(file.badRows, (std::vector<int32_t>{5, 6}));
+}
+
+}  // namespace
