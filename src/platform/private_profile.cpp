@@ -29,9 +29,11 @@ std::size_t firstClosingBracket(std::string_view s) {
     return std::min(i, s.size());
 }
 
+}  // namespace
+
 // A file saved as UTF-16 with a byte-order mark, as GBK; other bytes unchanged except a
 // UTF-8 byte-order mark, which is dropped so that the first section still counts.
-std::string asGbk(std::string_view bytes) {
+std::string profileTextAsGbk(std::string_view bytes) {
     const bool little = bytes.substr(0, 2) == "\xFF\xFE";
     const bool big = bytes.substr(0, 2) == "\xFE\xFF";
     if (little || big) {
@@ -48,10 +50,8 @@ std::string asGbk(std::string_view bytes) {
     return std::string(bytes);
 }
 
-}  // namespace
-
 PrivateProfile::PrivateProfile(std::string_view fileBytes) {
-    const std::string gbk = asGbk(fileBytes);
+    const std::string gbk = profileTextAsGbk(fileBytes);
     std::string_view bytes = gbk;
     // Keys before the first section, and in a repeated section, are read by nobody.
     std::vector<Entry>* current = nullptr;

@@ -23,6 +23,10 @@
 
 namespace qv::platform {
 
+// A profile file's bytes as the reader sees them: a file saved as UTF-16 with a byte-order
+// mark converted to GBK, a UTF-8 byte-order mark dropped, other bytes unchanged.
+std::string profileTextAsGbk(std::string_view bytes);
+
 class PrivateProfile {
   public:
     PrivateProfile() = default;

@@ -1,0 +1,128 @@
+#include "division/pins_file.h"
+
+#include <set>
+
+#include "platform/files.h"
+#include "platform/private_profile.h"
+#include "text/rules.h"
+
+namespace qv::division {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool isSection(std::string_view line) {
+    return trimmed(line).starts_with('[');
+}
+
+// The section a header line names: up to the first ']', blanks dropped, as the reader does.
+std::string sectionName(std::string_view line) {
+    std::string_view s = trimmed(line).substr(1);
+    return text::upperAscii(trimmed(s.substr(0, s.find(']'))));
+}
+
+// Whether a line of the [zd] section sets one of the pin keys (a .. v, a1 .. v1).
+bool isPinKey(std::string_view line) {
+    const std::string_view t = trimmed(line);
+    if (t.empty() || t.front() == ';') return false;
+    const std::string key = text::upperAscii(trimmed(t.substr(0, t.find('='))));
+    return (key.size() == 1 || (key.size() == 2 && key[1] == '1')) && key[0] >= 'A' &&
+           key[0] <= 'V';
+}
+
+}  // namespace
+
+PinsFile PinsFile::load(const std::filesystem::path& path) {
+    PinsFile file;
+    std::vector<uint8_t> raw;
+    if (!platform::exists(path)) return file;
+    if (!platform::readWholeFile(path, raw)) {
+        file.readable_ = false;
+        return file;
+    }
+    const std::string text =
+        platform::profileTextAsGbk({reinterpret_cast<const char*>(raw.data()), raw.size()});
+    if (text.find("\r\n") == std::string::npos && text.find('\n') != std::string::npos)
+        file.lineEnd_ = "\n";
+    file.lines_.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            file.lines_.push_back(text.substr(start));
+            file.endsWithLineEnd_ = false;
+            break;
+        }
+        file.lines_.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return file;
+}
+
+std::vector<Pin> PinsFile::pins() const {
+    const platform::PrivateProfile profile(bytes());
+    std::vector<Pin> pins;
+    std::set<std::string> seen;
+    for (char letter = 'a'; letter <= 'v'; ++letter) {
+        const std::string key(1, letter);
+        std::string number = profile.value("zd", key);
+        if (number.empty() || !seen.insert(number).second) continue;
+        pins.push_back({std::move(number), text::toInteger(profile.value("zd", key + "1"))});
+    }
+    return pins;
+}
+
+void PinsFile::setPins(const std::vector<Pin>& pins) {
+    std::vector<std::string> keys;
+    char letter = 'a';
+    for (const Pin& pin : pins) {
+        if (pin.studentNumber.empty() || letter > 'v') continue;
+        keys.push_back(std::string(1, letter) + "=" + pin.studentNumber);
+        keys.push_back(std::string(1, letter) + "1=" + text::fromInteger(pin.classNumber));
+        ++letter;
+    }
+    std::size_t header = lines_.size();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (isSection(lines_[i]) && sectionName(lines_[i]) == "ZD") {
+            header = i;
+            break;
+        }
+    if (header == lines_.size()) {
+        lines_.push_back("[zd]");
+        endsWithLineEnd_ = true;
+    }
+    std::size_t end = header + 1;
+    while (end < lines_.size() && !isSection(lines_[end])) ++end;
+    std::vector<std::string> section;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (!isPinKey(lines_[i])) section.push_back(lines_[i]);
+    section.insert(section.begin(), keys.begin(), keys.end());
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), section.begin(),
+                  section.end());
+}
+
+std::string PinsFile::bytes() const {
+    std::string out;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i];
+        if (i + 1 < lines_.size() || endsWithLineEnd_) out += lineEnd_;
+    }
+    return out;
+}
+
+bool PinsFile::save(const std::filesystem::path& path) const {
+    const std::string out = bytes();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return platform::replaceFileAtomically(
+        path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
+}
+
+}  // namespace qv::division
