@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <utility>
 
+#include "app/adjust_actions.h"
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
 #include "startup/provision.h"
@@ -65,6 +66,12 @@ MainWindow::MainWindow(Options options, QWidget* parent)
                      *viewClassLabelText_, dialogs},
         DataPaths{options.programDir, defaultPinsPath()});
     wireEvents();
+    adjustActions_ = new AdjustActions(
+        this, *session_, divisionGrid_, classGrid_,
+        [this](const std::function<void()>& command) { runCommand(command); },
+        [this] {
+            if (balanceView_) balanceView_->refresh();
+        });
 
     // The created event: the data files exist before the user can click anything.
     startup::provision(options.programDir);

@@ -24,6 +24,8 @@
 
 namespace qv::app {
 
+class AdjustActions;
+
 using CommandSet = qv::CommandSet;
 
 class MainWindow : public QWidget {
@@ -50,6 +52,7 @@ class MainWindow : public QWidget {
     GridView* classGrid() const { return classGrid_; }
     // The balance report window, made on first use; it follows every division.
     BalanceView* balanceView();
+    AdjustActions* adjustActions() const { return adjustActions_; }
 
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
@@ -99,6 +102,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<MultiLineText> statisticsText_;
     std::unique_ptr<Session> session_;
     QPointer<BalanceView> balanceView_;
+    AdjustActions* adjustActions_ = nullptr;  // owned by the window
 };
 
 }  // namespace qv::app

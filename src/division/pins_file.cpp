@@ -4,7 +4,9 @@
 
 #include "platform/files.h"
 #include "platform/private_profile.h"
+#include "tables/table.h"
 #include "text/rules.h"
+#include "text/texts.h"
 
 namespace qv::division {
 
@@ -123,6 +125,16 @@ bool PinsFile::save(const std::filesystem::path& path) const {
     std::filesystem::create_directories(path.parent_path(), ec);
     return platform::replaceFileAtomically(
         path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
+}
+
+std::unordered_map<std::string, std::string> namesByNumber(const std::filesystem::path& table) {
+    std::unordered_map<std::string, std::string> names;
+    const auto t = tables::Table::open(table);
+    if (!t) return names;
+    const int number = t->fieldPosition(texts::fields::studentNumber);
+    const int name = t->fieldPosition(texts::fields::name);
+    for (t->goFirst(); !t->pastLast(); t->goNext()) names.try_emplace(t->readText(number), t->readText(name));
+    return names;
 }
 
 }  // namespace qv::division

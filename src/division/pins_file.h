@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::division {
@@ -43,5 +44,9 @@ class PinsFile {
     bool endsWithLineEnd_ = true;
     bool readable_ = true;
 };
+
+// 学号 -> 姓名 of a student table (the roster), the first record of a 学号 counting; empty
+// when the table does not open.
+std::unordered_map<std::string, std::string> namesByNumber(const std::filesystem::path& table);
 
 }  // namespace qv::division

@@ -186,6 +186,33 @@ inline constexpr std::string_view cannotOpen =
     gbk<"分班结果文件无法打开，请重新分班后再调整。">;
 inline constexpr std::string_view divisionChanged =
     gbk<"表格中的学生与保存的分班结果不一致，请重新分班后再调整。">;
+// The grids' context menu; the shortcut follows each text.
+inline constexpr std::string_view menuMove = gbk<"调到…班">;
+inline constexpr std::string_view menuSwap = gbk<"交换班级">;
+inline constexpr std::string_view menuUndo = gbk<"撤销">;
+inline constexpr std::string_view menuRedo = gbk<"重做">;
+inline constexpr std::string_view menuCopy = gbk<"复制">;
+inline constexpr std::string_view menuExportClass = gbk<"导出本班">;
+inline constexpr std::string_view menuExportAll = gbk<"导出全部">;
+inline constexpr std::string_view menuPins = gbk<"指定班级…">;
+inline constexpr std::string_view menuBalance = gbk<"均衡优化…">;
+// The pins dialog.
+inline constexpr std::string_view pinsTitle = gbk<"指定班级">;
+inline constexpr std::string_view pinsHint =
+    gbk<"分班时，下列学生直接分到指定的班级（最多22名）。修改后请重新分班。">;
+inline constexpr std::string_view pinsClass = gbk<"指定班级">;
+inline constexpr std::string_view pinsAdd = gbk<"添加">;
+inline constexpr std::string_view pinsRemove = gbk<"删除">;
+inline constexpr std::string_view pinsSave = gbk<"保存">;
+inline constexpr std::string_view pinsCancel = gbk<"取消">;
+inline constexpr std::string_view pinsNotInRoster = gbk<"（名册中没有此学号）">;
+inline constexpr std::string_view pinsFull = gbk<"最多只能指定22名学生。">;
+inline constexpr std::string_view pinsCannotRead =
+    gbk<"指定班级文件无法读取，请检查文件是否被其他程序占用。">;
+inline constexpr std::string_view pinsCannotSave =
+    gbk<"指定班级文件无法保存，请检查文件夹是否存在、是否可以写入。">;
+inline constexpr std::string_view pinsBadClass = gbk<"班级必须是整数，请检查第">;
+inline constexpr std::string_view pinsBadClassAfter = gbk<"行。">;
 }  // namespace adjust
 
 // The balancing after a division, and the requests of a constraints file.
@@ -215,6 +242,20 @@ inline constexpr std::string_view groupCannotGather =
     gbk<" 要求同班，但找不到可以交换的同性别学生">;
 inline constexpr std::string_view apartNotSeparated =
     gbk<" 要求分班，但找不到可以交换的同性别学生">;
+// The balancing window.
+inline constexpr std::string_view title = gbk<"均衡优化">;
+inline constexpr std::string_view hint =
+    gbk<"在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，使各班平均分尽量接近。可以用“撤销”恢复。">;
+inline constexpr std::string_view constraintsFile = gbk<"约束文件（可不选）：">;
+inline constexpr std::string_view browse = gbk<"浏览…">;
+inline constexpr std::string_view constraintsFilter =
+    gbk<"Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
+inline constexpr std::string_view sameNameSwitch = gbk<"同名学生分在不同班">;
+inline constexpr std::string_view timeLimit = gbk<"最长时间（秒）：">;
+inline constexpr std::string_view start = gbk<"开始">;
+inline constexpr std::string_view cancel = gbk<"取消">;
+inline constexpr std::string_view close = gbk<"关闭">;
+inline constexpr std::string_view cancelled = gbk<"已取消，分班结果没有改变。">;
 }  // namespace balance
 
 }  // namespace qv::texts

@@ -1,0 +1,53 @@
+// The balancing window: the constraints file, the same-name switch and the time limit; a
+// progress bar and Cancel while the search runs (the window keeps repainting); then the
+// spreads before and after and every request not met.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "ui/session.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace qv::app {
+
+class BalanceDialog : public QDialog {
+    Q_OBJECT
+  public:
+    using Run = std::function<void(const std::function<void()>&)>;
+    BalanceDialog(Session& session, Run run, QWidget* parent = nullptr);
+
+    // Runs the balancing with the choices made; what it said stands in result().
+    void start();
+    void cancel() { cancelRequested_ = true; }
+    QPlainTextEdit* result() const { return result_; }
+    QLineEdit* constraintsPath() const { return path_; }
+    QCheckBox* sameName() const { return sameName_; }
+    QSpinBox* seconds() const { return seconds_; }
+    QProgressBar* progress() const { return progress_; }
+
+  protected:
+    void reject() override;  // Esc or the close box: cancels a running search first
+
+  private:
+    Session& session_;
+    Run run_;
+    bool running_ = false;
+    bool cancelRequested_ = false;
+    QLineEdit* path_;
+    QCheckBox* sameName_;
+    QSpinBox* seconds_;
+    QProgressBar* progress_;
+    QPlainTextEdit* result_;
+    QPushButton* start_;
+    QPushButton* cancel_;
+    QPushButton* close_;
+};
+
+}  // namespace qv::app
