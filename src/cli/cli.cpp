@@ -411,7 +411,7 @@ private:
                 request.seconds = std::max(0.1, std::stod(args_[i_++]));
             } else if (opt == "--constraints" && i_ < args_.size()) {
                 const fs::path file = fs::u8path(args_[i_++]);
-                const xls::ReadResult book = xls::readWorkbook(file);
+                const xls::ReadResult book = xls::readWorkbookFile(file);
                 if (!book.workbook) {
                     err_ << "quorvel-cli: " << utf8(texts::balance::cannotReadConstraints)
                          << utf8(xls::describe(book.error)) << "\n";
