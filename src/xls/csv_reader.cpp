@@ -106,6 +106,11 @@ ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName
     }
     const char sep = separatorOf(s);
     detail::SheetBuilder b;
+    // Every cell ends at a separator or a line end: room for them all at once, held to a few
+    // million cells (a file of separators only has no cells at all).
+    b.reserve(std::min<size_t>(
+        size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) + 1,
+        kReserveCells));
     int32_t row = 0, col = 0;
     std::string field;
     bool pending = false;    // the record has begun

@@ -10,6 +10,9 @@
 
 namespace qv::xls {
 
+// The most cells a reader reserves room for before it has seen them.
+inline constexpr size_t kReserveCells = size_t(1) << 22;
+
 namespace detail {
 
 // Collects a sheet's cells in record order, then orders them by position.
@@ -79,7 +82,8 @@ public:
         for (size_t r = 1; r < sheet.rowStart_.size(); ++r)
             sheet.rowStart_[r] += sheet.rowStart_[r - 1];
         sheet.cells_ = std::move(cells_);
-        sheet.cells_.shrink_to_fit();
+        // Giving back a little spare room would copy every cell; only much is worth it.
+        if (sheet.cells_.capacity() - sheet.cells_.size() > sheet.cells_.size() / 8) sheet.cells_.shrink_to_fit();
     }
 
 private:

@@ -51,6 +51,12 @@ ReadResult readWorkbookBytes(std::span<const uint8_t> bytes, std::string_view gb
 ReadResult readWorkbookFile(const std::filesystem::path& file) {
     std::vector<uint8_t> bytes;
     ReadResult result;
+    // Rosters are megabytes; a file of gigabytes is not one and is not read into memory.
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxFileBytes) {
+        result.error = ReadError::TooLarge;
+        return result;
+    }
     try {
         if (!platform::readWholeFile(file, bytes)) result.error = ReadError::CannotOpen;
     } catch (const std::bad_alloc&) {

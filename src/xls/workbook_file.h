@@ -11,6 +11,9 @@
 
 namespace qv::xls {
 
+// Larger files are refused before they are read.
+inline constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
+
 enum class FileKind { CompoundFile, Zip, OldBiff, Text };
 
 // What the first bytes say; Text for anything else (the text reader decides then).

@@ -410,6 +410,10 @@ private:
         if (const ReadError e = part(name, doc); e != ReadError::None) return e;
         xml::Reader in(doc);
         detail::SheetBuilder b;
+        // Room for the cells at once instead of growing: a cell in a roster has about four
+        // tags. Held to a few million cells, which a crafted part cannot push further.
+        b.reserve(
+            std::min<size_t>(size_t(std::count(doc.begin(), doc.end(), '<')) / 4, kReserveCells));
         int32_t row = -1, col = -1;  // the last row and cell met, for those without a reference
         int cellDepth = -1;          // depth of the open <c>
         std::string_view path[4];

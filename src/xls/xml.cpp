@@ -57,6 +57,16 @@ bool validXmlUtf8(std::string_view bytes) {
     const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
+        // Eight plain ASCII characters at a time: no high bit, no byte below 0x20.
+        if (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            constexpr uint64_t kHigh = 0x8080808080808080ull, kSpace = 0x2020202020202020ull;
+            if ((w & kHigh) == 0 && ((w - kSpace) & ~w & kHigh) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned b = p[i];
         if (b < 0x80) {
             if (b < 0x20 && b != 0x9 && b != 0xA && b != 0xD) return false;

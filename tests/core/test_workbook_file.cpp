@@ -150,6 +150,11 @@ TEST(WorkbookFile, RefusalsByKind) {
         EXPECT_FALSE(result.workbook);
         EXPECT_EQ(int(result.error), int(c.error));
     }
+    // A file of more than a gigabyte (sparse here) is refused without being read.
+    const fs::path huge = dir / "huge.csv";
+    std::ofstream(huge) << "a,b\n";
+    fs::resize_file(huge, xls::kMaxFileBytes + 1);
+    EXPECT_EQ(int(xls::readWorkbookFile(huge).error), int(ReadError::TooLarge));
     EXPECT_EQ(int(xls::readWorkbookFile(dir / "missing.xlsx").error), int(ReadError::CannotOpen));
     EXPECT_EQ(int(xls::readWorkbookFile(dir.path()).error), int(ReadError::CannotOpen));
 }
