@@ -82,8 +82,8 @@ public:
         for (size_t r = 1; r < sheet.rowStart_.size(); ++r)
             sheet.rowStart_[r] += sheet.rowStart_[r - 1];
         sheet.cells_ = std::move(cells_);
-        // Giving back a little spare room would copy every cell; only much is worth it.
-        if (sheet.cells_.capacity() - sheet.cells_.size() > sheet.cells_.size() / 8) sheet.cells_.shrink_to_fit();
+        // Room reserved but never filled is never touched, so it takes no memory; giving it
+        // back would copy every cell.
     }
 
 private:

@@ -491,6 +491,7 @@ private:
                     break;
             }
         }
+        std::string().swap(doc);  // the part's text is not needed while the cells are ordered
         b.finish(sheet);
         return ReadError::None;
     }
