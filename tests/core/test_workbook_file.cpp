@@ -99,7 +99,7 @@ TEST(WorkbookFile, ContentDecidesNotTheName) {
     fs::copy_file(data("xlsx-lo-cells.xlsx"), dir / "a.xls");
     fs::copy_file(data("xls-lo-roster.xls"), dir / "b.xlsx");
     const std::string csv = "学号,姓名\n007,张三\n";
-    const fs::path named = dir / fs::u8path("二班名单.xls");
+    const fs::path named = dir.path() / fs::u8path("二班名单.xls");
     platform::writeWholeFile(named, bytesOf(csv));
 
     const auto a = xls::readWorkbookFile(dir / "a.xls");
