@@ -48,7 +48,8 @@ bool writeWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
 #endif
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
 }
@@ -77,7 +78,7 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
 
 bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes) {
 #ifdef _WIN32
-    // ReplaceFileW fails on a bare file name (error 267): work on the whole path.
+    // The whole path: a bare file name is taken relative to the working folder at each step.
     std::error_code ec;
     const fs::path path = fs::absolute(given, ec);
     if (ec) return false;
@@ -88,29 +89,31 @@ bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes
     temp += ".tmp";
 #ifdef _WIN32
     {
+        // A hidden leftover of an ended run cannot be truncated in place.
+        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         DWORD written = 0;
-        const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                        written == bytes.size() && FlushFileBuffers(h);
+        const bool ok =
+            WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size() && FlushFileBuffers(h);
         CloseHandle(h);
         if (!ok) {
             DeleteFileW(temp.c_str());
             return false;
         }
     }
-    if (platform::exists(path)) {
-        // The replaced file's attributes (a table's "hidden") stay with the name.
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (ReplaceFileW(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr)) {
-            if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path.c_str(), attributes);
-            return true;
-        }
-    } else if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    // The replaced file's attributes (a table's "hidden") go onto the new file first, and one
+    // rename puts it in place: a process ended at any moment leaves the old file or the new
+    // one, with its attributes. (ReplaceFileW works in several steps: a process ended in
+    // between can leave no file at all.)
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        SetFileAttributesW(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    }
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temp.c_str());
     return false;
 #else
