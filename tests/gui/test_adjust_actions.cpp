@@ -1,0 +1,135 @@
+// The hand adjustments in the window: the actions reach the commands with the selected rows,
+// the grids change in place, undo takes a step back, copy gives tab-separated rows, and the
+// pins window writes what the division reads.
+#include <QApplication>
+#include <QClipboard>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/adjust_actions.h"
+#include "app/gbk_qstring.h"
+#include "app/main_window.h"
+#include "app/pins_dialog.h"
+#include "division/pins.h"
+#include "support/scripted_dialogs.h"
+#include "text/texts.h"
+
+using qv::app::MainWindow;
+
+class AdjustActionsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    qv::testing::ScriptedDialogs dialogs_;
+    std::unique_ptr<MainWindow> window_;
+
+    // Six students (three boys, three girls) divided into three classes.
+    void openDivided() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        dialogs_ = qv::testing::ScriptedDialogs{};
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        qv::MemoryGrid& working = window_->workingGrid()->grid();
+        for (int i = 0; i < 6; ++i) {
+            working.insertRow(i);
+            const std::string cells[] = {
+                std::to_string(101 + i),
+                "n" + std::to_string(i),
+                std::string(i < 3 ? qv::texts::sex::male : qv::texts::sex::female),
+                "80",
+                "70",
+                std::to_string(90 - i),
+                "240"};
+            for (int c = 0; c < 7; ++c) working.setCellText(i, c, cells[c]);
+        }
+        dialogs_.inputs.push_back("3");
+        qv::commands::divide(window_->session());
+        QCOMPARE(window_->divisionGrid()->grid().rowCount(), 6);
+    }
+
+    QString cell(int row, int col) const {
+        return qv::app::fromGbk(window_->divisionGrid()->grid().cellText(row, col));
+    }
+
+    void select(const std::vector<int>& rows) {
+        auto* view = window_->divisionGrid();
+        view->setFocus();
+        view->clearSelection();
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+  private slots:
+    void cleanup() { window_.reset(); }
+
+    void moveSwapUndoRedoAndCopyFromTheActions() {
+        openDivided();
+        auto* actions = window_->adjustActions();
+        select({0, 4});  // classes 1 and 2
+        dialogs_.inputs.push_back("3");
+        actions->moveAction()->trigger();
+        QCOMPARE(cell(0, 7), QStringLiteral("3"));
+        QCOMPARE(cell(4, 7), QStringLiteral("3"));
+        QCOMPARE(cell(1, 7), QStringLiteral("2"));
+        // The selection stays on the rows that changed.
+        QCOMPARE(qv::app::selectedRows(window_->divisionGrid()), (std::vector<int32_t>{0, 4}));
+
+        select({1, 2});
+        actions->swapAction()->trigger();
+        QCOMPARE(cell(1, 7), QStringLiteral("3"));
+        QCOMPARE(cell(2, 7), QStringLiteral("2"));
+
+        QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(1, 7), QStringLiteral("2"));
+        QCOMPARE(cell(2, 7), QStringLiteral("3"));
+        actions->undoAction()->trigger();
+        QCOMPARE(cell(0, 7), QStringLiteral("1"));
+        QCOMPARE(cell(4, 7), QStringLiteral("2"));
+        QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(0, 7), QStringLiteral("3"));
+
+        select({5});
+        actions->copyAction()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("106\tn5\t女\t80\t70\t85\t240\t3\r\n"));
+    }
+
+    void pinsWindowWritesWhatTheDivisionReads() {
+        openDivided();
+        const auto pins = window_->session().paths.pins;
+        std::filesystem::create_directories(pins.parent_path());
+        { std::ofstream(pins) << "; kept\r\n[zd]\r\na=101\r\na1=2\r\n"; }
+        qv::app::PinsDialog dialog(pins, window_->session().paths.roster(), dialogs_);
+        QTableWidget* table = dialog.table();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("101"));
+        QVERIFY(dialog.addRow());
+        table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("999")));
+        // A 学号 that no roster record has is marked.
+        QCOMPARE(table->item(1, 1)->text(), qv::app::fromGbk(qv::texts::adjust::pinsNotInRoster));
+        table->setItem(1, 2, new QTableWidgetItem(QStringLiteral("x")));
+        QVERIFY(!dialog.save());  // not a class number: nothing written
+        QCOMPARE(dialogs_.shown.back().kind, std::string("message"));
+        table->setItem(1, 2, new QTableWidgetItem(QStringLiteral("3")));
+        QVERIFY(dialog.save());
+        const qv::division::Pins read(pins);
+        QVERIFY(read.find("999") != nullptr);
+        QCOMPARE(*read.find("999"), 3);
+        QCOMPARE(*read.find("101"), 2);
+        for (int i = 0; i < 20; ++i) QVERIFY(dialog.addRow());
+        QVERIFY(!dialog.addRow());  // 22 at most
+    }
+};
+
+QTEST_MAIN(AdjustActionsTest)
+#include "test_adjust_actions.moc"
