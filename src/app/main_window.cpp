@@ -69,9 +69,7 @@ MainWindow::MainWindow(Options options, QWidget* parent)
     adjustActions_ = new AdjustActions(
         this, *session_, divisionGrid_, classGrid_,
         [this](const std::function<void()>& command) { runCommand(command); },
-        [this] {
-            if (balanceView_) balanceView_->refresh();
-        });
+        [this] { afterDivision(); });
 
     // The created event: the data files exist before the user can click anything.
     startup::provision(options.programDir);

@@ -68,7 +68,8 @@ class MainWindow : public QWidget {
     // ignored. The wait cursor a command set goes when it ends.
     // False when the click was ignored.
     bool runCommand(const std::function<void()>& command);
-    // After a division: the statistics box shows class 1 at the top, the report follows.
+    // After a division or an adjustment of it: the statistics box shows class 1 at the top,
+    // the report follows.
     void afterDivision();
 
     CommandSet commands_;
