@@ -13,12 +13,14 @@
 
 #include "app/gbk_qstring.h"
 #include "app/text_controls.h"
+#include "text/texts.h"
+#include "ui/control_table.h"
 
 namespace qv::app {
 
 namespace {
 
-// The caption of a group box as a text control (分组框3 shows the import's progress text).
+// The caption of a group box as a text control (the progress group shows what the import does).
 class GroupBoxTitle : public TextControl {
 public:
     explicit GroupBoxTitle(QGroupBox* box) : box_(box) {}
@@ -30,17 +32,18 @@ private:
     QGroupBox* box_;
 };
 
+// Sets a control up as its row of the control table has it.
 template <class W>
-W* place(W* widget, const char* name, int x, int y, int w, int h) {
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(x, y, w, h);
+W* place(W* widget, const ui::Control& row) {
+    widget->setObjectName(fromGbk(row.objectName));
+    widget->setGeometry(row.place.x, row.place.y, row.place.width, row.place.height);
+    if (!row.visible) widget->hide();
     return widget;
 }
 
-// The design places leave the lists below the window's lower edge; the window is made tall
-// enough to show every control, keeping the arrangement.
-constexpr int kWidth = 488;
-constexpr int kHeight = 322;
+QString textOf(const ui::Control& row) {
+    return fromGbk(row.text);
+}
 
 }  // namespace
 
@@ -80,35 +83,39 @@ int32_t ListWidgetCheckList::selected() const {
 }
 
 ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("导入学生名册"));
+    namespace rows = ui::import_window;
+    setWindowTitle(fromGbk(texts::importWindow::title));
     setModal(true);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(rows::kClientWidth, rows::kClientHeight);
     // The design place, 50, 50 from the top-left corner of the screen the program is on, not
     // centred over the main window; only the size was enlarged.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move((screen ? screen->geometry().topLeft() : QPoint()) + QPoint(50, 50));
 
-    workbookGroup_ = place(new QGroupBox(QStringLiteral("选择Execl数据：(请按模板项目填写)"), this),
-                           "分组框1", 8, 8, 472, 40);
-    workbookPath_ = place(new QLineEdit(workbookGroup_), "编辑框1", 5, 15, 395, 18);
-    choose_ = place(new QPushButton(QStringLiteral("选择"), workbookGroup_), "选择1", 408, 13, 56, 21);
-    tablePath_ = place(new QLineEdit(this), "编辑框2", 264, 0, 56, 18);
-    tablePath_->hide();
-    progressGroup_ = place(new QGroupBox(this), "分组框3", 8, 54, 472, 34);
-    progress_ = place(new QProgressBar(progressGroup_), "进度条1", 5, 12, 459, 14);
+    const auto group = [](const ui::Control& row, QWidget* in) {
+        return place(new QGroupBox(textOf(row), in), row);
+    };
+    const auto button = [](const ui::Control& row, QWidget* in) {
+        return place(new QPushButton(textOf(row), in), row);
+    };
+    workbookGroup_ = group(rows::workbookGroup, this);
+    workbookPath_ = place(new QLineEdit(workbookGroup_), rows::workbookPath);
+    choose_ = button(rows::chooseButton, workbookGroup_);
+    tablePath_ = place(new QLineEdit(this), rows::hiddenTablePath);
+    progressGroup_ = group(rows::progressGroup, this);
+    progress_ = place(new QProgressBar(progressGroup_), rows::progressBar);
     progress_->setRange(0, 100);
     progress_->setTextVisible(false);
-    start_ = place(new QPushButton(QStringLiteral("开始导入"), this), "开始", 104, 107, 90, 30);
-    quit_ = place(new QPushButton(QStringLiteral("退出"), this), "退出", 259, 107, 90, 30);
-    columnsGroup_ = place(new QGroupBox(QStringLiteral("选择要导入的列(注意要与右边的字段名相同) "), this),
-                          "分组框2", 8, 151, 472, 162);
-    columns_ = place(new QListWidget(columnsGroup_), "选择列表框1", 4, 16, 188, 141);
-    buttonsFrame_ = place(new QGroupBox(columnsGroup_), "分组框4", 196, 14, 72, 146);
-    checkAll_ = place(new QPushButton(QStringLiteral("全选"), columnsGroup_), "全选", 205, 39, 55, 21);
-    uncheckAll_ = place(new QPushButton(QStringLiteral("取消"), columnsGroup_), "取消", 205, 74, 55, 21);
-    invert_ = place(new QPushButton(QStringLiteral("反选"), this), "反选", 213, 260, 55, 21);
-    fields_ = place(new QListWidget(this), "选择列表框2", 280, 166, 195, 141);
-    fieldsLabel_ = place(new QLabel(QStringLiteral("数据库字段名称:"), this), "透明标签1", 306, 148, 136, 16);
+    start_ = button(rows::startButton, this);
+    quit_ = button(rows::quitButton, this);
+    columnsGroup_ = group(rows::columnsGroup, this);
+    columns_ = place(new QListWidget(columnsGroup_), rows::columnList);
+    buttonsFrame_ = group(rows::checkButtonsFrame, columnsGroup_);
+    checkAll_ = button(rows::checkAllButton, columnsGroup_);
+    uncheckAll_ = button(rows::uncheckAllButton, columnsGroup_);
+    invert_ = button(rows::invertButton, this);
+    fields_ = place(new QListWidget(this), rows::fieldList);
+    fieldsLabel_ = place(new QLabel(textOf(rows::fieldsCaption), this), rows::fieldsCaption);
     fieldsLabel_->setAttribute(Qt::WA_TranslucentBackground);
     // Later siblings stand above the group boxes they overlap.
     checkAll_->raise();

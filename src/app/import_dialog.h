@@ -51,22 +51,23 @@ private:
     void pause(int milliseconds) override;
     void closeWindow() override;
 
-    QGroupBox* workbookGroup_;   // 分组框1
-    QLineEdit* workbookPath_;    // 编辑框1
-    QPushButton* choose_;        // 选择1
-    QLineEdit* tablePath_;       // 编辑框2
-    QGroupBox* progressGroup_;   // 分组框3
-    QProgressBar* progress_;     // 进度条1
-    QPushButton* start_;         // 开始
-    QPushButton* quit_;          // 退出
-    QLabel* fieldsLabel_;        // 透明标签1
-    QGroupBox* columnsGroup_;    // 分组框2
-    QListWidget* columns_;       // 选择列表框1
-    QPushButton* checkAll_;      // 全选
-    QPushButton* uncheckAll_;    // 取消
-    QGroupBox* buttonsFrame_;    // 分组框4
-    QPushButton* invert_;        // 反选
-    QListWidget* fields_;        // 选择列表框2
+    // The rows of ui::import_window (ui/control_table.h), which say what each is for.
+    QGroupBox* workbookGroup_;  // workbookGroup
+    QLineEdit* workbookPath_;   // workbookPath
+    QPushButton* choose_;       // chooseButton
+    QLineEdit* tablePath_;      // hiddenTablePath
+    QGroupBox* progressGroup_;  // progressGroup
+    QProgressBar* progress_;    // progressBar
+    QPushButton* start_;        // startButton
+    QPushButton* quit_;         // quitButton
+    QLabel* fieldsLabel_;       // fieldsCaption
+    QGroupBox* columnsGroup_;   // columnsGroup
+    QListWidget* columns_;      // columnList
+    QPushButton* checkAll_;     // checkAllButton
+    QPushButton* uncheckAll_;   // uncheckAllButton
+    QGroupBox* buttonsFrame_;   // checkButtonsFrame
+    QPushButton* invert_;       // invertButton
+    QListWidget* fields_;       // fieldList
 
     std::unique_ptr<TextControl> workbookText_, tableText_, captionText_;
     std::unique_ptr<ListWidgetCheckList> columnList_, fieldList_;

@@ -9,16 +9,24 @@
 #include "app/gbk_qstring.h"
 #include "startup/provision.h"
 #include "tables/schema.h"
+#include "ui/control_table.h"
 
 namespace qv::app {
 
 namespace {
 
+// Sets a control up as its row of the control table has it: object name, design place and
+// whether it is ever shown (hidden explicitly, so showing the window does not show it).
 template <class W>
-W* place(W* widget, const QString& name, int x, int y, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(x, y, width, height);
+W* place(W* widget, const ui::Control& row) {
+    widget->setObjectName(fromGbk(row.objectName));
+    widget->setGeometry(row.place.x, row.place.y, row.place.width, row.place.height);
+    if (!row.visible) widget->setVisible(false);
     return widget;
+}
+
+QString textOf(const ui::Control& row) {
+    return fromGbk(row.text);
 }
 
 // The columns of the division and class grids: every field of the student record.
@@ -57,13 +65,13 @@ MainWindow::MainWindow(Options options, QWidget* parent)
     Dialogs& dialogs = options.dialogs ? *options.dialogs : *ownDialogs_;
     classCountText_ = std::make_unique<LineEditText>(classCountBox_);
     viewClassText_ = std::make_unique<LineEditText>(viewClassBox_);
-    viewClassLabelText_ = std::make_unique<LabelText>(viewClassLabel_);
-    statusText_ = std::make_unique<LabelText>(status_);
+    classViewLabelText_ = std::make_unique<LabelText>(classViewLabel_);
+    statusText_ = std::make_unique<LabelText>(statusLine_);
     statisticsText_ = std::make_unique<MultiLineText>(statistics_);
     session_ = std::make_unique<Session>(
         MainControls{workingGrid_->grid(), divisionGrid_->grid(), classGrid_->grid(),
                      *statisticsText_, *statusText_, *classCountText_, *viewClassText_,
-                     *viewClassLabelText_, dialogs},
+                     *classViewLabelText_, dialogs},
         DataPaths{options.programDir, defaultPinsPath()});
     wireEvents();
     adjustActions_ = new AdjustActions(
@@ -89,34 +97,29 @@ MainWindow::MainWindow(Options options, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
-    importPicture_ =
-        place(new PictureButton(QStringLiteral("导入学生数据"), PictureButton::Glyph::Import, this),
-              QStringLiteral("图形按钮1"), 2, 1, 208, 75);
-    dividePicture_ =
-        place(new PictureButton(QStringLiteral("立即开始分班"), PictureButton::Glyph::Divide, this),
-              QStringLiteral("图形按钮3"), 207, 1, 208, 75);
-    viewPicture_ =
-        place(new PictureButton(QStringLiteral("查看分班"), PictureButton::Glyph::View, this),
-              QStringLiteral("图形按钮4"), 412, 1, 208, 75);
-    exportPicture_ =
-        place(new PictureButton(QStringLiteral("导出分班结果"), PictureButton::Glyph::Export, this),
-              QStringLiteral("图形按钮5"), 617, 1, 208, 75);
-    // Beside the four, in their style: the balance report, which opens a window of its own
-    // and leaves the main window's controls as they are.
-    reportPicture_ =
-        place(new PictureButton(QStringLiteral("均衡报告"), PictureButton::Glyph::Report, this),
-              QStringLiteral("图形按钮6"), 822, 1, 208, 75);
+    namespace rows = ui::main_window;
+    using Glyph = PictureButton::Glyph;
+    const auto picture = [this](const ui::Control& row, Glyph glyph) {
+        return place(new PictureButton(textOf(row), glyph, this), row);
+    };
+    const auto label = [this](const ui::Control& row) {
+        return place(transparentLabel(textOf(row), this), row);
+    };
+    const auto button = [this](const ui::Control& row) {
+        return place(new QPushButton(textOf(row), this), row);
+    };
 
-    divisionTitle_ = place(transparentLabel(QStringLiteral("总体分班详细信息表"), this),
-                           QStringLiteral("透明标签3"), 8, 73, 176, 24);
-    viewClassLabel_ = place(transparentLabel(QStringLiteral("查看( )班信息"), this),
-                            QStringLiteral("透明标签5"), 526, 78, 80, 16);
-    divisionGrid_ =
-        place(new GridView(recordColumns(), this), QStringLiteral("超级列表框2"), -2, 92, 520, 400);
-    classGrid_ = place(new GridView(recordColumns(), this), QStringLiteral("超级列表框3"), 516, 92,
-                       520, 400);
+    importPicture_ = picture(rows::importPicture, Glyph::Import);
+    dividePicture_ = picture(rows::dividePicture, Glyph::Divide);
+    viewPicture_ = picture(rows::viewPicture, Glyph::View);
+    exportPicture_ = picture(rows::exportPicture, Glyph::Export);
+    reportPicture_ = picture(rows::reportPicture, Glyph::Report);
+    divisionTitle_ = label(rows::divisionTitle);
+    classViewLabel_ = label(rows::classViewLabel);
+    divisionGrid_ = place(new GridView(recordColumns(), this), rows::divisionGrid);
+    classGrid_ = place(new GridView(recordColumns(), this), rows::classGrid);
 
-    statistics_ = place(new QPlainTextEdit(this), QStringLiteral("编辑框3"), 0, 494, 1032, 118);
+    statistics_ = place(new QPlainTextEdit(textOf(rows::statistics), this), rows::statistics);
     statistics_->setReadOnly(true);
     // Fixed pitch with Chinese characters two Latin characters wide: the statistics lines
     // line up in columns as their spaces intend.
@@ -125,38 +128,22 @@ void MainWindow::buildControls() {
     statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    status_ = place(transparentLabel(QStringLiteral("欢迎使用自动分班程序！"), this),
-                    QStringLiteral("透明标签4"), 8, 612, 1088, 16);
+    statusLine_ = label(rows::statusLine);
 
     // Never shown: they carry values between commands and hold the commands' entry points.
-    workingGrid_ = place(new GridView(workingColumns(), this), QStringLiteral("超级列表框1"), -1,
-                         93, 368, 328);
+    workingGrid_ = place(new GridView(workingColumns(), this), rows::hiddenWorkingGrid);
     classCountBox_ =
-        place(new QLineEdit(QStringLiteral("2"), this), QStringLiteral("编辑框1"), 590, 16, 32, 24);
-    QLabel* classCountLabel = place(transparentLabel(QStringLiteral("分成      个班"), this),
-                                    QStringLiteral("透明标签1"), 559, 16, 105, 24);
-    viewClassBox_ = place(new QLineEdit(this), QStringLiteral("编辑框2"), 379, 50, 33, 24);
-    QLabel* viewClassCaption = place(transparentLabel(QStringLiteral("查看       班"), this),
-                                     QStringLiteral("透明标签2"), 348, 51, 88, 24);
-    exportAllButton_ = place(new QPushButton(QStringLiteral("全部班级到EXCEL"), this),
-                             QStringLiteral("按钮2"), 1048, 18, 122, 30);
-    exportClassButton_ = place(new QPushButton(QStringLiteral("查看班级到EXCEL"), this),
-                               QStringLiteral("按钮1"), 1046, 58, 122, 30);
-    importButton_ = place(new QPushButton(QStringLiteral("导入数据"), this), QStringLiteral("导入"),
-                          1078, 95, 72, 30);
-    divideButton_ = place(new QPushButton(QStringLiteral("分班"), this), QStringLiteral("分班"),
-                          1083, 135, 65, 30);
-    viewButton_ = place(new QPushButton(QStringLiteral("查看"), this), QStringLiteral("查看"), 1083,
-                        173, 65, 30);
-    QLabel* totalsLabel = place(transparentLabel(QStringLiteral("各班总信息"), this),
-                                QStringLiteral("透明标签6"), 1058, 222, 105, 16);
-
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             workingGrid_, classCountBox_, classCountLabel, viewClassBox_, viewClassCaption,
-             exportAllButton_, exportClassButton_, importButton_, divideButton_, viewButton_,
-             totalsLabel}) {
-        hidden->setVisible(false);  // explicitly hidden: showing the window does not show it
-    }
+        place(new QLineEdit(textOf(rows::hiddenClassCountBox), this), rows::hiddenClassCountBox);
+    label(rows::hiddenClassCountCaption);
+    viewClassBox_ =
+        place(new QLineEdit(textOf(rows::hiddenViewClassBox), this), rows::hiddenViewClassBox);
+    label(rows::hiddenViewClassCaption);
+    exportAllButton_ = button(rows::hiddenExportAllButton);
+    exportClassButton_ = button(rows::hiddenExportClassButton);
+    importButton_ = button(rows::hiddenImportButton);
+    divideButton_ = button(rows::hiddenDivideButton);
+    viewButton_ = button(rows::hiddenViewButton);
+    label(rows::hiddenTotalsCaption);
 
     QFont titleFont = chineseFont(10, true);
     divisionTitle_->setFont(titleFont);
@@ -164,7 +151,7 @@ void MainWindow::buildControls() {
 
 void MainWindow::wireEvents() {
     connect(viewClassBox_, &QLineEdit::textChanged, this,
-            [this] { updateClassViewLabel(*viewClassText_, *viewClassLabelText_); });
+            [this] { updateClassViewLabel(*viewClassText_, *classViewLabelText_); });
 
     connect(importButton_, &QPushButton::clicked, this, [this] {
         runCommand([this] {

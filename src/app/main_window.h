@@ -75,30 +75,33 @@ class MainWindow : public QWidget {
     CommandSet commands_;
     QPointer<ProportionalLayout> layout_;
 
-    PictureButton* importPicture_ = nullptr;    // 图形按钮1
-    PictureButton* dividePicture_ = nullptr;    // 图形按钮3
-    PictureButton* viewPicture_ = nullptr;      // 图形按钮4
-    PictureButton* exportPicture_ = nullptr;    // 图形按钮5
-    PictureButton* reportPicture_ = nullptr;    // 图形按钮6: the balance report
-    QLabel* divisionTitle_ = nullptr;           // 透明标签3
-    QLabel* viewClassLabel_ = nullptr;          // 透明标签5
-    GridView* divisionGrid_ = nullptr;          // 超级列表框2
-    GridView* classGrid_ = nullptr;             // 超级列表框3
-    QPlainTextEdit* statistics_ = nullptr;      // 编辑框3
-    QLabel* status_ = nullptr;                  // 透明标签4
-    GridView* workingGrid_ = nullptr;           // 超级列表框1
-    QLineEdit* classCountBox_ = nullptr;        // 编辑框1
-    QLineEdit* viewClassBox_ = nullptr;         // 编辑框2
-    QPushButton* exportAllButton_ = nullptr;    // 按钮2
-    QPushButton* exportClassButton_ = nullptr;  // 按钮1
-    QPushButton* importButton_ = nullptr;       // 导入
-    QPushButton* divideButton_ = nullptr;       // 分班
-    QPushButton* viewButton_ = nullptr;         // 查看
+    // The controls the window reaches again after building them; each is the row of the same
+    // name in ui::main_window (ui/control_table.h), which says what it is for.
+    PictureButton* importPicture_ = nullptr;
+    PictureButton* dividePicture_ = nullptr;
+    PictureButton* viewPicture_ = nullptr;
+    PictureButton* exportPicture_ = nullptr;
+    PictureButton* reportPicture_ = nullptr;
+    QLabel* divisionTitle_ = nullptr;
+    QLabel* classViewLabel_ = nullptr;
+    GridView* divisionGrid_ = nullptr;
+    GridView* classGrid_ = nullptr;
+    QPlainTextEdit* statistics_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    // hidden*: never shown
+    GridView* workingGrid_ = nullptr;
+    QLineEdit* classCountBox_ = nullptr;
+    QLineEdit* viewClassBox_ = nullptr;
+    QPushButton* exportAllButton_ = nullptr;
+    QPushButton* exportClassButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* divideButton_ = nullptr;
+    QPushButton* viewButton_ = nullptr;
 
     std::unique_ptr<QtDialogs> ownDialogs_;
     std::unique_ptr<LineEditText> classCountText_;
     std::unique_ptr<LineEditText> viewClassText_;
-    std::unique_ptr<LabelText> viewClassLabelText_;
+    std::unique_ptr<LabelText> classViewLabelText_;
     std::unique_ptr<LabelText> statusText_;
     std::unique_ptr<MultiLineText> statisticsText_;
     std::unique_ptr<Session> session_;

@@ -14,13 +14,14 @@
 #include <QVBoxLayout>
 
 #include "app/gbk_qstring.h"
+#include "text/texts.h"
 
 namespace qv::app {
 
 namespace {
 
-const QString kOk = QStringLiteral("确定");
-const QString kCancel = QStringLiteral("取消");
+const QString kOk = fromGbk(texts::dialogs::ok);
+const QString kCancel = fromGbk(texts::dialogs::cancel);
 
 QString captionOrInfo(std::string_view caption) {
     return fromGbk(caption.empty() ? kInfoCaption : caption);

@@ -13,7 +13,7 @@
 
 namespace qv {
 
-// A list of texts with check marks (选择列表框1, 选择列表框2). Items count from 0.
+// A list of texts with check marks (the column and field lists). Items count from 0.
 class CheckList {
 public:
     virtual ~CheckList() = default;
@@ -57,7 +57,7 @@ private:
     bool valid(int32_t i) const { return i >= 0 && i < count(); }
 };
 
-// The progress bar 进度条1, the start button 开始 and the window itself.
+// The progress bar, the start button and the window itself.
 class ImportWindowControls {
 public:
     virtual ~ImportWindowControls() = default;
@@ -82,11 +82,12 @@ public:
 };
 
 struct ImportControls {
-    TextControl& workbookPath;     // 编辑框1
-    TextControl& tablePath;        // 编辑框2, never shown
-    TextControl& progressCaption;  // the caption of 分组框3
-    CheckList& columns;            // 选择列表框1
-    CheckList& fields;             // 选择列表框2
+    // The rows of ui::import_window (ui/control_table.h) these stand for.
+    TextControl& workbookPath;     // workbookPath: the workbook to import
+    TextControl& tablePath;        // hiddenTablePath: the table whose fields are listed
+    TextControl& progressCaption;  // progressGroup's caption: what the import is doing
+    CheckList& columns;            // columnList: the workbook's column titles
+    CheckList& fields;             // fieldList: the roster table's fields
     ImportWindowControls& window;
 };
 
@@ -96,13 +97,13 @@ public:
 
     // Events, each wired to its control by the front end.
     void created();           // the window was created
-    void tablePathChanged();  // the text of 编辑框2 changed: list the target table's fields
-    void fieldChosen();       // an item of 选择列表框2 was chosen
-    void chooseWorkbook();    // 选择1
-    void checkAll();          // 全选
-    void uncheckAll();        // 取消
-    void invertChecks();      // 反选
-    void startImport();       // 开始: the import run; closes the window at its end
+    void tablePathChanged();  // the hidden table path changed: list the target table's fields
+    void fieldChosen();       // an item of the field list was chosen
+    void chooseWorkbook();    // chooseButton
+    void checkAll();          // checkAllButton
+    void uncheckAll();        // uncheckAllButton
+    void invertChecks();      // invertButton
+    void startImport();       // startButton: the import run; closes the window at its end
 
     // Column discovery for a workbook path, without the file dialog.
     void listColumns();

@@ -39,14 +39,49 @@ namespace common {
 inline constexpr std::string_view infoCaption = gbk<"信息：">;
 }  // namespace common
 
-// The main window's texts that the commands change.
+// The main window's texts (see ui/control_table.h for the control each belongs to).
 namespace window {
 inline constexpr std::string_view greeting = gbk<"欢迎使用自动分班程序！">;
 // The label above the class grid reads 查看(N)班信息 for the class number N in its box.
 inline constexpr std::string_view classViewBefore = gbk<"查看(">;
 inline constexpr std::string_view classViewAfter = gbk<")班信息">;
 inline constexpr std::string_view classViewEmpty = gbk<"查看( )班信息">;
+inline constexpr std::string_view importPicture = gbk<"导入学生数据">;
+inline constexpr std::string_view dividePicture = gbk<"立即开始分班">;
+inline constexpr std::string_view viewPicture = gbk<"查看分班">;
+inline constexpr std::string_view exportPicture = gbk<"导出分班结果">;
+inline constexpr std::string_view reportPicture = gbk<"均衡报告">;
+inline constexpr std::string_view divisionTitle = gbk<"总体分班详细信息表">;
+// The hidden controls' texts: never seen, kept as the design has them.
+inline constexpr std::string_view classCountCaption = gbk<"分成      个班">;
+inline constexpr std::string_view viewClassCaption = gbk<"查看       班">;
+inline constexpr std::string_view exportAllButton = gbk<"全部班级到EXCEL">;
+inline constexpr std::string_view exportClassButton = gbk<"查看班级到EXCEL">;
+inline constexpr std::string_view importButton = gbk<"导入数据">;
+inline constexpr std::string_view divideButton = gbk<"分班">;
+inline constexpr std::string_view viewButton = gbk<"查看">;
+inline constexpr std::string_view totalsCaption = gbk<"各班总信息">;
 }  // namespace window
+
+// The import window's fixed texts.
+namespace importWindow {
+inline constexpr std::string_view title = gbk<"导入学生名册">;
+inline constexpr std::string_view workbookGroup = gbk<"选择Execl数据：(请按模板项目填写)">;
+inline constexpr std::string_view chooseButton = gbk<"选择">;
+inline constexpr std::string_view startButton = gbk<"开始导入">;
+inline constexpr std::string_view quitButton = gbk<"退出">;
+inline constexpr std::string_view columnsGroup = gbk<"选择要导入的列(注意要与右边的字段名相同) ">;
+inline constexpr std::string_view checkAllButton = gbk<"全选">;
+inline constexpr std::string_view uncheckAllButton = gbk<"取消">;
+inline constexpr std::string_view invertButton = gbk<"反选">;
+inline constexpr std::string_view fieldsCaption = gbk<"数据库字段名称:">;
+}  // namespace importWindow
+
+// The buttons of the message, OK/Cancel and input boxes.
+namespace dialogs {
+inline constexpr std::string_view ok = gbk<"确定">;
+inline constexpr std::string_view cancel = gbk<"取消">;
+}  // namespace dialogs
 
 namespace import {
 // The open dialog's filter: description|patterns pairs.

@@ -18,14 +18,15 @@ struct MemoryWindow {
                 classCountBox, viewClassBox, viewClassLabel, dialogs};
     }
 
-    MemoryGrid working;       // 超级列表框1
-    MemoryGrid divisionGrid;  // 超级列表框2
-    MemoryGrid classGrid;     // 超级列表框3
-    MemoryText statistics;    // 编辑框3
-    MemoryText status;        // 透明标签4, with the greeting
-    MemoryText classCountBox;   // 编辑框1, "2"
-    MemoryText viewClassBox;    // 编辑框2
-    MemoryText viewClassLabel;  // 透明标签5, "查看( )班信息" until the box changes
+    // Each starts as its row of ui::main_window (ui/control_table.h) does.
+    MemoryGrid working;         // hiddenWorkingGrid
+    MemoryGrid divisionGrid;    // divisionGrid
+    MemoryGrid classGrid;       // classGrid
+    MemoryText statistics;      // statistics
+    MemoryText status;          // statusLine, with the greeting
+    MemoryText classCountBox;   // hiddenClassCountBox, "2"
+    MemoryText viewClassBox;    // hiddenViewClassBox
+    MemoryText viewClassLabel;  // classViewLabel, 查看( )班信息 until the box changes
 };
 
 }  // namespace qv

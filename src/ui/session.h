@@ -13,16 +13,17 @@
 
 namespace qv {
 
-// The controls of the main window that the commands read and write.
+// The controls of the main window that the commands read and write. The front ends build them
+// from the rows of ui::main_window (ui/control_table.h) named after each.
 struct MainControls {
-    Grid& workingGrid;            // 超级列表框1, never shown
-    Grid& divisionGrid;           // 超级列表框2
-    Grid& classGrid;              // 超级列表框3
-    TextControl& statistics;      // 编辑框3
-    TextControl& status;          // 透明标签4
-    TextControl& classCountBox;   // 编辑框1, never shown
-    TextControl& viewClassBox;    // 编辑框2, never shown
-    TextControl& viewClassLabel;  // 透明标签5
+    Grid& workingGrid;            // hiddenWorkingGrid: the ranked roster, never shown
+    Grid& divisionGrid;           // divisionGrid: every student with the class given
+    Grid& classGrid;              // classGrid: the students of one class
+    TextControl& statistics;      // statistics: one line per class
+    TextControl& status;          // statusLine: what the program is doing or has done
+    TextControl& classCountBox;   // hiddenClassCountBox: classes last asked for, never shown
+    TextControl& viewClassBox;    // hiddenViewClassBox: the class listed, never shown
+    TextControl& viewClassLabel;  // classViewLabel: 查看(N)班信息 above the class grid
     Dialogs& dialogs;
 };
 
