@@ -10,6 +10,7 @@
 #include "import/import_window.h"
 #include "import/value_text.h"
 #include "report/report_outputs.h"
+#include "platform/files.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/texts.h"
@@ -270,16 +271,31 @@ public:
             return usage("unknown or incomplete option " + opt);
         }
         if (i_ >= args_.size()) return usage("no command");
-        std::error_code ec;
-        fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
-        startup::provision(paths.dir);
         CliSession s(err_, paths);
+        bool provisioned = false;
         while (i_ < args_.size()) {
             const std::string command = args_[i_++];
+            platform::step();
+            // `cells` only reads a workbook; every other command needs the data files.
+            if (command != "cells" && !provisioned) {
+                std::error_code ec;
+                fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
+                startup::provision(paths.dir);
+                provisioned = true;
+            }
             const int rc = dispatch(s, command);
+            // An answer meant for one command is never taken by the next one.
+            const bool unused = !s.dialogs.inputs.empty() || !s.dialogs.files.empty();
+            s.dialogs.inputs.clear();
+            s.dialogs.files.clear();
             if (rc != 0) return rc;
             if (s.dialogs.failed) {
                 err_ << "quorvel-cli: " << command << " failed; the commands after it did not run\n";
+                return 1;
+            }
+            if (unused) {
+                err_ << "quorvel-cli: " << command
+                     << " 没有完成：它没有用到命令行给它的文件名或数字。后面的命令不再运行。\n";
                 return 1;
             }
         }

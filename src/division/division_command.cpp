@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "division/pins.h"
+#include "platform/files.h"
+#include "platform/private_profile.h"
 #include "tables/table.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "ui/table_access.h"
 
 namespace qv::commands {
 
@@ -23,12 +27,71 @@ namespace {
 constexpr int kFirstTextField = 1;   // 学号, 姓名, 性别
 constexpr int kFirstScoreField = 4;  // 指标分数一, 指标分数二, 指标分数三, 总分
 constexpr int kClassField = 8;       // 班级
+// The most rows a division can have, and so the most classes it can fill.
+constexpr int32_t kMaxClasses = 65535;
 
-using division::Pins;
+// The pinned-assignment file, read once per division: 学号 -> class. Letters a to v are
+// taken in order, so a 学号 named under two letters keeps the earlier one. A missing key
+// reads as empty text and so pins the empty 学号, as the file rules have it.
+class PinsInUse {
+  public:
+    struct Pin {
+        char letter;
+        std::string number;  // 学号
+        int32_t classNumber;
+        bool used = false;  // some student has this 学号
+    };
+
+    explicit PinsInUse(const std::filesystem::path& file) {
+        const platform::PrivateProfile profile = platform::PrivateProfile::load(file);
+        for (char letter = 'a'; letter <= 'v'; ++letter) {
+            const std::string key(1, letter);
+            std::string number = profile.value("zd", key);
+            const int32_t classNumber = text::toInteger(profile.value("zd", key + "1"));
+            if (classOf_.try_emplace(number, pins_.size()).second)
+                pins_.push_back({letter, std::move(number), classNumber});
+        }
+    }
+
+    // The class pinned for that 学号, or nullptr; a pin found is marked as used.
+    const int32_t* find(const std::string& studentNumber) {
+        const auto it = classOf_.find(studentNumber);
+        if (it == classOf_.end()) return nullptr;
+        Pin& pin = pins_[it->second];
+        pin.used = true;
+        return &pin.classNumber;
+    }
+
+    // Pins that named no student, and pins that put a student outside classes 1 .. classes
+    // (in the grid, but in no statistics line and no class view), one line each. A letter
+    // whose key is missing pins nobody unless a student has an empty 学号.
+    std::string problems(int32_t classes) const {
+        std::string lines;
+        for (const Pin& pin : pins_) {
+            const std::string head =
+                std::string(1, pin.letter) + "  " + std::string(texts::division::pinStudentNumber) +
+                (pin.number.empty() ? std::string(texts::division::pinEmptyNumber) : pin.number);
+            if (!pin.used) {
+                if (!pin.number.empty())
+                    lines += "\r\n" + head + std::string(texts::division::pinNamesNobody);
+            } else if (pin.classNumber < 1 || pin.classNumber > classes) {
+                lines += "\r\n" + head + std::string(texts::division::pinBeforeClass) +
+                         text::fromInteger(pin.classNumber) +
+                         std::string(texts::division::pinBeforeCount) + text::fromInteger(classes) +
+                         std::string(texts::division::pinAfterCount);
+            }
+        }
+        return lines;
+    }
+
+  private:
+    std::vector<Pin> pins_;
+    std::unordered_map<std::string, std::size_t> classOf_;
+};
 
 // Deals the working grid's rows out into the open division table, replacing its records.
 // Returns how many rows took their class from a pin.
-int32_t assign(tables::Table& table, const Grid& working, int32_t classes, const Pins& pins) {
+int32_t assign(tables::Table& table, const Grid& working, int32_t classes, PinsInUse& pins) {
     int32_t pinnedRows = 0;
     table.removeAllRecords();
     const int32_t rows = working.rowCount();
@@ -85,9 +148,8 @@ class ClassTally {
         s.append(words::lineTotal).append(average(3)).append(words::points).append("    ");
         s.append(words::boys).append(text::fromInteger(f.boys)).append("  ");
         s.append(words::girls).append(text::fromInteger(f.girls));
-        s.append(words::all)
-            .append(text::fromInteger(int64_t{f.boys} + f.girls))
-            .append(words::persons);
+        // 共 counts every student of the class, also one whose 性别 is neither word exactly.
+        s.append(words::all).append(text::fromInteger(f.records)).append(words::persons);
         s.append("\r\n");
         return s;
     }
@@ -156,8 +218,24 @@ void writeClassStatistics(Session& session, tables::Table& division) {
 
 void divide(Session& session) {
     MainControls& ui = session.ui;
+    if (ui.workingGrid.rowCount() == 0) {
+        // Nothing to divide: the saved division stays as it is.
+        ui.dialogs.message(std::string(texts::division::nothingToDivide));
+        return;
+    }
+    int32_t requested = session.requestedClassCount;
     askInteger(ui.dialogs, texts::division::askClassCount, texts::division::askClassCount, "2",
-               session.requestedClassCount);
+               requested);
+    if (requested > kMaxClasses) {
+        // A division has at most this many rows, so more classes cannot be filled; a huge
+        // count would only exhaust the memory. Nothing changes.
+        ui.dialogs.message(
+            std::string(texts::division::tooManyBeforeCount) + text::fromInteger(requested) +
+            std::string(texts::division::tooManyBeforeLimit) + text::fromInteger(kMaxClasses) +
+            std::string(texts::division::tooManyAfterLimit));
+        return;
+    }
+    session.requestedClassCount = requested;
     ui.classCountBox.setText(text::fromInteger(session.requestedClassCount));
     const std::string statusBefore = ui.status.text();
     const std::string statisticsBefore = ui.statistics.text();
@@ -172,25 +250,31 @@ void divide(Session& session) {
     // cannot be saved leaves the file, the grid, the statistics and the class count as
     // they were and says so.
     tables::TableStore& store = session.store;
-    tables::Table* table = store.open(session.paths.division()) ? store.current() : nullptr;
+    // A table that does not open has been reported already.
+    const bool opened = openCurrentTable(session, session.paths.division());
+    tables::Table* table = opened ? store.current() : nullptr;
+    PinsInUse pins(session.paths.pins);
+    platform::WriteError why = platform::WriteError::Other;
     int32_t pinnedRows = 0;
     session.pinnedRows = 0;
     if (table) {
-        pinnedRows = assign(*table, ui.workingGrid, classes, Pins(session.paths.pins));
-        if (!table->save()) {
-            store.close();
+        pinnedRows = assign(*table, ui.workingGrid, classes, pins);
+        if (!table->save(&why)) {
+            store.discard();
             table = nullptr;
         }
     }
     if (!table) {
         ui.status.setText(statusBefore);
         ui.statistics.setText(statisticsBefore);
-        ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
+        if (opened) reportWriteFailure(session, texts::division::cannotSave, why);
         return;
     }
     session.classCount = classes;
     session.pinnedRows = pinnedRows;
     session.history.clear();  // the adjustments belonged to the division just replaced
+    // The class grid showed a class of the previous division.
+    ui.classGrid.deleteAllRows();
 
     ClassTally tally(classes);
     fillDivisionGrid(session, *table, tally);
@@ -199,6 +283,11 @@ void divide(Session& session) {
     for (int64_t c = 1; c <= session.classCount; ++c)
         ui.statistics.append(tally.line(static_cast<int32_t>(c)));
     ui.status.setText(texts::division::done);
+    if (const std::string problems = pins.problems(classes); !problems.empty())
+        ui.dialogs.message(std::string(texts::division::pinsBeforeFile) +
+                           platform::pathToText(session.paths.pins) +
+                           std::string(texts::division::pinsAfterFile) + problems + "\r\n" +
+                           std::string(texts::division::pinsWhatToDo));
 }
 
 }  // namespace qv::commands

@@ -1,8 +1,10 @@
 #include "export/grid_export.h"
 
 #include "platform/files.h"
+#include "text/codec.h"
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "ui/table_access.h"
 
 namespace qv {
 
@@ -37,13 +39,22 @@ void exportGrid(Session& s, const Grid& grid, std::string_view initialName) {
     if (!file) return;
     const std::string statusBefore = s.ui.status.text();
     s.ui.status.setText(texts::exporting::exporting);
-    const xls::WriteResult book = gridWorkbook(grid);
-    std::string_view why;
-    if (book.error != xls::WriteError::None) {
-        why = xls::describe(book.error);
-    } else if (!platform::replaceFileAtomically(*file, book.bytes)) {
-        // The file the user had under that name is left as it was.
-        why = texts::exporting::cannotWrite;
+    std::string why;
+    for (const auto& imported : s.importedWorkbooks) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(*file, imported, ec))
+            why = std::string(texts::exporting::overImportedWorkbook);
+    }
+    if (why.empty()) {
+        const xls::WriteResult book = gridWorkbook(grid);
+        platform::WriteError error = platform::WriteError::None;
+        if (book.error != xls::WriteError::None) {
+            why = xls::describe(book.error);
+        } else if (!platform::replaceFileAtomically(*file, book.bytes, &error, s.paths.dir)) {
+            // The file the user had under that name is left as it was.
+            why = error == platform::WriteError::Other ? std::string(texts::exporting::cannotWrite)
+                                                       : writeErrorText(error);
+        }
     }
     if (!why.empty()) {
         s.ui.dialogs.message(std::string(texts::exporting::failed) + std::string(why));

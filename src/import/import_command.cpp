@@ -4,12 +4,13 @@
 namespace qv::commands {
 
 void importRoster(Session& s, const std::function<void()>& showImportWindow) {
-    s.store.open(s.paths.roster());
-    tables::Table* roster = s.store.current();
-    if (roster && roster->removeAllRecords()) {
-        s.store.close();
-        showImportWindow();
-    }
+    // The roster is replaced only by an import run that read its workbook: leaving the
+    // window with 退出, or a workbook that cannot be read, changes nothing at all.
+    s.rosterReplaced = false;
+    showImportWindow();
+    // A roster the window opened and the run did not write is let go unchanged.
+    if (s.store.current()) s.store.discard();
+    if (!s.rosterReplaced) return;
     s.ui.divisionGrid.deleteAllRows();
     s.ui.classGrid.deleteAllRows();
     s.history.clear();  // nothing listed is left to adjust

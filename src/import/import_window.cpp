@@ -7,6 +7,7 @@
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
+#include "ui/table_access.h"
 #include "xls/workbook_file.h"
 
 namespace qv {
@@ -28,7 +29,7 @@ void ImportWindow::tablePathChanged() {
     // name put into the box by the field choice comes from a table file's bytes and must
     // not redirect the import into some other file.
     const auto path = platform::textToPath(c_.tablePath.text());
-    if (path == s_.paths.roster()) s_.store.open(path);
+    if (path == s_.paths.roster()) openCurrentTable(s_, path);
     c_.fields.clear();
     if (tables::Table* t = s_.store.current())
         for (int i = 1; i <= t->fieldCount(); ++i) c_.fields.addItem(t->fieldName(i), i);
@@ -51,11 +52,16 @@ void ImportWindow::listColumns() {
     const xls::Sheet* sheet =
         result.workbook && !result.workbook->sheets.empty() ? &result.workbook->sheets[0] : nullptr;
     c_.columns.clear();
-    const int32_t n = sheet && !sheet->empty() ? sheet->lastCol() - sheet->firstCol() + 1 : 1;
-    for (int32_t i = 1; i <= n; ++i) {
+    // The used range's columns, from its first to its last; a roster that starts in column B
+    // lists B's title first. Each item's value is its column number (1 for column A).
+    const bool used = sheet && !sheet->empty();
+    const int32_t first = used ? sheet->firstCol() + 1 : 1;
+    const int32_t last = used ? sheet->lastCol() + 1 : 1;
+    for (int32_t column = first; column <= last; ++column) {
         // Past the 60th column the cell reference is empty and names no cell.
-        const bool addressable = !columnLetters(i).empty();
-        c_.columns.addItem(sheet && addressable ? cellText(sheet->cell(0, i - 1)) : std::string(), i);
+        const bool addressable = !columnLetters(column).empty();
+        c_.columns.addItem(
+            sheet && addressable ? cellText(sheet->cell(0, column - 1)) : std::string(), column);
     }
     checkAll();
 }
@@ -71,38 +77,56 @@ void ImportWindow::uncheckAll() {
 }
 
 void ImportWindow::invertChecks() {
-    for (int32_t i = 0; i < c_.columns.count(); ++i) c_.columns.setChecked(i, !c_.columns.checked(i));
+    for (int32_t i = 0; i < c_.columns.count(); ++i)
+        c_.columns.setChecked(i, !c_.columns.checked(i));
 }
 
 void ImportWindow::startImport() {
     c_.window.setStartEnabled(false);
     c_.window.setProgressVisible(true);
 
-    const auto result = xls::readWorkbookFile(platform::textToPath(c_.workbookPath.text()));
+    const auto workbook = platform::textToPath(c_.workbookPath.text());
+    const auto result = xls::readWorkbookFile(workbook);
     const bool connected = result.workbook.has_value();
+    if (connected) s_.importedWorkbooks.push_back(workbook);
+    // The target is the table the field listing left current: the roster, still as it was
+    // on disk. It is emptied and refilled in memory and written once, whole, at the end, so
+    // the roster on disk is either the old one or the new one.
+    tables::Table* target = s_.store.current();
     int32_t n = 0;
+    bool saved = false;
+    platform::WriteError why = platform::WriteError::None;
     if (!connected) {
-        s_.ui.dialogs.message(texts::import::connectFailed);
-    } else if (const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows)) {
-        // Rows from row 2 on; the target is the table the field listing left current.
-        tables::Table* target = s_.store.current();
+        // 连接失败, and on a second line why the workbook could not be read.
+        s_.ui.dialogs.message(std::string(texts::import::connectFailed) + "\r\n" +
+                              std::string(xls::describe(result.error)));
+    } else if (target) {
+        // Rows of the sheet named sheet1, or else of the first sheet, whose titles were listed.
+        const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows);
+        if (!sheet && !result.workbook->sheets.empty()) sheet = &result.workbook->sheets[0];
+        target->removeAllRecords();
         // The field each checked column goes into; 0 when no field has its title, and then
         // nothing is written for it and nothing is said. Nothing changes the list meanwhile.
-        std::vector<int> fieldOf(static_cast<std::size_t>(c_.columns.count()), 0);
-        for (int32_t j = 0; target && j < c_.columns.count(); ++j)
-            if (c_.columns.checked(j)) fieldOf[j] = target->fieldPosition(c_.columns.itemText(j));
-        const int32_t lastRow = sheet->empty() ? 0 : sheet->lastRow();
-        for (int32_t row = 1; row <= lastRow && target; ++row) {
+        struct Column {
+            int field;
+            int32_t sheetColumn;
+        };
+        std::vector<Column> columns;
+        for (int32_t j = 0; j < c_.columns.count(); ++j)
+            if (c_.columns.checked(j))
+                if (const int field = target->fieldPosition(c_.columns.itemText(j)))
+                    columns.push_back({field, c_.columns.itemValue(j) - 1});
+        const int32_t lastRow = !sheet || sheet->empty() ? 0 : sheet->lastRow();
+        for (int32_t row = 1; row <= lastRow; ++row) {
             target->appendBlankRecord();
-            for (std::size_t j = 0; j < fieldOf.size(); ++j)
-                if (fieldOf[j] != 0)
-                    target->writeText(fieldOf[j], cellText(sheet->cell(row, static_cast<int32_t>(j))));
+            for (const Column& column : columns)
+                target->writeText(column.field, cellText(sheet->cell(row, column.sheetColumn)));
             ++n;
         }
+        saved = s_.store.close(&why);
     }
-    const bool hadTarget = s_.store.current() != nullptr;
-    const bool saved = s_.store.close() || !hadTarget;
     imported_ = saved ? n : 0;
+    s_.rosterReplaced = saved;
 
     c_.window.setStartEnabled(true);
     c_.progressCaption.setText(texts::import::importing);
@@ -114,10 +138,10 @@ void ImportWindow::startImport() {
         c_.window.setProgress(position > 100 ? 100 : position);
         c_.window.pause(100);
     }
-    if (!saved) {
-        // The roster could not be written: say so instead of reporting a count.
-        s_.ui.dialogs.message(texts::import::rosterNotSaved);
-    } else if (connected) {
+    if (connected && !saved) {
+        // The roster could not be written: say so and why, instead of reporting a count.
+        reportWriteFailure(s_, texts::import::rosterNotSaved, why);
+    } else if (saved) {
         std::string text(texts::import::doneBeforeCount);
         text += text::fromInteger(n);
         text += texts::import::doneAfterCount;

@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -11,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -76,62 +80,268 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in) || in.gcount() == size;
 }
 
-bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes) {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".quorvel-tmp";
+// In the data folder: the temporary files of replaces elsewhere, one UTF-8 path a line.
+constexpr std::string_view kNoteFile = "quorvel-tmp.lst";
+// Writes go out in pieces of this size, each a step of its own for the crash tests.
+constexpr std::size_t kWritePiece = std::size_t{1} << 16;
+
+WriteFault& writeFault() {
+    static WriteFault fault;
+    return fault;
+}
+
+struct StepChannel {
+    bool set = false;
+    intptr_t out = -1;
+    intptr_t in = -1;
+};
+
+StepChannel& stepChannel() {
+    static StepChannel channel = [] {
+        StepChannel c;
+        if (const char* env = std::getenv("QV_STEP_CHANNEL")) {
+            char* end = nullptr;
+            c.out = static_cast<intptr_t>(std::strtoll(env, &end, 10));
+            if (end && *end == ',') {
+                c.in = static_cast<intptr_t>(std::strtoll(end + 1, nullptr, 10));
+                c.set = true;
+            }
+        }
+        return c;
+    }();
+    return channel;
+}
+
+#ifndef _WIN32
+WriteError fromErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return WriteError::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return WriteError::NoPermission;
+        default:
+            return WriteError::Other;
+    }
+}
+#else
+WriteError fromWindowsError(DWORD error) {
+    switch (error) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return WriteError::DiskFull;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            return WriteError::NoPermission;
+        default:
+            return WriteError::Other;
+    }
+}
+#endif
+
+}  // namespace
+
+void setWriteFault(WriteFault fault) {
+    writeFault() = std::move(fault);
+}
+
+void setStepChannel(intptr_t out, intptr_t in) {
+    StepChannel& c = stepChannel();
+    c.set = true;
+    c.out = out;
+    c.in = in;
+}
+
+void step() {
+    StepChannel& c = stepChannel();
+    if (!c.set) return;
+    char byte = 's';
 #ifdef _WIN32
-    // The whole path: a bare file name is taken relative to the working folder at each step.
+    DWORD n = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(c.out), &byte, 1, &n, nullptr) || n != 1 ||
+        !ReadFile(reinterpret_cast<HANDLE>(c.in), &byte, 1, &n, nullptr) || n != 1)
+        c.set = false;  // the watcher is gone: run on
+#else
+    if (::write(static_cast<int>(c.out), &byte, 1) != 1 ||
+        ::read(static_cast<int>(c.in), &byte, 1) != 1)
+        c.set = false;  // the watcher is gone: run on
+#endif
+}
+
+fs::path temporaryPathFor(const fs::path& path) {
+    fs::path temp = path;
+    temp += std::string(kTemporarySuffix);
+    return temp;
+}
+
+bool isTemporaryName(const fs::path& name) {
+    const std::string s = name.filename().string();
+    return s.size() > kTemporarySuffix.size() &&
+           s.compare(s.size() - kTemporarySuffix.size(), kTemporarySuffix.size(),
+                     kTemporarySuffix) == 0;
+}
+
+void removeLeftoverTemporaries(const fs::path& folder) {
     std::error_code ec;
-    const fs::path path = fs::absolute(given, ec);
-    if (ec) return false;
+    const fs::path notes = folder / std::string(kNoteFile);
+    if (std::ifstream in{notes}) {
+        for (std::string line; std::getline(in, line);) {
+            const fs::path noted(std::u8string(line.begin(), line.end()));
+            std::error_code e2;
+            if (isTemporaryName(noted) && fs::is_regular_file(noted, e2)) fs::remove(noted, e2);
+        }
+    }
+    fs::remove(notes, ec);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (isTemporaryName(it->path()) && it->is_regular_file(e2)) fs::remove(it->path(), e2);
+    }
+}
+
+fs::path moveAside(const fs::path& path, std::string_view suffix) {
+    for (int n = 1; n < 10000; ++n) {
+        fs::path aside = path;
+        aside += std::string(suffix) + std::to_string(n);
+        if (platform::exists(aside)) continue;
+        std::error_code ec;
+        fs::rename(path, aside, ec);
+        return ec ? fs::path() : aside;
+    }
+    return {};
+}
+
+bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes, WriteError* why,
+                           const fs::path& noteFolder) {
+    WriteError ignored = WriteError::None;
+    WriteError& error = why ? *why : ignored;
+    error = WriteError::None;
+#ifdef _WIN32
+    // ReplaceFileW fails on a bare file name (error 267): work on the whole path.
+    std::error_code pathError;
+    const fs::path path = fs::absolute(given, pathError);
+    if (pathError) {
+        error = WriteError::Other;
+        return false;
+    }
 #else
     const fs::path& path = given;
 #endif
-    fs::path temp = path;
-    temp += ".tmp";
+    const fs::path temp = temporaryPathFor(path);
+    if (!noteFolder.empty()) {
+        std::ofstream notes(noteFolder / std::string(kNoteFile), std::ios::app | std::ios::binary);
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(temp, ec);
+        const std::u8string line = (ec ? temp : absolute).u8string();
+        notes << std::string(line.begin(), line.end()) << '\n';
+    }
+    step();
 #ifdef _WIN32
-    {
-        // A hidden leftover of an ended run cannot be truncated in place.
-        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        error = WriteError::NoPermission;
+        return false;
+    }
+    // A hidden leftover of an ended run cannot be truncated in place.
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = fromWindowsError(GetLastError());
+        return false;
+    }
+    step();
+    bool ok = true;
+    if (writeFault()) error = writeFault()(path);
+    ok = error == WriteError::None;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const DWORD piece = static_cast<DWORD>(std::min(kWritePiece, bytes.size() - done));
         DWORD written = 0;
-        const bool ok =
-            WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size() && FlushFileBuffers(h);
-        CloseHandle(h);
-        if (!ok) {
-            DeleteFileW(temp.c_str());
+        ok = WriteFile(h, bytes.data() + done, piece, &written, nullptr) && written == piece;
+        if (!ok) error = fromWindowsError(GetLastError());
+        done += piece;
+        step();
+    }
+    if (ok && !FlushFileBuffers(h)) {
+        ok = false;
+        error = fromWindowsError(GetLastError());
+    }
+    CloseHandle(h);
+    step();
+    if (ok) {
+        // The replaced file's attributes (a table's "hidden") go onto the new file first, and
+        // one rename puts it in place: a process ended at any moment leaves the old file or
+        // the new one, with its attributes. (ReplaceFileW works in several steps: a process
+        // ended in between can leave no file at all.)
+        if (existed) SetFileAttributesW(temp.c_str(), attributes);
+        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            step();
+            return true;
+        }
+        error = fromWindowsError(GetLastError());
+    }
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temp.c_str());
+    if (error == WriteError::None) error = WriteError::Other;
+    return false;
+#else
+    struct stat old {};
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    if (existed) {
+        // A write-protected file (no write permission at all, or none for this user) is
+        // the user's way of saying "keep this": it is not replaced.
+        if (!S_ISREG(old.st_mode)) {
+            error = WriteError::Other;
+            return false;
+        }
+        if ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+            error = WriteError::NoPermission;
             return false;
         }
     }
-    // The replaced file's attributes (a table's "hidden") go onto the new file first, and one
-    // rename puts it in place: a process ended at any moment leaves the old file or the new
-    // one, with its attributes. (ReplaceFileW works in several steps: a process ended in
-    // between can leave no file at all.)
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        SetFileAttributesW(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(temp.c_str());
-    return false;
-#else
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (fd < 0) {
+        error = fromErrno(errno);
+        return false;
+    }
+    // The new file keeps the permissions of the one it replaces (a private file stays private).
+    if (existed) ::fchmod(fd, old.st_mode & 07777);
+    step();
+    if (writeFault()) error = writeFault()(path);
+    bool ok = error == WriteError::None;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const std::size_t piece = std::min(kWritePiece, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, piece);
         if (n < 0) {
+            if (errno == EINTR) continue;
             ok = false;
+            error = fromErrno(errno);
             break;
         }
         done += static_cast<std::size_t>(n);
+        step();
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = fromErrno(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = fromErrno(errno);
+    }
+    step();
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+        step();
         // Make the rename itself durable.
         const int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -141,7 +351,9 @@ bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes
         }
         return true;
     }
+    if (ok) error = fromErrno(errno);
     ::unlink(temp.c_str());
+    if (error == WriteError::None) error = WriteError::Other;
     return false;
 #endif
 }

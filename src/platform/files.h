@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +24,49 @@ bool writeWholeFile(const std::filesystem::path& path, std::span<const uint8_t> 
 // Replaces the attributes by "hidden" alone (Windows); nothing to do elsewhere.
 bool setHiddenOnly(const std::filesystem::path& path);
 
+// Why a write failed.
+enum class WriteError {
+    None,
+    DiskFull,      // no space left (or quota reached)
+    NoPermission,  // the folder or the file may not be written (read-only, locked, denied)
+    Other,
+};
+
 // Writes the bytes to a temporary file beside `path`, flushes it to disk and puts it in
-// place in one step, so a crash leaves either the old file or the new one. The replaced
-// file keeps its attributes (hidden) on Windows.
-bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// place in one step, so a crash leaves either the old file or the new one. A file the user
+// may not write is refused and left untouched; a replaced file keeps its permissions and
+// (on Windows) its attributes.
+// With `noteFolder` (the data folder, for a file elsewhere such as an export) the temporary
+// file's path is noted there first, so the next start can remove it after a kill.
+bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                           WriteError* why = nullptr, const std::filesystem::path& noteFolder = {});
+
+// The temporary file a replace of `path` writes first. Its name ends in a suffix of ours,
+// so a leftover of a killed run is told apart from the user's files.
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
+// True for a name that temporaryPathFor gives.
+bool isTemporaryName(const std::filesystem::path& name);
+// Removes our temporary files left in `folder` by a run that was killed mid-write, and those
+// noted in it by replaces of files elsewhere.
+void removeLeftoverTemporaries(const std::filesystem::path& folder);
+
+// Moves a file aside to the first free name `path` + `suffix` + 1, 2, ...; gives the new
+// path, or an empty path when it could not be moved.
+std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view suffix);
+
+// Test seam for write failures: consulted before each replace writes its data; an answer
+// other than None makes that write fail as the disk would, leaving the target untouched.
+// An empty function (the default) lets every write through.
+using WriteFault = std::function<WriteError(const std::filesystem::path& target)>;
+void setWriteFault(WriteFault fault);
+
+// Crash tests stop a child at a chosen step. When a step channel is set (setStepChannel, or
+// QV_STEP_CHANNEL="OUT,IN" in the environment: a POSIX file descriptor or a Windows handle
+// value each), step() writes one byte to OUT and waits for one byte from IN before going on.
+// Without a channel it does nothing. Steps are taken before and after each part of a
+// file replace and between commands.
+void step();
+void setStepChannel(intptr_t out, intptr_t in);
 
 // The whole file, or false when it cannot be read (a folder, missing, unreadable).
 bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out);

@@ -17,17 +17,24 @@ std::string TableStore::keyOf(const std::filesystem::path& path) {
 
 bool TableStore::open(const std::filesystem::path& path) {
     const std::string key = keyOf(path);
+    lastOpenError_ = Table::OpenError::None;
     if (open_.count(key)) return false;
-    auto table = Table::open(path);
+    auto table = Table::open(path, &lastOpenError_);
     if (!table) return false;
     current_ = table.get();
     open_.emplace(key, std::move(table));
     return true;
 }
 
-bool TableStore::close() {
+bool TableStore::close(platform::WriteError* why) {
     if (!current_) return false;
-    const bool saved = current_->save();
+    const bool saved = current_->save(why);
+    discard();
+    return saved;
+}
+
+void TableStore::discard() {
+    if (!current_) return;
     for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->second.get() == current_) {
             open_.erase(it);
@@ -35,7 +42,6 @@ bool TableStore::close() {
         }
     }
     current_ = nullptr;
-    return saved;
 }
 
 }  // namespace qv::tables

@@ -12,7 +12,7 @@
 namespace qv::tables {
 
 class TableStore {
-public:
+  public:
     TableStore() = default;
     ~TableStore();
     TableStore(const TableStore&) = delete;
@@ -21,17 +21,22 @@ public:
     // True: the table is open and current. False, current unchanged: missing, unreadable or
     // damaged, or the same full path (ASCII case-insensitive) is open already.
     bool open(const std::filesystem::path& path);
+    // Why the last open failed: None after a success or for a path that is open already.
+    Table::OpenError lastOpenError() const { return lastOpenError_; }
     // Closes the current table, writing it back if it changed; then no table is current.
     // False when the changed table could not be written (the file keeps what it held).
-    bool close();
+    bool close(platform::WriteError* why = nullptr);
+    // Closes the current table without writing anything back.
+    void discard();
     // The current table, or nullptr.
     Table* current() { return current_; }
 
-private:
+  private:
     static std::string keyOf(const std::filesystem::path& path);
 
     std::map<std::string, std::unique_ptr<Table>> open_;
     Table* current_ = nullptr;
+    Table::OpenError lastOpenError_ = Table::OpenError::None;
 };
 
 }  // namespace qv::tables

@@ -23,10 +23,16 @@ constexpr uint32_t kMaxRecordLength = 1 << 20;
 
 }  // namespace
 
-std::unique_ptr<Table> Table::open(const std::filesystem::path& path) {
+std::unique_ptr<Table> Table::open(const std::filesystem::path& path, OpenError* why) {
+    OpenError ignored;
+    OpenError& error = why ? *why : ignored;
     std::vector<uint8_t> bytes;
-    if (!platform::readWholeFile(path, bytes)) return nullptr;
+    if (!platform::readWholeFile(path, bytes)) {
+        error = platform::exists(path) ? OpenError::Unreadable : OpenError::Missing;
+        return nullptr;
+    }
     auto table = fromBytes(std::move(bytes));
+    error = table ? OpenError::None : OpenError::Damaged;
     if (table) table->path_ = path;
     return table;
 }
@@ -87,9 +93,10 @@ bool Table::parse() {
     return true;
 }
 
-bool Table::save() {
+bool Table::save(platform::WriteError* why) {
+    if (why) *why = platform::WriteError::None;
     if (!changed_) return true;
-    if (!platform::replaceFileAtomically(path_, bytes_)) return false;
+    if (!platform::replaceFileAtomically(path_, bytes_, why)) return false;
     changed_ = false;
     return true;
 }
@@ -110,7 +117,9 @@ FieldType Table::fieldType(int position) const {
     return f ? f->type : FieldType::Text;
 }
 
-int32_t Table::nextRecordNumber() const { return static_cast<int32_t>(get32(bytes_.data() + 20)); }
+int32_t Table::nextRecordNumber() const {
+    return static_cast<int32_t>(get32(bytes_.data() + 20));
+}
 
 bool Table::removeAllRecords() {
     if (count_ != 0) {

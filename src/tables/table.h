@@ -12,21 +12,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "tables/schema.h"
 
 namespace qv::tables {
 
 class Table {
-public:
+  public:
     using Condition = std::function<bool(const Table&)>;
     using ValueOf = std::function<double(const Table&)>;
 
-    // Checks everything it reads; nullptr for a file that is missing, unreadable or damaged.
-    static std::unique_ptr<Table> open(const std::filesystem::path& path);
+    enum class OpenError { None, Missing, Unreadable, Damaged };
+
+    // Checks everything it reads; nullptr for a file that is missing, unreadable or damaged
+    // (and `why` says which).
+    static std::unique_ptr<Table> open(const std::filesystem::path& path, OpenError* why = nullptr);
     static std::unique_ptr<Table> fromBytes(std::vector<uint8_t> bytes);
 
     // Writes the table back when it changed since it was opened or saved.
-    bool save();
+    bool save(platform::WriteError* why = nullptr);
     bool changed() const { return changed_; }
     const std::filesystem::path& path() const { return path_; }
     std::span<const uint8_t> bytes() const { return bytes_; }
@@ -85,7 +89,7 @@ public:
     double average(const ValueOf& value, const Condition& condition);
     int32_t count(const Condition& condition);
 
-private:
+  private:
     struct FieldInfo {
         std::string name;
         FieldType type;

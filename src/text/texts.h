@@ -98,6 +98,11 @@ inline constexpr std::string_view rosterNotSaved =
 // How a workbook's true/false cell reads as text.
 inline constexpr std::string_view cellTrue = gbk<"真">;
 inline constexpr std::string_view cellFalse = gbk<"假">;
+// 有 N 名学生的性别既不是“男”也不是“女”，…：(up to ten 学号 姓名 lines)
+inline constexpr std::string_view leftOutBeforeCount = gbk<"有 ">;
+inline constexpr std::string_view leftOutAfterCount = gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
+inline constexpr std::string_view leftOutWhatToDo = gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
+inline constexpr std::string_view rankedNotSaved = gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
 
 namespace division {
@@ -118,6 +123,21 @@ inline constexpr std::string_view boys = gbk<"男生人数">;
 inline constexpr std::string_view girls = gbk<"女生人数">;
 inline constexpr std::string_view all = gbk<"       共">;
 inline constexpr std::string_view persons = gbk<"人">;
+// 班级数量 N 太大。请输入 2 到 65535 之间的整数，然后重新分班。
+// 指定班级文件 F 中有下列问题…：(one line a pin) 请改正…
+inline constexpr std::string_view nothingToDivide = gbk<"还没有可以分班的学生。请先点击“导入学生名册”导入学生，然后再分班。">;
+inline constexpr std::string_view tooManyBeforeCount = gbk<"班级数量 ">;
+inline constexpr std::string_view tooManyBeforeLimit = gbk<" 太大。请输入 2 到 ">;
+inline constexpr std::string_view tooManyAfterLimit = gbk<" 之间的整数，然后重新分班。">;
+inline constexpr std::string_view pinsBeforeFile = gbk<"指定班级文件 ">;
+inline constexpr std::string_view pinsAfterFile = gbk<" 中有下列问题，分班结果照常保存：">;
+inline constexpr std::string_view pinsWhatToDo = gbk<"请改正指定班级文件后重新分班。">;
+inline constexpr std::string_view pinStudentNumber = gbk<"学号 ">;
+inline constexpr std::string_view pinEmptyNumber = gbk<"（空）">;
+inline constexpr std::string_view pinNamesNobody = gbk<"：名册中没有这个学号，这一项没有起作用">;
+inline constexpr std::string_view pinBeforeClass = gbk<"：指定的班级 ">;
+inline constexpr std::string_view pinBeforeCount = gbk<" 不在 1 到 ">;
+inline constexpr std::string_view pinAfterCount = gbk<" 之间，这名学生不在任何班级的统计和班级名单中">;
 }  // namespace division
 
 namespace view {
@@ -135,6 +155,7 @@ inline constexpr std::string_view cannotWrite =
 // Proposed file names: 全部班级 for the division, N班 for class N.
 inline constexpr std::string_view allClassesName = gbk<"全部班级">;
 inline constexpr std::string_view classSuffix = gbk<"班">;
+inline constexpr std::string_view overImportedWorkbook = gbk<"这是本次导入学生名册所用的工作簿，覆盖后名册原件就没有了。请换一个文件名再导出。">;
 }  // namespace exporting
 
 // Results of a column sort (shown in the status line).
@@ -292,5 +313,21 @@ inline constexpr std::string_view cancel = gbk<"取消">;
 inline constexpr std::string_view close = gbk<"关闭">;
 inline constexpr std::string_view cancelled = gbk<"已取消，分班结果没有改变。">;
 }  // namespace balance
+
+// Table files that cannot be read or written: 数据文件 NAME 已损坏…
+namespace tableFiles {
+inline constexpr std::string_view dataFile = gbk<"数据文件 ">;
+inline constexpr std::string_view damagedKeptNowhere = gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
+inline constexpr std::string_view damagedMovedTo = gbk<" 已损坏，无法读取。原文件已改名为 ">;
+inline constexpr std::string_view damagedReplaced = gbk<" 保留在同一文件夹中，程序换上了一个空表。请重新导入学生名册并分班。">;
+inline constexpr std::string_view damagedNotReplaced = gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
+inline constexpr std::string_view missingMadeAnew = gbk<" 不存在，程序已新建一个空表。请重新导入学生名册并分班。">;
+inline constexpr std::string_view missingNotMade = gbk<" 不存在，也无法新建。请检查程序所在文件夹是否可以写入。">;
+inline constexpr std::string_view cannotRead = gbk<"无法读取数据文件 ">;
+inline constexpr std::string_view cannotReadWhy = gbk<"：没有读取权限，或文件正被其他程序使用。请关闭使用它的程序或检查文件权限，然后重新操作。">;
+inline constexpr std::string_view diskFull = gbk<"磁盘空间已满，请腾出空间后重新操作。">;
+inline constexpr std::string_view noPermission = gbk<"文件或文件夹不允许写入（只读、没有权限或正被其他程序使用），请检查后重新操作。">;
+inline constexpr std::string_view writeFailed = gbk<"写入时出错，请检查文件夹是否存在、是否可以写入，然后重新操作。">;
+}  // namespace tableFiles
 
 }  // namespace qv::texts

@@ -16,8 +16,8 @@
 
 namespace qv::commands {
 
-// Import: empties the roster, shows the import window (modal) through `showImportWindow`,
-// clears the division results and ranks the roster.
+// Import: shows the import window (modal) through `showImportWindow`; when its run replaced
+// the roster, clears the division results and ranks the roster. Otherwise nothing changes.
 void importRoster(Session& session, const std::function<void()>& showImportWindow);
 
 // Division: asks for the number of classes, deals them out, fills the division grid and

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "adjust/history.h"
 #include "grid/grid.h"
@@ -39,7 +40,7 @@ struct DataPaths {
 std::filesystem::path defaultPinsPath();
 
 class Session {
-public:
+  public:
     Session(MainControls controls, DataPaths paths) : ui(controls), paths(std::move(paths)) {}
 
     MainControls ui;
@@ -49,13 +50,18 @@ public:
     int32_t classCount = 0;           // classes the last assignment formed (at least 2)
     adjust::History history;          // hand adjustments of the last division
     int32_t pinnedRows = 0;           // rows the last assignment put into a class by a pin
+    // Set by an import run that read its workbook and wrote the new roster; the import
+    // command goes on to the ranked roster only then.
+    bool rosterReplaced = false;
+    // Workbooks this session imported from: an export never writes over one of them.
+    std::vector<std::filesystem::path> importedWorkbooks;
 
     // Runs a command unless one is running already: a click that arrives while a command
     // lets the event queue run is ignored, so no command ever starts inside another.
     bool run(const std::function<void()>& command);
     bool busy() const { return busy_; }
 
-private:
+  private:
     bool busy_ = false;
 };
 

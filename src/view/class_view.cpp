@@ -7,6 +7,7 @@
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "ui/table_access.h"
 
 namespace qv::commands {
 
@@ -37,8 +38,8 @@ void view(Session& session) {
     Grid& grid = session.ui.classGrid;
     const double wanted = text::toNumber(session.ui.viewClassBox.text());
     tables::TableStore& store = session.store;
-    if (!store.open(session.paths.division())) {
-        // Nothing can be listed from a table that does not open.
+    if (!openCurrentTable(session, session.paths.division())) {
+        // Nothing can be listed from a table that does not open (the user has been told why).
         grid.deleteAllRows();
         return;
     }

@@ -179,8 +179,9 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
     const Case cases[] = {
         {"import notes.xls print stats", "信息：连接失败\n", 1},
         {"view 1 print class", "信息：您输入的班级数字超出了分班范围！\n", 1},
-        {"divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
-        {"divide 2 export missing/x.xls print stats", "信息：导出失败：", 1},
+        {"divide 2 print stats", "请先点击“导入学生名册”", 1},
+        {"import 学生名册模板.xls divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
+        {"import 学生名册模板.xls divide 2 export missing/x.xls print stats", "信息：导出失败：", 1},
         {"divide abc", "needs a whole number", 2},
         {"sort division 学号x", "no column", 2},
         {"frobnicate", "unknown command", 2},
@@ -313,6 +314,32 @@ TEST(Cli, BalanceReportAndClassLists) {
     EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
     EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
     EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
+// An import that fails never hands its workbook to a later export, and no export writes over
+// the workbook the session imported from.
+TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
+    qv::testing::TempDir dir;
+    ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);
+    fs::copy_file(dir / u8"学生名册模板.xls", dir / "roster.xls");
+    const std::string roster = slurp(dir / "roster.xls");
+    struct Case {
+        const char* what;
+        bool damageRoster;
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"a damaged roster table", true, "import roster.xls export out.xls", "xinxi.edb 已损坏"},
+        {"the imported workbook as the export", false, "import roster.xls divide 3 export roster.xls",
+         "这是本次导入学生名册所用的工作簿"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.damageRoster) std::ofstream(dir / "xinxi.edb", std::ios::trunc) << "damaged";
+        const Result r = cli(dir.path(), "--dir . --pins none.ini " + c.args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir / "roster.xls"), roster) << "the workbook is untouched";
+        EXPECT_FALSE(fs::exists(dir / "out.xls"));
+    }
 }
 
 // A whole session in a data folder whose path has Chinese characters and spaces, with the
@@ -383,8 +410,15 @@ TEST(Cli, ASessionInAChineseFolderWithSpacesAndAPinsFile) {
 
 TEST(Cli, CellsAndHelp) {
     qv::testing::TempDir dir;
-    const Result r = cli(dir.path(), "--dir . cells 学生名册模板.xls");
+    ASSERT_EQ(cli(dir.path(), "--dir data print stats").code, 0);
+    // cells only reads the workbook: no table and no template appear where it runs.
+    fs::create_directory(dir / "work");
+    const Result r = cli(dir / "work", "cells ../data/学生名册模板.xls");
     ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir / "work")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"err.txt", "out.txt"}));
     const auto out = lines(r.out);
     ASSERT_GT(out.size(), 8u);
     EXPECT_EQ(out[0], "Sheet1\tA1\ttext\t学号");

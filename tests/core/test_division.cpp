@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "support/test_session.h"
+#include "text/codec.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
-using qv::testing::TestSession;
 using qv::testing::kDivided;
 using qv::testing::kFemale;
 using qv::testing::kInfo;
 using qv::testing::kMale;
 using qv::testing::kWelcome;
+using qv::testing::TestSession;
 using Row = TestSession::Row;
 
 namespace {
@@ -292,7 +293,11 @@ TEST(Division, AStudentPinnedOutsideTheClassesIsListedButNeitherCountedNorViewed
     }
     s.view("5");
     EXPECT_EQ(s.classGrid.rowCount(), 0) << "5 is beyond the class count";
-    EXPECT_EQ(s.dialogs.messages().size(), 1u);
+    // One message after the division says so (the pins are checked apart), one for the view.
+    ASSERT_EQ(s.dialogs.messages().size(), 2u);
+    const std::string said = text::gbkToUtf8(s.dialogs.messages()[0].text);
+    EXPECT_NE(said.find("学号 1002"), std::string::npos) << said;
+    EXPECT_NE(said.find("班级 5 不在 1 到 3 之间"), std::string::npos) << said;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -308,15 +313,81 @@ TEST(DivisionStatistics, TheExampleLinesByteForByte) {
     EXPECT_EQ(s.statistics.text(), kExampleLine + zeroLine(2));
 }
 
-TEST(DivisionStatistics, AnEmptyDivisionGivesZeroLinesForTwoClasses) {
+TEST(Division, NothingImportedIsRefusedAndTheSavedDivisionStays) {
     TestSession s;
-    s.divisionGrid.insertRow(0);  // left from an earlier division
-    s.statistics.setText("old");
-    s.divide(std::nullopt);
-    EXPECT_EQ(s.statistics.text(), zeroLine(1) + zeroLine(2));
-    EXPECT_EQ(s.divisionGrid.rowCount(), 0);
-    EXPECT_TRUE(s.tableRows().empty());
-    EXPECT_EQ(s.status.text(), kDivided);
+    for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+    s.divide("2");
+    const auto saved = s.tableRows();
+    const auto shown = TestSession::rowsOf(s.divisionGrid);
+    const std::string statistics = s.statistics.text();
+    s.working.deleteAllRows();  // a new start: nothing imported yet
+    s.dialogs.shown.clear();
+
+    s.divide("3");
+
+    ASSERT_EQ(s.dialogs.messages().size(), 1u);
+    EXPECT_NE(text::gbkToUtf8(s.dialogs.messages()[0].text).find("请先点击“导入学生名册”"),
+              std::string::npos);
+    EXPECT_EQ(s.tableRows(), saved);
+    EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), shown);
+    EXPECT_EQ(s.statistics.text(), statistics);
+    EXPECT_EQ(s.session.requestedClassCount, 2);
+}
+
+TEST(Division, AClassCountAboveTheMostRowsIsRefusedAndNothingChanges) {
+    struct Case {
+        const char* typed;
+        bool refused;
+    };
+    for (const Case c : {Case{"65535", false}, Case{"65536", true}, Case{"2000000000", true}}) {
+        SCOPED_TRACE(c.typed);
+        TestSession s;
+        for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+        s.divide("2");
+        const auto saved = s.tableRows();
+        s.dialogs.shown.clear();
+        s.divide(c.typed);
+        if (!c.refused) {
+            EXPECT_TRUE(s.dialogs.messages().empty());
+            EXPECT_EQ(s.session.classCount, 65535);
+            continue;
+        }
+        ASSERT_EQ(s.dialogs.messages().size(), 1u);
+        EXPECT_NE(
+            text::gbkToUtf8(s.dialogs.messages()[0].text).find("请输入 2 到 65535 之间的整数"),
+            std::string::npos);
+        EXPECT_EQ(s.tableRows(), saved);
+        EXPECT_EQ(s.session.classCount, 2);
+        EXPECT_EQ(s.session.requestedClassCount, 2);
+        EXPECT_EQ(s.classCountBox.text(), "2");
+    }
+}
+
+TEST(Division, ANewDivisionClearsTheClassGrid) {
+    TestSession s;
+    for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n);
+    s.divide("2");
+    s.view("1");
+    ASSERT_EQ(s.classGrid.rowCount(), 2);
+    s.divide("3");
+    EXPECT_EQ(s.classGrid.rowCount(), 0);
+}
+
+TEST(Division, PinsThatNameNobodyAreListedOnce) {
+    TestSession s;
+    for (const char* n : {"1001", "1002"}) s.addStudent(n);
+    s.writePins("[zd]\na=1001\na1=2\nb=9999\nb1=1\n");
+    s.divide("2");
+    ASSERT_EQ(s.dialogs.messages().size(), 1u);
+    const std::string said = text::gbkToUtf8(s.dialogs.messages()[0].text);
+    EXPECT_NE(said.find("b  学号 9999：名册中没有这个学号"), std::string::npos) << said;
+    EXPECT_EQ(said.find("1001"), std::string::npos) << "a working pin is not listed";
+    EXPECT_EQ(s.tableClasses(), (std::vector<int32_t>{2, 2}));
+
+    TestSession quiet;  // no pins file at all: nothing to say
+    quiet.addStudent("1001");
+    quiet.divide("2");
+    EXPECT_TRUE(quiet.dialogs.messages().empty());
 }
 
 TEST(DivisionStatistics, MoreClassesThanStudentsGiveZeroLinesInClassOrder) {
@@ -381,7 +452,7 @@ TEST(DivisionStatistics, AveragesAreCutToTwoDecimals) {
     }
 }
 
-TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
+TEST(DivisionStatistics, OnlyExactSexTextsAreCountedAsBoysOrGirlsButTheTotalHasEveryStudent) {
     TestSession s;
     s.addStudent({"1", "a", kMale + " ", "90", "0", "0", "90"});
     s.addStudent({"2", "b", kMale, "80", "0", "0", "80"});
@@ -391,11 +462,11 @@ TEST(DivisionStatistics, OnlyExactSexTextsAreCountedButEveryStudentIsAveraged) {
     s.divide("2");
     const std::string& box = s.statistics.text();
     EXPECT_EQ(figureAfter(box, kAverage1), "75");
-    // 男生人数1  女生人数1       共2人
+    // 男生人数1  女生人数1       共4人: 共 always equals the class's rows in the grid.
     EXPECT_NE(box.find("\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD"
                        "1  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD"
                        "1       \xB9\xB2"
-                       "2\xC8\xCB\r\n"),
+                       "4\xC8\xCB\r\n"),
               std::string::npos);
 }
 
@@ -413,21 +484,22 @@ TEST(DivisionStatistics, TotalAverageIsTheAverageOfTheTotalField) {
 struct FailureCase {
     const char* what;
     void (*breakTable)(const fs::path& table);
+    std::string message;  // how the message starts
 };
 
 TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
     const FailureCase cases[] = {
         {"the temporary file is a non-empty folder",
          [](const fs::path& table) {
-             fs::path temp = table;
-             temp += ".tmp";
-             fs::create_directories(temp / "inside");
-         }},
+             fs::create_directories(platform::temporaryPathFor(table) / "inside");
+         },
+         kCannotSave + "\r\n"},
         {"the table is a folder",
          [](const fs::path& table) {
              fs::remove(table);
              fs::create_directories(table / "inside");
-         }},
+         },
+         text::utf8ToGbk("无法读取数据文件 ")},
     };
     for (const auto& c : cases) {
         for (bool afterADivision : {false, true}) {
@@ -449,7 +521,8 @@ TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
 
             const auto messages = s.dialogs.messages();
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, kCannotSave);
+            EXPECT_EQ(messages[0].text.rfind(c.message, 0), 0u)
+                << text::gbkToUtf8(messages[0].text);
             EXPECT_EQ(messages[0].caption, kInfo);
             EXPECT_EQ(s.status.text(), statusBefore);
             EXPECT_EQ(s.status.text(), afterADivision ? kDivided : kWelcome);
@@ -472,8 +545,7 @@ TEST(Division, ADivisionThatCannotBeSavedIsReportedAndChangesNothing) {
 TEST(Division, WorksAgainOnceTheTableCanBeWritten) {
     TestSession s;
     for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
-    fs::path temp = s.session.paths.division();
-    temp += ".tmp";
+    const fs::path temp = platform::temporaryPathFor(s.session.paths.division());
     fs::create_directories(temp / "inside");
     s.divide("3");
     ASSERT_EQ(s.dialogs.messages().size(), 1u);

@@ -24,7 +24,8 @@ const std::string kExported = "\xB5\xBC\xB3\xF6\xCD\xEA\xB1\xCF\xA3\xA1";
 void addRow(Grid& g, const Strings& cells) {
     const int32_t r = g.rowCount();
     g.insertRow(r);
-    for (std::size_t c = 0; c < cells.size(); ++c) g.setCellText(r, static_cast<int32_t>(c), cells[c]);
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        g.setCellText(r, static_cast<int32_t>(c), cells[c]);
 }
 
 // The first sheet as our reader sees it; every cell must be a text cell, or a blank one
@@ -48,7 +49,6 @@ Table readBack(const std::filesystem::path& file) {
     }
     return out;
 }
-
 
 TEST(Export, TheDivisionGridAsTextCellsInItsCurrentOrder) {
     TestSession ts;
@@ -117,14 +117,17 @@ TEST(Export, AFileThatCannotBeWrittenIsReportedAndNothingIsDamaged) {
     addRow(ts.divisionGrid, {"1", "a", "b", "1", "2", "3", "4", "5"});
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     platform::writeWholeFile(ts.dir / "keep.xls", old);
-    std::filesystem::create_directories(ts.dir / "keep.xls.tmp" / "busy");  // the write fails
-    const std::filesystem::path targets[] = {ts.dir / "missing-folder" / "x.xls", ts.dir / "keep.xls"};
+    std::filesystem::create_directories(ts.dir / "keep.xls.quorvel-tmp" /
+                                        "busy");  // the write fails
+    const std::filesystem::path targets[] = {ts.dir / "missing-folder" / "x.xls",
+                                             ts.dir / "keep.xls"};
     for (const auto& target : targets) {
         ts.status.setText("before");
         ts.dialogs.files.push_back(target);
         commands::exportDivisionGrid(ts.session);
         ASSERT_FALSE(ts.dialogs.messages().empty()) << target;
-        EXPECT_EQ(ts.dialogs.messages().back().text.rfind("\xB5\xBC\xB3\xF6\xCA\xA7\xB0\xDC", 0), 0u)
+        EXPECT_EQ(ts.dialogs.messages().back().text.rfind("\xB5\xBC\xB3\xF6\xCA\xA7\xB0\xDC", 0),
+                  0u)
             << "the message says the export failed";
         EXPECT_EQ(ts.status.text(), "before") << "no 导出完毕！ after a failure";
     }

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "import/import_window.h"
+#include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
 #include "support/test_session.h"
 #include "ui/commands.h"
+#include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
+#include "xls/workbook_file.h"
 
 using namespace qv;
 using qv::testing::TestSession;
@@ -17,10 +20,13 @@ using Strings = std::vector<std::string>;
 namespace {
 
 const std::string kBoy = "\xC4\xD0", kGirl = "\xC5\xAE";
-const Strings kTitles = {"\xD1\xA7\xBA\xC5", "\xD0\xD5\xC3\xFB", "\xD0\xD4\xB1\xF0",
+const Strings kTitles = {"\xD1\xA7\xBA\xC5",
+                         "\xD0\xD5\xC3\xFB",
+                         "\xD0\xD4\xB1\xF0",
                          "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB",
                          "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE",
-                         "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD", "\xD7\xDC\xB7\xD6"};
+                         "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD",
+                         "\xD7\xDC\xB7\xD6"};
 const std::string kRemark = "\xB1\xB8\xD7\xA2";  // 备注
 
 struct FakeWindow : ImportWindowControls {
@@ -54,8 +60,12 @@ struct Window {
 
 using Cells = std::vector<std::vector<xls::OutCell>>;
 
-xls::OutCell t(const std::string& s) { return xls::OutCell::makeText(s); }
-xls::OutCell n(double v) { return xls::OutCell::makeNumber(v); }
+xls::OutCell t(const std::string& s) {
+    return xls::OutCell::makeText(s);
+}
+xls::OutCell n(double v) {
+    return xls::OutCell::makeNumber(v);
+}
 
 std::vector<xls::OutCell> titleRow(const Strings& titles) {
     std::vector<xls::OutCell> row;
@@ -92,9 +102,10 @@ TEST(Import, ATemplateWorkbookOfThreeStudents) {
     TestSession ts;
     ts.divisionGrid.insertRow(0);
     ts.statistics.setText("old statistics");
-    const auto book = rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
-                                      {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
-                                      {t("003"), t("C"), t(kBoy), n(82), n(72), n(85.5), n(239.5)}});
+    const auto book =
+        rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
+                        {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
+                        {t("003"), t("C"), t(kBoy), n(82), n(72), n(85.5), n(239.5)}});
     ts.dialogs.files.push_back(book);
     Window w(ts.session);
     runImport(ts, w, [&] {
@@ -115,18 +126,21 @@ TEST(Import, ATemplateWorkbookOfThreeStudents) {
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].kind, "okCancel");
     EXPECT_EQ(msgs[0].caption, "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6");
-    EXPECT_EQ(msgs[0].text,
-              "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6\xA3\xA1\xB9\xB2\xB5\xBC\xC8\xEB\xBC\xC7\xC2\xBC\xA3\xBA"
-              "3"
-              "\xCC\xF5\xA3\xAC\xBF\xC9\xD2\xD4\xB5\xE3\xBB\xF7\xC1\xA2\xBC\xB4\xB7\xD6\xB0\xE0\xB0\xB4"
-              "\xC5\xA5\xBD\xF8\xD0\xD0\xB7\xD6\xB0\xE0\xC1\xCB\xA1\xA3");
+    EXPECT_EQ(
+        msgs[0].text,
+        "\xB5\xBC\xC8\xEB\xB3\xC9\xB9\xA6\xA3\xA1\xB9\xB2\xB5\xBC\xC8\xEB\xBC\xC7\xC2\xBC\xA3\xBA"
+        "3"
+        "\xCC\xF5\xA3\xAC\xBF\xC9\xD2\xD4\xB5\xE3\xBB\xF7\xC1\xA2\xBC\xB4\xB7\xD6\xB0\xE0\xB0\xB4"
+        "\xC5\xA5\xBD\xF8\xD0\xD0\xB7\xD6\xB0\xE0\xC1\xCB\xA1\xA3");
     EXPECT_TRUE(w.window.closed);
     EXPECT_TRUE(w.window.startEnabled);
     EXPECT_TRUE(w.window.blocks);
-    EXPECT_EQ(w.window.positions, (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
+    EXPECT_EQ(w.window.positions,
+              (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
     EXPECT_EQ(w.window.pausedMs, 1000);
     EXPECT_EQ(w.caption.text(),
-              "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1\xAD\xA1\xAD");
+              "\xD5\xFD\xD4\xDA\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xA1"
+              "\xAD\xA1\xAD");
 
     const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 3u);
@@ -161,17 +175,99 @@ TEST(Import, UncheckedAndUnknownColumnsAreNotWritten) {
     EXPECT_EQ(ts.dialogs.messages().size(), 1u) << "the unknown title causes no message";
 }
 
-TEST(Import, LeavingTheWindowEmptiesEverything) {
+// What an import that does not run leaves alone: every table file and every control.
+struct Snapshot {
+    std::vector<uint8_t> roster, ranked, division;
+    std::vector<Strings> working, divisionGrid, classGrid;
+    std::string statistics, status;
+
+    explicit Snapshot(const TestSession& ts) {
+        platform::readWholeFile(ts.session.paths.roster(), roster);
+        platform::readWholeFile(ts.session.paths.ranked(), ranked);
+        platform::readWholeFile(ts.session.paths.division(), division);
+        working = TestSession::rowsOf(ts.working);
+        divisionGrid = TestSession::rowsOf(ts.divisionGrid);
+        classGrid = TestSession::rowsOf(ts.classGrid);
+        statistics = ts.statistics.text();
+        status = ts.status.text();
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+// A session after an import, a division and a class view.
+void divided(TestSession& ts) {
+    ts.setRoster({{"1", "A", kBoy, "1", "2", "3", "4"}, {"2", "B", kGirl, "1", "2", "5", "4"}});
+    buildRankedRoster(ts.session);
+    ts.divide("2");
+    ts.view("1");
+    ASSERT_EQ(ts.classGrid.rowCount(), 1);
+    ts.dialogs.shown.clear();
+}
+
+TEST(Import, LeavingTheWindowChangesNothing) {
     TestSession ts;
-    ts.setRoster({{"1", "A", kBoy, "1", "2", "3", "4"}});
-    ts.classGrid.insertRow(0);
+    divided(ts);
+    const Snapshot before(ts);
     Window w(ts.session);
     runImport(ts, w, [] {});  // 退出 right away
-    EXPECT_TRUE(TestSession::records(ts.session.paths.roster()).empty());
-    EXPECT_TRUE(TestSession::records(ts.session.paths.ranked()).empty());
-    EXPECT_EQ(ts.working.rowCount(), 0);
-    EXPECT_EQ(ts.classGrid.rowCount(), 0);
+    EXPECT_TRUE(Snapshot(ts) == before);
     EXPECT_TRUE(ts.dialogs.messages().empty());
+    EXPECT_EQ(ts.session.store.current(), nullptr) << "the roster the window opened was let go";
+}
+
+TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;  // empty: no such file
+    };
+    const Case cases[] = {
+        {"not a workbook", {0x00, 0x01, 'h', 'i'}},  // and no text either (that would be CSV)
+        {"a file that does not exist", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSession ts;
+        divided(ts);
+        const auto file = ts.dir / "notes.xls";
+        if (!c.bytes.empty()) platform::writeWholeFile(file, c.bytes);
+        const Snapshot before(ts);
+        ts.dialogs.files.push_back(file);
+        Window w(ts.session);
+        runImport(ts, w, [&] {
+            w.logic.chooseWorkbook();
+            // The column list shows one empty column, checked; no message yet.
+            ASSERT_EQ(w.columns.count(), 1);
+            EXPECT_EQ(w.columns.itemText(0), "");
+            EXPECT_TRUE(w.columns.checked(0));
+            EXPECT_TRUE(ts.dialogs.messages().empty());
+            w.logic.startImport();
+        });
+        const auto msgs = ts.dialogs.messages();
+        ASSERT_EQ(msgs.size(), 1u) << "no closing message after a failed connection";
+        EXPECT_EQ(msgs[0].kind, "message");
+        // 连接失败, then the reason the reader gives (the same as the command line's cells).
+        EXPECT_EQ(msgs[0].text, "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC\r\n" +
+                                    std::string(xls::describe(xls::readWorkbookFile(file).error)));
+        EXPECT_EQ(msgs[0].caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
+        EXPECT_TRUE(w.window.closed);
+        EXPECT_TRUE(Snapshot(ts) == before);
+    }
+}
+
+TEST(Import, ARosterThatDoesNotStartInColumnA) {
+    TestSession ts;
+    Cells rows = {titleRow(kTitles), {t("1"), t("A"), t(kBoy), n(1), n(2), n(3), n(6)}};
+    for (auto& row : rows) row.insert(row.begin(), xls::OutCell{});  // column A left empty
+    const auto book = writeBook(ts, {{"Sheet1", rows}});
+    ts.dialogs.files.push_back(book);
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        EXPECT_EQ(w.columnTitles(), kTitles) << "titles of B to H, 总分 included";
+        w.logic.startImport();
+    });
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster()),
+              (std::vector<Strings>{{"1", "A", kBoy, "1", "2", "3", "6", ""}}));
 }
 
 TEST(Import, TitlesFromTheFirstSheetRowsFromSheet1) {
@@ -207,13 +303,15 @@ TEST(Import, AWorkbookFromARealSpreadsheetProgram) {
     });
     const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 3u);
-    EXPECT_EQ(roster[0], (Strings{"007", "\xD5\xC5\xC8\xFD", kBoy, "85", "85.5", "90", "260.5", ""}));
+    EXPECT_EQ(roster[0],
+              (Strings{"007", "\xD5\xC5\xC8\xFD", kBoy, "85", "85.5", "90", "260.5", ""}));
     EXPECT_EQ(roster[1][4], "") << "an empty cell imports as empty text";
 }
 
-TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
+TEST(Import, WithoutASheetNamedSheet1TheFirstSheetsRowsAreRead) {
     TestSession ts;
-    const auto book = writeBook(ts, {{"Data", {titleRow(kTitles), {t("7")}}}});
+    const auto book = writeBook(ts, {{"Data", {titleRow(kTitles), {t("7"), t("A"), t(kBoy)}}},
+                                     {"More", {titleRow({"X"}), {t("8")}}}});
     ts.dialogs.files.push_back(book);
     Window w(ts.session);
     runImport(ts, w, [&] {
@@ -221,9 +319,13 @@ TEST(Import, NoSheet1ImportsNothingAndSaysSo) {
         w.logic.startImport();
     });
     ASSERT_EQ(ts.dialogs.messages().size(), 1u);
-    EXPECT_NE(ts.dialogs.messages()[0].text.find("\xA3\xBA" "0\xCC\xF5"), std::string::npos)
-        << "the closing message reports 0";
-    EXPECT_TRUE(TestSession::records(ts.session.paths.roster()).empty());
+    EXPECT_NE(ts.dialogs.messages()[0].text.find("\xA3\xBA"
+                                                 "1\xCC\xF5"),
+              std::string::npos)
+        << "the closing message reports 1";
+    const auto roster = TestSession::records(ts.session.paths.roster());
+    ASSERT_EQ(roster.size(), 1u);
+    EXPECT_EQ(roster[0][0], "7");
 }
 
 TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
@@ -237,29 +339,6 @@ TEST(Import, AnEmptyColumnListStillCountsEveryRow) {
     const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 4u);
     for (const auto& r : roster) EXPECT_EQ(r, Strings(8, ""));
-}
-
-TEST(Import, AFileThatIsNotAWorkbookFailsToConnect) {
-    TestSession ts;
-    // Bytes of no workbook and no text (a text file would be read as CSV).
-    platform::writeWholeFile(ts.dir / "notes.xls", std::vector<uint8_t>{0x00, 0x01, 'h', 'i'});
-    ts.dialogs.files.push_back(ts.dir / "notes.xls");
-    Window w(ts.session);
-    runImport(ts, w, [&] {
-        w.logic.chooseWorkbook();
-        // The column list shows one empty column, checked; no message yet.
-        ASSERT_EQ(w.columns.count(), 1);
-        EXPECT_EQ(w.columns.itemText(0), "");
-        EXPECT_TRUE(w.columns.checked(0));
-        EXPECT_TRUE(ts.dialogs.messages().empty());
-        w.logic.startImport();
-    });
-    const auto msgs = ts.dialogs.messages();
-    ASSERT_EQ(msgs.size(), 1u) << "no closing message after a failed connection";
-    EXPECT_EQ(msgs[0].kind, "message");
-    EXPECT_EQ(msgs[0].text, "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC");
-    EXPECT_EQ(msgs[0].caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
-    EXPECT_TRUE(w.window.closed);
 }
 
 TEST(Import, CancellingTheFileDialogKeepsThePath) {
@@ -341,16 +420,22 @@ TEST(ValueText, CellsAsText) {
         c.boolean = b;
         return c;
     };
-    const std::string ymd = "2024\xC4\xEA" "3\xD4\xC2" "5\xC8\xD5";  // 2024年3月5日
-    const double day = 45356;                                          // 2024-03-05
+    const std::string ymd =
+        "2024\xC4\xEA"
+        "3\xD4\xC2"
+        "5\xC8\xD5";           // 2024年3月5日
+    const double day = 45356;  // 2024-03-05
     const std::pair<xls::Cell, std::string> cases[] = {
         {cell(xls::CellKind::Text, 0, "007"), "007"},
         {cell(xls::CellKind::Number, 85), "85"},
         {cell(xls::CellKind::Number, 85.5), "85.5"},
         {cell(xls::CellKind::Date, day), ymd},
         {cell(xls::CellKind::Date, day + 0.5), ymd + "12\xCA\xB1"},
-        {cell(xls::CellKind::Date, day + 0.5 + 120.0 / 86400), ymd + "12\xCA\xB1" "2\xB7\xD6"},
-        {cell(xls::CellKind::Date, day + 7.0 / 86400), ymd + "0\xCA\xB1" "0\xB7\xD6" "7\xC3\xEB"},
+        {cell(xls::CellKind::Date, day + 0.5 + 120.0 / 86400), ymd + "12\xCA\xB1"
+                                                                     "2\xB7\xD6"},
+        {cell(xls::CellKind::Date, day + 7.0 / 86400), ymd + "0\xCA\xB1"
+                                                             "0\xB7\xD6"
+                                                             "7\xC3\xEB"},
         {cell(xls::CellKind::Bool, 0, {}, true), "\xD5\xE6"},
         {cell(xls::CellKind::Bool, 0, {}, false), "\xBC\xD9"},
         {cell(xls::CellKind::Error), ""},
@@ -360,9 +445,9 @@ TEST(ValueText, CellsAsText) {
 }
 
 TEST(ValueText, ColumnLetters) {
-    const std::pair<int, std::string> cases[] = {{1, "a"},  {26, "z"},  {27, "aa"}, {52, "az"},
-                                                 {53, "ba"}, {60, "bh"}, {61, ""},   {0, ""},
-                                                 {-1, ""}};
+    const std::pair<int, std::string> cases[] = {{1, "a"},   {26, "z"},  {27, "aa"},
+                                                 {52, "az"}, {53, "ba"}, {60, "bh"},
+                                                 {61, ""},   {0, ""},    {-1, ""}};
     for (const auto& [n, letters] : cases) EXPECT_EQ(columnLetters(n), letters) << n;
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "import/ranked_roster.h"
+#include "support/failing_writes.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 
 using namespace qv;
 using qv::testing::TestSession;
@@ -68,17 +70,14 @@ TEST(RankedRoster, OneSexOnlyAndEmpty) {
 TEST(RankedRoster, SexWordsAndScores) {
     TestSession t;
     t.setRoster({
-        student("boy-word", kBoy + "\xC9\xFA", "50"),   // 男生
+        student("boy-word", kBoy + "\xC9\xFA", "50"),    // 男生
         student("girl-word", kGirl + "\xC9\xFA", "50"),  // 女生
         student("nan", "\xC4\xCF", "40"),                // 南 reads like 男
         student("lv", "\xC2\xC0", "40"),                 // 吕 reads like 女 (n/l)
-        student("M", "M", "99"),
-        student("blank", " " + kBoy, "99"),
-        student("empty", "", "99"),
+        student("M", "M", "99"), student("blank", " " + kBoy, "99"), student("empty", "", "99"),
         student("90", kBoy, "90"),
         student("90.0", kBoy, "90.0"),  // equal to 90: the later one first
-        student("85.2", kBoy, "85.2"),
-        student("85.7", kBoy, "85.7"),
+        student("85.2", kBoy, "85.2"), student("85.7", kBoy, "85.7"),
         student("absent", kBoy, "\xC8\xB1\xBF\xBC"),  // 缺考 ranks as 0
     });
     buildRankedRoster(t.session);
@@ -92,8 +91,7 @@ TEST(RankedRoster, TruncatesScoresIntoTheRankedTable) {
     TestSession t;
     t.setRoster({{"1", "n", kBoy, "89.5", "-2.5", "85.9", "\xA3\xB9\xA3\xB0"}});  // 总分 ９０
     buildRankedRoster(t.session);
-    EXPECT_EQ(TestSession::rowsOf(t.working)[0],
-              (Strings{"1", "n", kBoy, "89", "-2", "85", "90"}));
+    EXPECT_EQ(TestSession::rowsOf(t.working)[0], (Strings{"1", "n", kBoy, "89", "-2", "85", "90"}));
 }
 
 TEST(RankedRoster, ARosterThatDoesNotOpenGivesAnEmptyGrid) {
@@ -106,33 +104,61 @@ TEST(RankedRoster, ARosterThatDoesNotOpenGivesAnEmptyGrid) {
     EXPECT_TRUE(TestSession::records(t.session.paths.ranked()).empty());
 }
 
-TEST(RankedRoster, ARankedTableThatCannotBeWrittenKeepsItsContent) {
+TEST(RankedRoster, ARankedTableThatCannotBeSavedIsReportedAndNothingIsDivided) {
     TestSession t;
     t.setRoster({student("old", kBoy, "70")});
     buildRankedRoster(t.session);
     t.setRoster({student("b", kBoy, "60"), student("g", kGirl, "65")});
-    // A folder where the replacement file would go: every write-back of the table fails.
-    std::filesystem::create_directories(t.dir / "banji.edb.tmp" / "x");
-    buildRankedRoster(t.session);
-    EXPECT_EQ(ids(TestSession::records(t.session.paths.ranked())), (Strings{"old"}));
-    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"old"}))
-        << "the grid shows what the table holds";
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(qv::platform::readWholeFile(t.session.paths.ranked(), before));
+    {
+        qv::testing::FailingWrites fullDisk(qv::platform::WriteError::DiskFull);
+        buildRankedRoster(t.session);
+        EXPECT_EQ(fullDisk.writesTo("banji.edb"), 1) << "boys and girls go to disk in one write";
+    }
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(qv::platform::readWholeFile(t.session.paths.ranked(), after));
+    EXPECT_EQ(after, before) << "the ranked table is whole: the old one";
+    EXPECT_EQ(t.working.rowCount(), 0) << "no student of the old table is taken for the new roster";
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    const std::string said = qv::text::gbkToUtf8(t.dialogs.messages()[0].text);
+    EXPECT_NE(said.find("无法保存"), std::string::npos) << said;
+    EXPECT_NE(said.find("磁盘空间已满"), std::string::npos) << said;
 
-    // A damaged ranked table opens nowhere: nothing is written and the grid ends empty.
-    std::filesystem::remove_all(t.dir / "banji.edb.tmp");
-    qv::platform::writeWholeFile(t.session.paths.ranked(), std::vector<uint8_t>{1, 2, 3});
+    // So the next division is refused instead of dealing out last year's students.
+    t.dialogs.shown.clear();
+    t.divide("2");
+    EXPECT_EQ(t.dialogs.messages().size(), 1u);
+    EXPECT_TRUE(t.tableRows().empty());
+
+    // Once the disk has room again the build saves both sexes.
     buildRankedRoster(t.session);
-    EXPECT_EQ(t.working.rowCount(), 0);
+    EXPECT_EQ(ids(TestSession::records(t.session.paths.ranked())), (Strings{"b", "g"}));
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"b", "g"}));
 }
 
-TEST(RankedRoster, TheImportWindowsOpenRosterIsUsedAsTheCurrentTable) {
+TEST(RankedRoster, StudentsOfNeitherSexAreNamedOnce) {
     TestSession t;
-    t.setRoster({student("1", kBoy, "70"), student("2", kGirl, "80")});
-    ASSERT_TRUE(t.session.store.open(t.session.paths.roster()));  // left open, as the window does
+    std::vector<TestSession::Row> roster = {student("1", kBoy, "70"), student("2", "", "80"),
+                                            student("3", "M", "60"), student("4", kGirl, "90")};
+    for (int i = 0; i < 11; ++i)
+        roster.push_back(student("x" + std::to_string(i), " " + kBoy, "1"));
+    t.setRoster(roster);
     buildRankedRoster(t.session);
-    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"1", "2"}));
-    EXPECT_EQ(t.session.store.current(), nullptr);
-    EXPECT_TRUE(t.session.store.open(t.session.paths.roster())) << "the build closed it";
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), (Strings{"1", "4"}))
+        << "the ranking is unchanged";
+    ASSERT_EQ(t.dialogs.messages().size(), 1u);
+    const std::string said = qv::text::gbkToUtf8(t.dialogs.messages()[0].text);
+    EXPECT_NE(said.find("有 13 名学生"), std::string::npos) << said;
+    for (const char* named : {"\r\n2  ", "\r\n3  ", "\r\nx7  "})
+        EXPECT_NE(said.find(named), std::string::npos) << named;
+    EXPECT_EQ(said.find("x8"), std::string::npos) << "ten are named";
+    EXPECT_EQ(said.find("\r\n1  "), std::string::npos);
+
+    TestSession plain;
+    plain.setRoster({student("1", kBoy, "70"), student("2", kGirl, "80")});
+    buildRankedRoster(plain.session);
+    EXPECT_TRUE(plain.dialogs.messages().empty());
 }
 
 }  // namespace

@@ -18,10 +18,13 @@ namespace {
 // The empty-table layout written out byte by byte from the file format's tables.
 std::vector<uint8_t> expectedImage(const uint8_t created[8], uint32_t next, uint32_t recLen,
                                    const char* types) {
-    const char* names[8] = {"\xD1\xA7\xBA\xC5", "\xD0\xD5\xC3\xFB", "\xD0\xD4\xB1\xF0",
+    const char* names[8] = {"\xD1\xA7\xBA\xC5",
+                            "\xD0\xD5\xC3\xFB",
+                            "\xD0\xD4\xB1\xF0",
                             "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB",
                             "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE",
-                            "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD", "\xD7\xDC\xB7\xD6",
+                            "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD",
+                            "\xD7\xDC\xB7\xD6",
                             "\xB0\xE0\xBC\xB6"};
     std::vector<uint8_t> b(692, 0);
     auto le = [&](std::size_t at, uint32_t v) {
@@ -92,8 +95,8 @@ TEST(Tables, ValueConversionsOnWrite) {
     ASSERT_TRUE(t->writeText(3, "A" + eleven));  // never half a character
     EXPECT_EQ(t->readText(3), ("A" + eleven).substr(0, 19));
     // Integers: a real is truncated toward zero.
-    const std::pair<double, int32_t> reals[] = {{89.5, 89}, {89.99, 89}, {-0.5, 0}, {-2.5, -2},
-                                                {-3.7, -3}};
+    const std::pair<double, int32_t> reals[] = {
+        {89.5, 89}, {89.99, 89}, {-0.5, 0}, {-2.5, -2}, {-3.7, -3}};
     for (auto [in, out] : reals) {
         ASSERT_TRUE(t->writeNumber(4, in));
         EXPECT_EQ(t->readInt(4), out) << in;
@@ -163,7 +166,12 @@ TEST(Tables, DamagedFilesDoNotOpen) {
         {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
         {"descriptors cut", std::vector<uint8_t>(good.begin(), good.begin() + 400)},
         {"last record cut", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"extra byte", [&] { auto b = good; b.push_back(0); return b; }()},
+        {"extra byte",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }()},
         {"magic", with(0, 0x42444558)},
         {"version", with(4, 0x00020000)},
         {"record count too high", with(16, 3)},
@@ -178,7 +186,12 @@ TEST(Tables, DamagedFilesDoNotOpen) {
         {"field past record", with(116 + 72 * 7 + 24, 82)},
         {"fields overlap", with(116 + 72 * 1 + 24, 10)},
         {"field over record number", with(116 + 24, 0)},
-        {"name without end", [&] { auto b = good; std::memset(b.data() + 116, 'A', 20); return b; }()},
+        {"name without end",
+         [&] {
+             auto b = good;
+             std::memset(b.data() + 116, 'A', 20);
+             return b;
+         }()},
     };
     for (const auto& [what, bytes] : bad) EXPECT_FALSE(Table::fromBytes(bytes)) << what;
 }
@@ -259,8 +272,8 @@ TEST(TableStore, AFailedWriteReportsAndKeepsTheFile) {
     ASSERT_TRUE(store.open(path));
     store.current()->appendBlankRecord();
     // A folder where the temporary file would go makes the write fail, even for root.
-    std::filesystem::create_directory(dir / "fenban.edb.tmp");
-    std::filesystem::create_directory(dir / "fenban.edb.tmp" / "x");
+    std::filesystem::create_directory(dir / "fenban.edb.quorvel-tmp");
+    std::filesystem::create_directory(dir / "fenban.edb.quorvel-tmp" / "x");
     EXPECT_FALSE(store.close());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(qv::platform::readWholeFile(path, bytes));
