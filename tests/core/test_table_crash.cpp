@@ -1,34 +1,44 @@
-// A table rewritten at close survives the process being killed at any moment: afterwards
-// the file holds either the old table or the new one, and it opens.
+// A process killed at any step of its writes leaves every table whole: for a single table
+// rewritten again and again, and for a whole command-line job of import, division and export,
+// where each table (and the exported workbook) is byte for byte either what it was before the
+// job or what the job writes. The child stops at each step and waits, so every kill lands
+// exactly at the step the test chose.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <random>
-#include <thread>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "support/stepped_child.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "tables/store.h"
+#include "text/codec.h"
+#include "xls/biff_writer.h"
 
+namespace fs = std::filesystem;
 using namespace qv::tables;
+using qv::testing::SteppedChild;
+using qv::testing::TempDir;
 
 namespace {
 
-// Keeps rewriting the table: all records removed, then `records` appended, each carrying
-// the generation number in every integer field, so a mix of two writes would show.
-[[noreturn]] void rewriteForever(const std::filesystem::path& path, int records) {
-    for (int32_t generation = 1;; ++generation) {
+constexpr int kGenerations = 4;
+constexpr int kRecords = 5000;
+
+// Rewrites the table kGenerations times: all records removed, then about kRecords appended,
+// each carrying the generation number in every integer field, so a mix of two writes shows.
+void rewrite(const fs::path& path) {
+    for (int32_t generation = 1; generation <= kGenerations; ++generation) {
         TableStore store;
         if (!store.open(path)) _exit(3);
         Table& t = *store.current();
         t.removeAllRecords();
-        const int n = records + generation % 7;
+        const int n = kRecords + generation % 7;
         for (int i = 0; i < n; ++i) {
             t.appendBlankRecord();
             t.writeText(1, std::to_string(generation));
@@ -38,37 +48,172 @@ namespace {
     }
 }
 
-TEST(TableCrashSafety, KilledWhileRewritingLeavesAWholeTable) {
-    qv::testing::TempDir dir;
+// The generation the table holds (0: the first, empty table); fails the test on any mix.
+int generationOf(const fs::path& path) {
+    TableStore store;
+    EXPECT_TRUE(store.open(path));
+    if (!store.current()) return -1;
+    Table& t = *store.current();
+    if (t.recordCount() == 0) return 0;
+    t.goFirst();
+    const std::string generation = t.readText(1);
+    const int32_t g = std::stoi(generation);
+    EXPECT_EQ(t.recordCount(), kRecords + g % 7);
+    for (; !t.pastLast(); t.goNext()) {
+        if (t.readText(1) != generation) return -1;
+        for (int f = 4; f <= 8; ++f)
+            if (t.readInt(f) != g) return -1;
+    }
+    return g;
+}
+
+TEST(TableCrashSafety, KilledAtEveryStepOfRewritesLeavesAWholeTable) {
+    TempDir dir;
     const auto path = dir / "fenban.edb";
     ASSERT_TRUE(qv::platform::writeWholeFile(path, emptyTableImage(TableKind::Division)));
-    std::mt19937 rng(12345);
-    int sawRewrites = 0;
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) rewriteForever(path, 5000);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+    int steps = 0;
+    {
+        SteppedChild whole([&] { rewrite(path); });
+        ASSERT_EQ(whole.finish(), 0);
+        steps = whole.stepsToEnd();
+        ASSERT_EQ(generationOf(path), kGenerations);
+    }
+    ASSERT_GT(steps, 4 * kGenerations) << "each rewrite takes several steps";
 
-        TableStore store;
-        ASSERT_TRUE(store.open(path)) << "round " << round;
-        Table& t = *store.current();
-        if (t.recordCount() == 0) continue;  // still the first, empty table
-        ++sawRewrites;
-        t.goFirst();
-        const std::string generation = t.readText(1);
-        const int32_t g = std::stoi(generation);
-        EXPECT_EQ(t.recordCount(), 5000 + g % 7);
-        for (; !t.pastLast(); t.goNext()) {
-            ASSERT_EQ(t.readText(1), generation);
-            for (int f = 4; f <= 8; ++f) ASSERT_EQ(t.readInt(f), g);
+    std::map<int, int> seen;  // generation found -> kills
+    int midWrite = 0;         // kills that left a temporary file behind
+    for (int stop = 1; stop <= steps; ++stop) {
+        SCOPED_TRACE("killed at step " + std::to_string(stop) + " of " + std::to_string(steps));
+        ASSERT_TRUE(qv::platform::writeWholeFile(path, emptyTableImage(TableKind::Division)));
+        SteppedChild child([&] { rewrite(path); });
+        for (int k = 0; k < stop; ++k) ASSERT_TRUE(child.nextStep());
+        ASSERT_TRUE(child.kill());
+        const int g = generationOf(path);
+        ASSERT_GE(g, 0) << "the table is a mix of two writes";
+        ++seen[g];
+        if (fs::exists(qv::platform::temporaryPathFor(path))) ++midWrite;
+        qv::platform::removeLeftoverTemporaries(dir.path());
+        EXPECT_FALSE(fs::exists(qv::platform::temporaryPathFor(path)));
+    }
+    // The kills were spread over the whole run: every generation was met, and some kills
+    // came in the middle of a write.
+    for (int g = 0; g <= kGenerations; ++g) EXPECT_GT(seen[g], 0) << "generation " << g;
+    EXPECT_GT(midWrite, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The command-line job
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    std::vector<uint8_t> b;
+    if (!qv::platform::readWholeFile(p, b)) b.clear();
+    return b;
+}
+
+// A roster workbook of `students` rows in the template's layout; `seed` varies the scores.
+void writeRoster(const fs::path& file, int students, int seed) {
+    qv::xls::OutSheet sheet{"Sheet1", {}};
+    std::vector<qv::xls::OutCell> titles;
+    for (const char* t : {"学号", "姓名", "性别", "指标分数一", "指标分数二", "指标分数三", "总分"})
+        titles.push_back(qv::xls::OutCell::makeText(qv::text::utf8ToGbk(t)));
+    sheet.rows.push_back(titles);
+    for (int i = 0; i < students; ++i) {
+        const int s = (i * 37 + seed * 11) % 90 + 10;
+        sheet.rows.push_back(
+            {qv::xls::OutCell::makeText(std::to_string(100000 + seed * 10000 + i)),
+             qv::xls::OutCell::makeText(qv::text::utf8ToGbk("学生") + std::to_string(i)),
+             qv::xls::OutCell::makeText(qv::text::utf8ToGbk(i % 3 ? "男" : "女")),
+             qv::xls::OutCell::makeNumber(s), qv::xls::OutCell::makeNumber(s / 2),
+             qv::xls::OutCell::makeNumber(s + 0.5), qv::xls::OutCell::makeNumber(2.5 * s)});
+    }
+    const auto book = qv::xls::writeWorkbook({sheet});
+    ASSERT_EQ(book.error, qv::xls::WriteError::None);
+    ASSERT_TRUE(qv::platform::writeWholeFile(file, book.bytes));
+}
+
+const std::vector<std::string> kWatched = {"xinxi.edb", "banji.edb", "fenban.edb", "out.xls"};
+
+std::vector<std::string> jobArgs(const std::vector<std::string>& commands) {
+    std::vector<std::string> args = {QV_CLI, "--dir", ".", "--pins", "none.ini"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    return args;
+}
+
+int runToEnd(const fs::path& dir, const std::vector<std::string>& commands, int* steps = nullptr) {
+    SteppedChild child(jobArgs(commands), dir);
+    const int code = child.finish();
+    if (steps) *steps = child.stepsToEnd();
+    return code;
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+TEST(TableCrashSafety, AJobKilledAtAnyStepLeavesEachFileBeforeOrAfter) {
+    TempDir root;
+    const fs::path start = root / "start";
+    fs::create_directories(start);
+    // Last year's work: a roster, its ranked table, a division and an export.
+    writeRoster(start / "old.xls", 1500, 1);
+    writeRoster(start / "roster.xls", 3000, 2);
+    ASSERT_EQ(runToEnd(start, {"import", "old.xls", "divide", "7", "export", "out.xls"}), 0);
+    const std::vector<std::string> job = {"import", "roster.xls", "divide",
+                                          "50",     "export",     "out.xls"};
+
+    std::map<std::string, std::vector<uint8_t>> before, after;
+    for (const auto& name : kWatched) before[name] = bytesOf(start / name);
+    int steps = 0;
+    {
+        const fs::path done = root / "done";
+        copyFolder(start, done);
+        ASSERT_EQ(runToEnd(done, job, &steps), 0);
+        for (const auto& name : kWatched) {
+            after[name] = bytesOf(done / name);
+            ASSERT_NE(after[name], before[name]) << name << " is changed by the job";
         }
     }
-    EXPECT_GT(sawRewrites, 0) << "no kill landed after a finished rewrite";
+    ASSERT_GT(steps, 20);
+
+    std::map<std::string, std::pair<int, int>> seen;  // name -> kills that found it before, after
+    int leftovers = 0;
+    for (int stop = 1; stop <= steps; ++stop) {
+        SCOPED_TRACE("killed at step " + std::to_string(stop) + " of " + std::to_string(steps));
+        const fs::path dir = root / ("kill" + std::to_string(stop));
+        copyFolder(start, dir);
+        {
+            SteppedChild child(jobArgs(job), dir);
+            for (int k = 0; k < stop; ++k) ASSERT_TRUE(child.nextStep());
+            ASSERT_TRUE(child.kill());
+        }
+        for (const auto& name : kWatched) {
+            const auto now = bytesOf(dir / name);
+            const bool isBefore = now == before[name], isAfter = now == after[name];
+            EXPECT_TRUE(isBefore || isAfter) << name << " is neither the old file nor the new one";
+            (isBefore ? seen[name].first : seen[name].second)++;
+        }
+        bool temporary = false;
+        for (const auto& e : fs::directory_iterator(dir))
+            temporary |= qv::platform::isTemporaryName(e.path());
+        leftovers += temporary;
+        // The next start removes what the killed run left, and changes no table.
+        ASSERT_EQ(runToEnd(dir, {"print", "stats"}), 0);
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(qv::platform::isTemporaryName(e.path())) << e.path();
+        for (const auto& name : {"xinxi.edb", "banji.edb", "fenban.edb"}) {
+            const auto now = bytesOf(dir / name);
+            EXPECT_TRUE(now == before[name] || now == after[name]) << name;
+        }
+        fs::remove_all(dir);
+    }
+    // The kills were spread over the whole job: each file was met both old and new, and
+    // some kills came in the middle of a write.
+    for (const auto& name : kWatched) {
+        EXPECT_GT(seen[name].first, 0) << name;
+        EXPECT_GT(seen[name].second, 0) << name;
+    }
+    EXPECT_GT(leftovers, 0);
 }
 
 }  // namespace

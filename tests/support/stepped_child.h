@@ -1,0 +1,122 @@
+// A child process that stops at each of its steps (platform::step) until the test lets it go
+// on, so a crash test can kill it at exactly the step it chooses instead of after a delay.
+// The protocol: the child writes one byte to its OUT channel at each step and waits for one
+// byte on IN; the test reads the byte, then either answers it or kills the child.
+#pragma once
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace qv::testing {
+
+class SteppedChild {
+  public:
+    // Runs `body` in a forked child; it reports its steps through the file layer's channel.
+    explicit SteppedChild(const std::function<void()>& body) {
+        start([&] {
+            platform::setStepChannel(toParent_[1], toChild_[0]);
+            body();
+            _exit(0);
+        });
+    }
+    // Runs the program `argv` in the folder `dir`; the channel goes through QV_STEP_CHANNEL.
+    SteppedChild(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+        start([&] {
+            const std::string channel =
+                std::to_string(toParent_[1]) + "," + std::to_string(toChild_[0]);
+            setenv("QV_STEP_CHANNEL", channel.c_str(), 1);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            // The job's messages are not the test's output.
+            if (const int devNull = open("/dev/null", O_WRONLY); devNull >= 0) {
+                dup2(devNull, 1);
+                dup2(devNull, 2);
+            }
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        });
+    }
+    ~SteppedChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        closeEnds();
+    }
+    SteppedChild(const SteppedChild&) = delete;
+    SteppedChild& operator=(const SteppedChild&) = delete;
+
+    // Lets the child run on to its next step, where it waits; false when it ended instead.
+    bool nextStep() {
+        if (waiting_) {
+            const char go = 'g';
+            if (write(toChild_[1], &go, 1) != 1) return false;
+            waiting_ = false;
+        }
+        char byte;
+        waiting_ = read(toParent_[0], &byte, 1) == 1;
+        return waiting_;
+    }
+    // Kills the child where it stands; true when it was killed, not ended by itself.
+    bool kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+    // Lets the child run to its end; its exit code, -1 when it did not exit normally.
+    int finish() {
+        int steps = 0;
+        while (nextStep()) ++steps;
+        steps_ = steps;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The steps finish() went through.
+    int stepsToEnd() const { return steps_; }
+
+  private:
+    void start(const std::function<void()>& child) {
+        if (pipe(toParent_) != 0 || pipe(toChild_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toParent_[0]);
+            close(toChild_[1]);
+            child();
+            _exit(0);
+        }
+        close(toParent_[1]);
+        close(toChild_[0]);
+        toParent_[1] = toChild_[0] = -1;
+    }
+    void closeEnds() {
+        for (int fd : {toParent_[0], toParent_[1], toChild_[0], toChild_[1]})
+            if (fd >= 0) close(fd);
+        toParent_[0] = toParent_[1] = toChild_[0] = toChild_[1] = -1;
+    }
+
+    int toParent_[2] = {-1, -1};
+    int toChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool waiting_ = false;
+    int steps_ = 0;
+};
+
+}  // namespace qv::testing
+#endif
