@@ -160,7 +160,7 @@ std::string messageLine(std::string_view caption, std::string_view text) {
     const bool hasColon = head.size() >= fullWidthColon.size() &&
                           head.compare(head.size() - fullWidthColon.size(), fullWidthColon.size(),
                                        fullWidthColon) == 0;
-    return head + (hasColon ? "" : ": ") + utf8(text) + "\n";
+    return head + (hasColon ? "" : ": ") + withLfLineEnds(text) + "\n";
 }
 
 // Answers the dialogs from the command line and prints every message box.

@@ -177,7 +177,7 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         int code;
     };
     const Case cases[] = {
-        {"import notes.xls print stats", "信息：连接失败\n", 1},
+        {"import notes.xls print stats", "信息：连接失败\n不是", 1},
         {"view 1 print class", "信息：您输入的班级数字超出了分班范围！\n", 1},
         {"divide 2 print stats", "请先点击“导入学生名册”", 1},
         {"import 学生名册模板.xls divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
@@ -319,7 +319,7 @@ TEST(Cli, BalanceReportAndClassLists) {
 TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
     qv::testing::TempDir dir;
     ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);
-    fs::copy_file(dir / u8"学生名册模板.xls", dir / "roster.xls");
+    fs::copy_file(dir.path() / u8"学生名册模板.xls", dir / "roster.xls");
     const std::string roster = slurp(dir / "roster.xls");
     struct Case {
         const char* what;
