@@ -314,6 +314,8 @@ TEST(Cli, BalanceReportAndClassLists) {
     EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
     EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
     EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
+}
+
 // An import that fails never hands its workbook to a later export, and no export writes over
 // the workbook the session imported from.
 TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
