@@ -197,6 +197,7 @@ class BalanceViewTest : public QObject {
         const QString xls = dir_->filePath(QStringLiteral("report.xls"));
         const QString reportPdf = dir_->filePath(QStringLiteral("report.pdf"));
         const QString listsPdf = dir_->filePath(QStringLiteral("lists.pdf"));
+        dialogs_.shown.clear();  // only what the outputs say counts here
         for (const auto& [button, file] : {std::pair{QStringLiteral("均衡报告到EXCEL"), xls},
                                            std::pair{QStringLiteral("均衡报告到PDF"), reportPdf},
                                            std::pair{QStringLiteral("班级名单到PDF"), listsPdf}}) {
