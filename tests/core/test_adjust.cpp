@@ -170,8 +170,7 @@ TEST_F(Adjust, AFailedWriteLeavesEverythingAsItWasAndSaysSo) {
     const auto grid = rowsOf(divisionGrid);
     const auto statisticsBefore = statistics.text();
     // A folder stands where the temporary file of the replace would go.
-    std::filesystem::path temp = session.paths.division();
-    temp += ".tmp";
+    const std::filesystem::path temp = platform::temporaryPathFor(session.paths.division());
     std::filesystem::create_directories(temp / "inside");
     const bool moved = commands::moveStudents(session, divisionGrid, {0}, 2);
     EXPECT_FALSE(moved);
