@@ -84,8 +84,10 @@ void PinsFile::setPins(const std::vector<Pin>& pins) {
     char letter = 'a';
     for (const Pin& pin : pins) {
         if (pin.studentNumber.empty() || letter > 'v') continue;
-        keys.push_back(std::string(1, letter) + "=" + pin.studentNumber);
-        keys.push_back(std::string(1, letter) + "1=" + text::fromInteger(pin.classNumber));
+        std::string key(1, letter);
+        keys.push_back(key + '=' + pin.studentNumber);
+        key += "1=";
+        keys.push_back(key.append(text::fromInteger(pin.classNumber)));
         ++letter;
     }
     std::size_t header = lines_.size();

@@ -38,6 +38,8 @@ class AdjustActionsTest : public QObject {
         window_ = std::make_unique<MainWindow>(std::move(options));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        // The pins file of this test only, never the machine's.
+        window_->session().paths.pins = qv::app::toPath(dir_->filePath(QStringLiteral("h.ini")));
         qv::MemoryGrid& working = window_->workingGrid()->grid();
         for (int i = 0; i < 6; ++i) {
             working.insertRow(i);
@@ -107,7 +109,6 @@ class AdjustActionsTest : public QObject {
     void pinsWindowWritesWhatTheDivisionReads() {
         openDivided();
         const auto pins = window_->session().paths.pins;
-        std::filesystem::create_directories(pins.parent_path());
         { std::ofstream(pins) << "; kept\r\n[zd]\r\na=101\r\na1=2\r\n"; }
         qv::app::PinsDialog dialog(pins, window_->session().paths.roster(), dialogs_);
         QTableWidget* table = dialog.table();
