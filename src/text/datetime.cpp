@@ -1,5 +1,6 @@
 #include "text/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,9 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
 
 const int64_t kEpoch = daysFromCivil(1899, 12, 30);
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && leap(y) ? 29 : days[m - 1];
@@ -110,16 +113,16 @@ std::optional<DateTime> parseChinese(std::string_view s) {
 }  // namespace
 
 double serialFromDateTime(const DateTime& dt) {
-    const double days =
-        static_cast<double>(daysFromCivil(dt.year, static_cast<unsigned>(dt.month),
-                                          static_cast<unsigned>(dt.day)) -
-                            kEpoch);
+    const double days = static_cast<double>(
+        daysFromCivil(dt.year, static_cast<unsigned>(dt.month), static_cast<unsigned>(dt.day)) -
+        kEpoch);
     const double time = (dt.hour * 3600.0 + dt.minute * 60.0 + dt.second) / 86400.0;
     return days < 0 ? days - time : days + time;
 }
 
 DateTime dateTimeFromSerial(double serial) {
     if (!std::isfinite(serial)) serial = 0;
+    serial = std::clamp(serial, -0x1p40, 0x1p40);  // keeps the day number in range of int64_t
     double day = std::trunc(serial);
     int64_t seconds = std::llround(std::fabs(serial - day) * 86400.0);
     if (seconds >= 86400) {  // rounding reached the next day

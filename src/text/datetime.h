@@ -15,7 +15,10 @@ struct DateTime {
 // The serial of a civil date and time; before 1899-12-30 the time of day counts away from
 // zero (-1.25 is 1899-12-29 06:00), as serial dates do.
 double serialFromDateTime(const DateTime& dt);
-// The civil date and time of a serial, to the nearest second.
+// The serial of 9999-12-31, the last day spreadsheets count.
+inline constexpr double kLastSerialDay = 2958465;
+// The civil date and time of a serial, to the nearest second; serials beyond +-2^40 days are
+// held there (no calendar reaches them).
 DateTime dateTimeFromSerial(double serial);
 
 // Accepts "YYYY-MM-DD" and "YYYY/MM/DD", each optionally followed by " HH:MM" or

@@ -436,6 +436,13 @@ TEST(ValueText, CellsAsText) {
         {cell(xls::CellKind::Date, day + 7.0 / 86400), ymd + "0\xCA\xB1"
                                                              "0\xB7\xD6"
                                                              "7\xC3\xEB"},
+        // Day numbers outside the calendar read as numbers; the last day still reads as a date.
+        {cell(xls::CellKind::Date, 1e20), "1e+20"},
+        {cell(xls::CellKind::Date, -1), "-1"},
+        {cell(xls::CellKind::Date, 2958466), "2958466"},
+        {cell(xls::CellKind::Date, 2958465), "9999\xC4\xEA"
+                                             "12\xD4\xC2"
+                                             "31\xC8\xD5"},
         {cell(xls::CellKind::Bool, 0, {}, true), "\xD5\xE6"},
         {cell(xls::CellKind::Bool, 0, {}, false), "\xBC\xD9"},
         {cell(xls::CellKind::Error), ""},
