@@ -68,7 +68,10 @@ TEST(Files, WritingOverAHiddenFileKeepsItHidden) {
     using Write = bool (*)(const fs::path&, std::span<const uint8_t>);
     const std::pair<const char*, Write> writes[] = {
         {"writeWholeFile", qv::platform::writeWholeFile},
-        {"replaceFileAtomically", qv::platform::replaceFileAtomically},
+        {"replaceFileAtomically",
+         [](const fs::path& path, std::span<const uint8_t> data) {
+             return qv::platform::replaceFileAtomically(path, data);
+         }},
     };
     for (const auto& [what, write] : writes) {
         ASSERT_TRUE(qv::platform::writeWholeFile(p, bytes("old contents")));
