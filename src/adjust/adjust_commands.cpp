@@ -81,49 +81,65 @@ void showChanges(Grid& grid, tables::Table& table, const adjust::Step& step) {
     }
 }
 
-// Writes a step into the division table in one replace, then shows it in both grids and the
-// statistics. False, with a message and nothing changed, when the table does not hold what
-// the step starts from or cannot be saved.
-bool writeStep(Session& session, const adjust::Step& step) {
-    auto table = tables::Table::open(session.paths.division());
-    if (!table) {
-        session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
-        return false;
-    }
+// Writes a step into the open division table in one replace, then shows it in both grids
+// and the statistics. False, with a message and nothing changed, when the table does not hold
+// what the step starts from or cannot be saved.
+bool writeStep(Session& session, tables::Table& table, const adjust::Step& step) {
     for (const auto& change : step) {
-        table->goTo(change.record);
-        if (table->pastLast() || table->readInt(kClassField) != change.before) {
+        table.goTo(change.record);
+        if (table.pastLast() || table.readInt(kClassField) != change.before) {
             session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
             return false;
         }
     }
     // The grids are matched against the records as they were before the step.
-    const auto before = tables::Table::fromBytes({table->bytes().begin(), table->bytes().end()});
+    const auto before = tables::Table::fromBytes({table.bytes().begin(), table.bytes().end()});
     for (const auto& change : step) {
-        table->goTo(change.record);
-        table->writeInt(kClassField, change.after);
+        table.goTo(change.record);
+        table.writeInt(kClassField, change.after);
     }
-    if (!table->save()) {
+    if (!table.save()) {
         session.ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
         return false;
     }
     showChanges(session.ui.divisionGrid, *before, step);
     showChanges(session.ui.classGrid, *before, step);
-    writeClassStatistics(session, *table);
+    writeClassStatistics(session, table);
     return true;
 }
 
-bool haveDivision(Session& session) {
+// The division table for a step worked out without it (undo, redo); a message when it does
+// not open.
+std::unique_ptr<tables::Table> openDivision(Session& session) {
+    auto table = tables::Table::open(session.paths.division());
+    if (!table) session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
+    return table;
+}
+
+// The records of selected grid rows in the open division table; a message when the grid no
+// longer shows the saved division.
+std::vector<int32_t> recordsOfSelection(Session& session, tables::Table* table, const Grid& grid,
+                                        const std::vector<int32_t>& rows) {
+    std::vector<int32_t> records =
+        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
+    if (records.size() != rows.size()) {
+        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+        return {};
+    }
+    return records;
+}
+
+}  // namespace
+
+bool requireDivision(Session& session) {
     if (session.classCount >= 2 && session.ui.divisionGrid.rowCount() > 0) return true;
     session.ui.dialogs.message(texts::adjust::divideFirst, texts::common::infoCaption);
     return false;
 }
 
-}  // namespace
-
 bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows,
                   int32_t classNumber) {
-    if (!haveDivision(session)) return false;
+    if (!requireDivision(session)) return false;
     if (rows.empty()) {
         session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
         return false;
@@ -133,26 +149,19 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
         return false;
     }
     auto table = tables::Table::open(session.paths.division());
-    const std::vector<int32_t> records =
-        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
-    if (records.empty()) {
-        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
-        return false;
-    }
+    const std::vector<int32_t> records = recordsOfSelection(session, table.get(), grid, rows);
+    if (records.empty()) return false;
     adjust::Step step;
     for (int32_t record : records) {
         table->goTo(record);
         const int32_t now = table->readInt(kClassField);
         if (now != classNumber) step.push_back({record, now, classNumber});
     }
-    if (step.empty()) return true;  // already there
-    if (!writeStep(session, step)) return false;
-    session.history.record(std::move(step));
-    return true;
+    return applyAdjustment(session, *table, std::move(step));  // nothing to do when all are there
 }
 
 void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
-    if (!haveDivision(session)) return;
+    if (!requireDivision(session)) return;
     if (rows.empty()) {
         session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
         return;
@@ -165,46 +174,43 @@ void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
 }
 
 bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
-    if (!haveDivision(session)) return false;
+    if (!requireDivision(session)) return false;
     if (rows.size() != 2 ||
         grid.cellText(rows[0], kClassColumn) == grid.cellText(rows[1], kClassColumn)) {
         session.ui.dialogs.message(texts::adjust::selectTwo, texts::common::infoCaption);
         return false;
     }
     auto table = tables::Table::open(session.paths.division());
-    const std::vector<int32_t> records =
-        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
-    if (records.size() != 2) {
-        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
-        return false;
-    }
+    const std::vector<int32_t> records = recordsOfSelection(session, table.get(), grid, rows);
+    if (records.empty()) return false;
     table->goTo(records[0]);
     const int32_t first = table->readInt(kClassField);
     table->goTo(records[1]);
     const int32_t second = table->readInt(kClassField);
-    adjust::Step step{{records[0], first, second}, {records[1], second, first}};
-    if (!writeStep(session, step)) return false;
-    session.history.record(std::move(step));
-    return true;
+    return applyAdjustment(session, *table,
+                           {{records[0], first, second}, {records[1], second, first}});
 }
 
-bool applyAdjustment(Session& session, adjust::Step step) {
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step) {
     if (step.empty()) return true;
-    if (!writeStep(session, step)) return false;
+    if (!writeStep(session, division, step)) return false;
     session.history.record(std::move(step));
     return true;
 }
 
 bool undoAdjustment(Session& session) {
     if (!session.history.canUndo()) return false;
-    if (!writeStep(session, adjust::reversed(session.history.nextUndo()))) return false;
+    const auto table = openDivision(session);
+    if (!table || !writeStep(session, *table, adjust::reversed(session.history.nextUndo())))
+        return false;
     session.history.undone();
     return true;
 }
 
 bool redoAdjustment(Session& session) {
     if (!session.history.canRedo()) return false;
-    if (!writeStep(session, session.history.nextRedo())) return false;
+    const auto table = openDivision(session);
+    if (!table || !writeStep(session, *table, session.history.nextRedo())) return false;
     session.history.redone();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "text/texts.h"
 
 namespace qv::app {
 
@@ -65,7 +66,7 @@ void drawClassMeans(QChart& chart, const report::BalanceReport& report, int scor
         x->setTitleText(QStringLiteral("班级（1 至 %1）").arg(classes.size()));
     }
     auto* y = new QValueAxis;
-    y->setTitleText(QStringLiteral("平均分"));
+    y->setTitleText(fromGbk(texts::report::mean));
     y->setTitleFont(chineseFont(9));
     y->setRange(0, highest > 0 ? highest * 1.1 : 1);
     y->applyNiceNumbers();

@@ -121,8 +121,9 @@ void BalanceDialog::start() {
     cancel_->setEnabled(false);
     progress_->setValue(100);
     if (!outcome) return;  // the command said why
-    result_->setPlainText(notes + (outcome->cancelled ? fromGbk(texts::balance::cancelled)
-                                                      : fromGbk(commands::describeBalance(*outcome))));
+    result_->setPlainText(notes + (outcome->cancelled
+                                       ? fromGbk(texts::balance::cancelled)
+                                       : fromGbk(commands::describeBalance(*outcome))));
 }
 
 void BalanceDialog::reject() {

@@ -10,6 +10,7 @@
 #include "app/balance_chart.h"
 #include "app/gbk_qstring.h"
 #include "pdf/pdf_pages.h"
+#include "text/texts.h"
 
 namespace qv::app {
 
@@ -40,9 +41,9 @@ std::vector<uint8_t> balancePdf(const report::BalanceReport& report, int score, 
     columns[0].align = Qt::AlignLeft;
     for (int k = 0; k < report::kScoreCount; ++k) {
         groups.push_back({fromGbk(report::scoreName(k)), 4 * 1.15, Qt::AlignHCenter});
-        for (const QString& t : {QStringLiteral("平均分"), QStringLiteral("标准差"),
-                                 QStringLiteral("最低分"), QStringLiteral("最高分")})
-            columns.push_back({t, 1.15, Qt::AlignRight});
+        for (std::string_view t : {texts::report::mean, texts::report::deviation,
+                                   texts::report::lowest, texts::report::highest})
+            columns.push_back({fromGbk(t), 1.15, Qt::AlignRight});
     }
     const bool hasApart = apartRows > 0;
     std::vector<pdf::Column> recordColumns;
@@ -51,18 +52,16 @@ std::vector<uint8_t> balancePdf(const report::BalanceReport& report, int score, 
             recordColumns.push_back({fromGbk(title.display()), 1, Qt::AlignLeft});
 
     QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        why = texts::report::pdfFailed;
+        return {};
+    }
     {
-        int perPage = 0;
-        {
-            QBuffer probe;
-            probe.open(QIODevice::WriteOnly);
-            perPage =
-                std::max(1, pdf::Pages(probe, QPageLayout::Landscape, {}, 0).rowsPerPage() - 1);
-        }
+        const int perPage = std::max(1, pdf::Pages::rowsPerPage(QPageLayout::Landscape) - 1);
         const int total =
             pagesFor(figureRows, perPage) + (hasApart ? pagesFor(apartRows, perPage) : 0) + 1;
-        pdf::Pages pages(buffer, QPageLayout::Landscape, QStringLiteral("均衡报告"), total);
+        pdf::Pages pages(buffer, QPageLayout::Landscape, fromGbk(texts::report::balanceName),
+                         total);
         const QString title = QStringLiteral("均衡报告（%1个班，共%2名学生）")
                                   .arg(report.classCount)
                                   .arg(report.overall.students + apartRows);
@@ -110,7 +109,7 @@ std::vector<uint8_t> balancePdf(const report::BalanceReport& report, int score, 
         scene.render(&pages.painter(), QRectF(QPointF(area.left(), y), target),
                      QRectF(QPointF(0, 0), logical));
         if (!pages.finish()) {
-            why = toGbk(QStringLiteral("PDF文件无法生成"));
+            why = texts::report::pdfFailed;
             return {};
         }
     }

@@ -17,6 +17,7 @@
 #include "app/gbk_qstring.h"
 #include "pdf/class_lists_pdf.h"
 #include "report/report_outputs.h"
+#include "text/texts.h"
 
 namespace qv::app {
 
@@ -83,7 +84,7 @@ QVariant BalanceModel::headerData(int section, Qt::Orientation orientation, int 
 
 BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), run_(std::move(run)) {
-    setWindowTitle(QStringLiteral("均衡报告"));
+    setWindowTitle(fromGbk(texts::report::balanceName));
     setFont(chineseFont(9));
     resize(1000, 720);
 
@@ -193,7 +194,7 @@ void BalanceView::refresh() {
     if (!report_) {
         note_->setText(session_.classCount < 1
                            ? QStringLiteral("还没有分班：分班以后，这里显示各班是否均衡。")
-                           : QStringLiteral("分班结果无法读取，请重新分班。"));
+                           : fromGbk(texts::report::unreadable));
         apart_->hide();
     } else {
         note_->setText(QStringLiteral("%1个班，%2名学生。平均分和标准差按本班全部学生计算；"

@@ -77,10 +77,7 @@ std::string describeBalance(const balance::Outcome& outcome) {
 
 std::optional<balance::Outcome> balanceDivision(Session& session, const balance::Request& request,
                                                 const balance::Progress& progress) {
-    if (session.classCount < 2 || session.ui.divisionGrid.rowCount() == 0) {
-        session.ui.dialogs.message(texts::adjust::divideFirst, texts::common::infoCaption);
-        return std::nullopt;
-    }
+    if (!requireDivision(session)) return std::nullopt;
     auto table = tables::Table::open(session.paths.division());
     if (!table) {
         session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
@@ -106,7 +103,7 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
     for (std::size_t i = 0; i < students.size(); ++i)
         if (outcome.classes[i] != students[i].classNumber)
             step.push_back({static_cast<int32_t>(i), students[i].classNumber, outcome.classes[i]});
-    if (!applyAdjustment(session, std::move(step))) return std::nullopt;
+    if (!applyAdjustment(session, *table, std::move(step))) return std::nullopt;
     return outcome;
 }
 

@@ -12,28 +12,16 @@ namespace qv::division {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 bool isSection(std::string_view line) {
-    return trimmed(line).starts_with('[');
-}
-
-// The section a header line names: up to the first ']', blanks dropped, as the reader does.
-std::string sectionName(std::string_view line) {
-    std::string_view s = trimmed(line).substr(1);
-    return text::upperAscii(trimmed(s.substr(0, s.find(']'))));
+    return platform::parseProfileLine(line).kind == platform::ProfileLine::Kind::Section;
 }
 
 // Whether a line of the [zd] section sets one of the pin keys (a .. v, a1 .. v1).
 bool isPinKey(std::string_view line) {
-    const std::string_view t = trimmed(line);
-    if (t.empty() || t.front() == ';') return false;
-    const std::string key = text::upperAscii(trimmed(t.substr(0, t.find('='))));
-    return (key.size() == 1 || (key.size() == 2 && key[1] == '1')) && key[0] >= 'A' &&
+    const platform::ProfileLine parsed = platform::parseProfileLine(line);
+    const std::string& key = parsed.name;
+    return parsed.kind == platform::ProfileLine::Kind::Key &&
+           (key.size() == 1 || (key.size() == 2 && key[1] == '1')) && key[0] >= 'A' &&
            key[0] <= 'V';
 }
 
@@ -92,7 +80,8 @@ void PinsFile::setPins(const std::vector<Pin>& pins) {
     }
     std::size_t header = lines_.size();
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (isSection(lines_[i]) && sectionName(lines_[i]) == "ZD") {
+        if (const auto line = platform::parseProfileLine(lines_[i]);
+            line.kind == platform::ProfileLine::Kind::Section && line.name == "ZD") {
             header = i;
             break;
         }
@@ -135,7 +124,8 @@ std::unordered_map<std::string, std::string> namesByNumber(const std::filesystem
     if (!t) return names;
     const int number = t->fieldPosition(texts::fields::studentNumber);
     const int name = t->fieldPosition(texts::fields::name);
-    for (t->goFirst(); !t->pastLast(); t->goNext()) names.try_emplace(t->readText(number), t->readText(name));
+    for (t->goFirst(); !t->pastLast(); t->goNext())
+        names.try_emplace(t->readText(number), t->readText(name));
     return names;
 }
 

@@ -31,18 +31,15 @@ std::vector<Column> classColumns() {
 
 std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, std::string& why) {
     QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        why = texts::report::pdfFailed;
+        return {};
+    }
     {
         // The pages each class takes are known before the first is drawn, so every foot can
         // name the total.
-        int perPage = 0;
+        const int perPage = Pages::rowsPerPage(QPageLayout::Portrait);
         int total = 0;
-        {
-            QBuffer probe;
-            probe.open(QIODevice::WriteOnly);
-            Pages measure(probe, QPageLayout::Portrait, {}, 0);
-            perPage = measure.rowsPerPage();
-        }
         for (const report::ClassList& list : lists)
             total += std::max<int>(1, (int(list.students.size()) + perPage - 1) / perPage);
 

@@ -1,5 +1,6 @@
 #include "pdf/pdf_pages.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <algorithm>
@@ -54,6 +55,11 @@ int Pages::rowsPerPage() const {
     return std::max(1, static_cast<int>((area_.height() - titleHeight_ - rowHeight_) / rowHeight_));
 }
 
+int Pages::rowsPerPage(QPageLayout::Orientation orientation) {
+    QBuffer scratch;  // the page geometry alone is wanted; nothing is written
+    return Pages(scratch, orientation, {}, 0).rowsPerPage();
+}
+
 qreal Pages::beginPage() {
     if (begun_) {
         drawFoot();
@@ -93,8 +99,8 @@ qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringL
     qreal x = area_.left();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const qreal w = area_.width() * columns[i].weight / weights;
-        const QString& text = header ? columns[i].title
-                                     : (i < std::size_t(cells.size()) ? cells[int(i)] : QString());
+        const QString& text =
+            header ? columns[i].title : (i < std::size_t(cells.size()) ? cells[int(i)] : QString());
         qreal at = x + pad;
         if (!(columns[i].align & Qt::AlignLeft)) {
             const qreal free = w - 2 * pad - metrics.horizontalAdvance(text);

@@ -38,6 +38,8 @@ class Pages {
     qreal titleHeight() const { return titleHeight_; }
     // Rows of a table under its header row that fit below a title on one page.
     int rowsPerPage() const;
+    // The same, known before any page is written (measured on pages nobody keeps).
+    static int rowsPerPage(QPageLayout::Orientation orientation);
 
     // Starts a page (the first call uses the writer's first page) and returns the top of its
     // area.

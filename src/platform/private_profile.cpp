@@ -50,6 +50,30 @@ std::string profileTextAsGbk(std::string_view bytes) {
     return std::string(bytes);
 }
 
+ProfileLine parseProfileLine(std::string_view text) {
+    ProfileLine line;
+    const std::string_view t = trim(text);
+    if (t.empty() || t.front() == ';') return line;
+    if (t.front() == '[') {
+        // The name ends at the first ']' or, without one, at the end of the line.
+        const std::string_view inside = t.substr(1);
+        line.kind = ProfileLine::Kind::Section;
+        line.name = text::upperAscii(trim(inside.substr(0, firstClosingBracket(inside))));
+        return line;
+    }
+    const std::size_t eq = t.find('=');
+    line.kind = ProfileLine::Kind::Key;
+    line.name = text::upperAscii(trim(t.substr(0, eq)));
+    if (eq != std::string_view::npos) {
+        std::string_view value = trim(t.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == value.back() &&
+            (value.front() == '"' || value.front() == '\''))
+            value = value.substr(1, value.size() - 2);
+        line.value = value;
+    }
+    return line;
+}
+
 PrivateProfile::PrivateProfile(std::string_view fileBytes) {
     const std::string gbk = profileTextAsGbk(fileBytes);
     std::string_view bytes = gbk;
@@ -58,30 +82,14 @@ PrivateProfile::PrivateProfile(std::string_view fileBytes) {
     while (!bytes.empty()) {
         // LF, CRLF and a lone CR all end a line; CRLF leaves an empty line, which is skipped.
         const std::size_t eol = bytes.find_first_of("\r\n");
-        std::string_view line = trim(bytes.substr(0, eol));
+        ProfileLine line = parseProfileLine(bytes.substr(0, eol));
         bytes.remove_prefix(eol == std::string_view::npos ? bytes.size() : eol + 1);
-        if (line.empty() || line.front() == ';') continue;
-
-        if (line.front() == '[') {
-            // The name ends at the first ']' or, without one, at the end of the line.
-            const std::string_view inside = line.substr(1);
-            const std::string_view name = trim(inside.substr(0, firstClosingBracket(inside)));
-            auto [it, added] = sections_.try_emplace(text::upperAscii(name));
+        if (line.kind == ProfileLine::Kind::Section) {
+            auto [it, added] = sections_.try_emplace(std::move(line.name));
             current = added ? &it->second : nullptr;
-            continue;
+        } else if (line.kind == ProfileLine::Kind::Key && current) {
+            current->push_back({std::move(line.name), std::string(line.value)});
         }
-        if (!current) continue;
-
-        const std::size_t eq = line.find('=');
-        std::string_view key = trim(line.substr(0, eq));
-        std::string_view value;
-        if (eq != std::string_view::npos) {
-            value = trim(line.substr(eq + 1));
-            if (value.size() >= 2 && value.front() == value.back() &&
-                (value.front() == '"' || value.front() == '\''))
-                value = value.substr(1, value.size() - 2);
-        }
-        current->push_back({text::upperAscii(key), std::string(value)});
     }
 }
 

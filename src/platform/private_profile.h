@@ -27,6 +27,14 @@ namespace qv::platform {
 // mark converted to GBK, a UTF-8 byte-order mark dropped, other bytes unchanged.
 std::string profileTextAsGbk(std::string_view bytes);
 
+// One line of a profile (without its line end) as the reader takes it.
+struct ProfileLine {
+    enum class Kind { Blank, Section, Key } kind = Kind::Blank;  // Blank: also a comment
+    std::string name;        // the section's or the key's name, upper-cased
+    std::string_view value;  // a key's value, into the line: blanks and matching quotes dropped
+};
+ProfileLine parseProfileLine(std::string_view line);
+
 class PrivateProfile {
   public:
     PrivateProfile() = default;

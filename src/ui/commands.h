@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "adjust/history.h"
 #include "balance/optimizer.h"
@@ -52,8 +52,11 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
                   int32_t classNumber);
 // Exchanges the classes of two students of different classes.
 bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows);
-// Any change of classes worked out elsewhere (the balancing), as one step of the history.
-bool applyAdjustment(Session& session, adjust::Step step);
+// Any change of classes worked out on the open division table (the balancing), as one step
+// of the history.
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step);
+// True when there is a division of this session to adjust; else a message says to divide.
+bool requireDivision(Session& session);
 bool undoAdjustment(Session& session);
 bool redoAdjustment(Session& session);
 
