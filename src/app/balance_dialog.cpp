@@ -16,7 +16,6 @@
 #include "balance/rules_file.h"
 #include "text/texts.h"
 #include "ui/commands.h"
-#include "xls/workbook_file.h"
 
 namespace qv::app {
 
@@ -86,18 +85,15 @@ void BalanceDialog::start() {
     request.seconds = seconds_->value();
     QString notes;
     if (!path_->text().trimmed().isEmpty()) {
-        const auto book = xls::readWorkbookFile(toPath(path_->text().trimmed()));
-        if (!book.workbook) {
-            session_.ui.dialogs.message(std::string(texts::balance::cannotReadConstraints) +
-                                            std::string(xls::describe(book.error)),
-                                        texts::common::infoCaption);
+        std::string why;
+        const auto rules = balance::readRulesFile(toPath(path_->text().trimmed()), why);
+        if (!rules) {
+            session_.ui.dialogs.message(why, texts::common::infoCaption);
             return;
         }
-        const balance::RulesFile rules = balance::readRules(*book.workbook);
-        request.rules = rules.rules;
-        for (int32_t row : rules.badRows)
-            notes += fromGbk(texts::balance::badRowBefore) + QString::number(row) +
-                     fromGbk(texts::balance::badRowAfter) + QLatin1Char('\n');
+        request.rules = rules->rules;
+        for (int32_t row : rules->badRows)
+            notes += fromGbk(balance::describeBadRow(row)) + QLatin1Char('\n');
     }
 
     running_ = true;

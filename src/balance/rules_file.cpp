@@ -3,7 +3,9 @@
 #include <string>
 
 #include "import/value_text.h"
+#include "text/rules.h"
 #include "text/texts.h"
+#include "xls/workbook_file.h"
 
 namespace qv::balance {
 
@@ -52,6 +54,21 @@ RulesFile readRules(const xls::Workbook& workbook) {
         out.rules.push_back({a, b, k == texts::balance::sameClass});
     }
     return out;
+}
+
+std::optional<RulesFile> readRulesFile(const std::filesystem::path& file, std::string& why) {
+    const xls::ReadResult book = xls::readWorkbookFile(file);
+    if (!book.workbook) {
+        why = std::string(texts::balance::cannotReadConstraints) +
+              std::string(xls::describe(book.error));
+        return std::nullopt;
+    }
+    return readRules(*book.workbook);
+}
+
+std::string describeBadRow(int32_t row) {
+    return std::string(texts::balance::badRowBefore) + text::fromInteger(row) +
+           std::string(texts::balance::badRowAfter);
 }
 
 }  // namespace qv::balance

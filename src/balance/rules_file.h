@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "balance/optimizer.h"
@@ -17,5 +20,12 @@ struct RulesFile {
 
 // The first sheet; its columns are found by their titles, else the first three are taken.
 RulesFile readRules(const xls::Workbook& workbook);
+
+// The same from a file of any workbook kind the readers know (.xls, .xlsx, .csv); nothing,
+// with `why` saying so (GBK), when it cannot be read.
+std::optional<RulesFile> readRulesFile(const std::filesystem::path& file, std::string& why);
+
+// For users, in GBK: a row of the file that is not a request and was skipped.
+std::string describeBadRow(int32_t row);
 
 }  // namespace qv::balance

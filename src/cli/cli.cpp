@@ -426,18 +426,15 @@ private:
                        std::regex_match(args_[i_], std::regex("[0-9]+(\\.[0-9]+)?"))) {
                 request.seconds = std::max(0.1, std::stod(args_[i_++]));
             } else if (opt == "--constraints" && i_ < args_.size()) {
-                const fs::path file = fs::u8path(args_[i_++]);
-                const xls::ReadResult book = xls::readWorkbookFile(file);
-                if (!book.workbook) {
-                    err_ << "quorvel-cli: " << utf8(texts::balance::cannotReadConstraints)
-                         << utf8(xls::describe(book.error)) << "\n";
+                std::string why;
+                const auto rules = balance::readRulesFile(fs::u8path(args_[i_++]), why);
+                if (!rules) {
+                    err_ << "quorvel-cli: " << utf8(why) << "\n";
                     return 1;
                 }
-                const balance::RulesFile rules = balance::readRules(*book.workbook);
-                for (int32_t row : rules.badRows)
-                    err_ << "quorvel-cli: " << utf8(texts::balance::badRowBefore) << row
-                         << utf8(texts::balance::badRowAfter) << "\n";
-                request.rules = rules.rules;
+                for (int32_t row : rules->badRows)
+                    err_ << "quorvel-cli: " << utf8(balance::describeBadRow(row)) << "\n";
+                request.rules = rules->rules;
             } else {
                 return usage("optimize: unknown or incomplete option " + opt);
             }
