@@ -10,6 +10,7 @@
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "ui/table_access.h"
 
 namespace qv::commands {
 
@@ -108,20 +109,17 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
     return true;
 }
 
-// The division table for a step worked out without it (undo, redo); a message when it does
-// not open.
+// The division table; when it does not open the user has been told why (a damaged one is
+// kept aside and an empty one takes its place, which then matches no step).
 std::unique_ptr<tables::Table> openDivision(Session& session) {
-    auto table = tables::Table::open(session.paths.division());
-    if (!table) session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
-    return table;
+    return openDataTable(session, session.paths.division());
 }
 
 // The records of selected grid rows in the open division table; a message when the grid no
 // longer shows the saved division.
-std::vector<int32_t> recordsOfSelection(Session& session, tables::Table* table, const Grid& grid,
+std::vector<int32_t> recordsOfSelection(Session& session, tables::Table& table, const Grid& grid,
                                         const std::vector<int32_t>& rows) {
-    std::vector<int32_t> records =
-        table ? recordsOfRows(*table, grid, rows) : std::vector<int32_t>{};
+    std::vector<int32_t> records = recordsOfRows(table, grid, rows);
     if (records.size() != rows.size()) {
         session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
         return {};
@@ -148,8 +146,9 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
         session.ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
         return false;
     }
-    auto table = tables::Table::open(session.paths.division());
-    const std::vector<int32_t> records = recordsOfSelection(session, table.get(), grid, rows);
+    const auto table = openDivision(session);
+    if (!table) return false;
+    const std::vector<int32_t> records = recordsOfSelection(session, *table, grid, rows);
     if (records.empty()) return false;
     adjust::Step step;
     for (int32_t record : records) {
@@ -180,8 +179,9 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
         session.ui.dialogs.message(texts::adjust::selectTwo, texts::common::infoCaption);
         return false;
     }
-    auto table = tables::Table::open(session.paths.division());
-    const std::vector<int32_t> records = recordsOfSelection(session, table.get(), grid, rows);
+    const auto table = openDivision(session);
+    if (!table) return false;
+    const std::vector<int32_t> records = recordsOfSelection(session, *table, grid, rows);
     if (records.empty()) return false;
     table->goTo(records[0]);
     const int32_t first = table->readInt(kClassField);

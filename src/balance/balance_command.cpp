@@ -8,6 +8,7 @@
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "ui/table_access.h"
 
 namespace qv::commands {
 
@@ -78,11 +79,8 @@ std::string describeBalance(const balance::Outcome& outcome) {
 std::optional<balance::Outcome> balanceDivision(Session& session, const balance::Request& request,
                                                 const balance::Progress& progress) {
     if (!requireDivision(session)) return std::nullopt;
-    auto table = tables::Table::open(session.paths.division());
-    if (!table) {
-        session.ui.dialogs.message(texts::adjust::cannotOpen, texts::common::infoCaption);
-        return std::nullopt;
-    }
+    const auto table = openDataTable(session, session.paths.division());
+    if (!table) return std::nullopt;  // the user has been told why
     const division::Pins pins(session.paths.pins);
     std::vector<balance::Student> students;
     students.reserve(static_cast<std::size_t>(table->recordCount()));

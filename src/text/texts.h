@@ -238,8 +238,6 @@ inline constexpr std::string_view askClass = gbk<"请输入要调入的班级（
 inline constexpr std::string_view divideFirst = gbk<"还没有分班结果，请先导入名册并分班。">;
 inline constexpr std::string_view selectStudents = gbk<"请先在表格中选择要调班的学生。">;
 inline constexpr std::string_view selectTwo = gbk<"请选择两名不同班级的学生再交换。">;
-inline constexpr std::string_view cannotOpen =
-    gbk<"分班结果文件无法打开，请重新分班后再调整。">;
 inline constexpr std::string_view divisionChanged =
     gbk<"表格中的学生与保存的分班结果不一致，请重新分班后再调整。">;
 // The grids' context menu; the shortcut follows each text.
