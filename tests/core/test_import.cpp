@@ -7,7 +7,9 @@
 #include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
+#include "support/failing_writes.h"
 #include "support/test_session.h"
+#include "text/texts.h"
 #include "ui/commands.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
@@ -121,7 +123,9 @@ TEST(Import, ATemplateWorkbookOfThreeStudents) {
     EXPECT_EQ(ts.dialogs.shown[0].kind, "open");
     // Excel 工作簿 (*.xls *.xlsx), CSV (*.csv *.txt), 所有文件 (*.*)
     EXPECT_EQ(ts.dialogs.shown[0].text,
-              "Excel \xB9\xA4\xD7\xF7\xB2\xBE|*.xls;*.xlsx|CSV|*.csv;*.txt|\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE|*.*");
+              "Excel "
+              "\xB9\xA4\xD7\xF7\xB2\xBE|*.xls;*.xlsx|CSV|*.csv;*.txt|"
+              "\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE|*.*");
     const auto msgs = ts.dialogs.messages();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].kind, "okCancel");
@@ -252,6 +256,39 @@ TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
         EXPECT_TRUE(w.window.closed);
         EXPECT_TRUE(Snapshot(ts) == before);
     }
+}
+
+// A roster that could not be saved leaves the old one whole, and the next import replaces it:
+// never the old students and the new ones together.
+TEST(Import, AFailedRosterWriteNeitherLosesNorDoublesStudents) {
+    TestSession ts;
+    ts.setRoster({{"901", "old"}, {"902", "old"}});
+    const auto before = TestSession::records(ts.session.paths.roster());
+    const auto book = rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
+                                      {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
+                                      {t("003"), t("C"), t(kBoy), n(82), n(72), n(85), n(239)}});
+    auto importBook = [&] {
+        ts.dialogs.files.push_back(book);
+        Window w(ts.session);
+        runImport(ts, w, [&] {
+            w.logic.chooseWorkbook();
+            w.logic.startImport();
+        });
+    };
+    {
+        qv::testing::FailingWrites full(platform::WriteError::DiskFull, 1, 1, "xinxi.edb");
+        importBook();
+        EXPECT_EQ(full.writesTo("xinxi.edb"), 1) << "the roster is written once, at the end";
+    }
+    EXPECT_EQ(TestSession::records(ts.session.paths.roster()), before);
+    ASSERT_FALSE(ts.dialogs.messages().empty());
+    EXPECT_EQ(ts.dialogs.messages()[0].text.rfind(texts::import::rosterNotSaved, 0), 0u);
+
+    importBook();
+    const auto after = TestSession::records(ts.session.paths.roster());
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0][0], "001");
+    EXPECT_EQ(after[2][0], "003");
 }
 
 TEST(Import, ARosterThatDoesNotStartInColumnA) {
@@ -440,9 +477,10 @@ TEST(ValueText, CellsAsText) {
         {cell(xls::CellKind::Date, 1e20), "1e+20"},
         {cell(xls::CellKind::Date, -1), "-1"},
         {cell(xls::CellKind::Date, 2958466), "2958466"},
-        {cell(xls::CellKind::Date, 2958465), "9999\xC4\xEA"
-                                             "12\xD4\xC2"
-                                             "31\xC8\xD5"},
+        {cell(xls::CellKind::Date, 2958465),
+         "9999\xC4\xEA"
+         "12\xD4\xC2"
+         "31\xC8\xD5"},
         {cell(xls::CellKind::Bool, 0, {}, true), "\xD5\xE6"},
         {cell(xls::CellKind::Bool, 0, {}, false), "\xBC\xD9"},
         {cell(xls::CellKind::Error), ""},
