@@ -5,7 +5,6 @@
 // exactly at the step the test chose.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -25,6 +24,7 @@ using namespace qv::tables;
 using qv::testing::SteppedChild;
 using qv::testing::TempDir;
 
+#ifndef _WIN32
 namespace {
 
 constexpr int kGenerations = 4;
@@ -100,6 +100,11 @@ TEST(TableCrashSafety, KilledAtEveryStepOfRewritesLeavesAWholeTable) {
     for (int g = 0; g <= kGenerations; ++g) EXPECT_GT(seen[g], 0) << "generation " << g;
     EXPECT_GT(midWrite, 0);
 }
+
+}  // namespace
+#endif
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // The command-line job
@@ -217,7 +222,6 @@ TEST(TableCrashSafety, AJobKilledAtAnyStepLeavesEachFileBeforeOrAfter) {
 }
 
 }  // namespace
-#endif
 
 #ifdef _WIN32
 // The Windows form: a child process (this program again) keeps rewriting a hidden table, so

@@ -119,4 +119,117 @@ class SteppedChild {
 };
 
 }  // namespace qv::testing
+
+#else  // _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_command.h"
+
+namespace qv::testing {
+
+// The same protocol over inherited pipe handles, whose values go through QV_STEP_CHANNEL;
+// the child is ended with TerminateProcess.
+class SteppedChild {
+  public:
+    // Runs the program `argv` (UTF-8) in the folder `dir`.
+    SteppedChild(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE childOut = nullptr, childIn = nullptr;
+        if (!CreatePipe(&fromChild_, &childOut, &inherit, 0)) return;
+        if (!CreatePipe(&childIn, &toChild_, &inherit, 0)) {
+            CloseHandle(childOut);
+            return;
+        }
+        SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
+        // The program's path is made whole before the child starts in another folder.
+        std::wstring line = L"\"" + std::filesystem::absolute(widen(argv.at(0))).wstring() + L"\"";
+        for (std::size_t i = 1; i < argv.size(); ++i) line += L" \"" + widen(argv[i]) + L"\"";
+        const std::wstring channel = std::to_wstring(reinterpret_cast<intptr_t>(childOut)) + L"," +
+                                     std::to_wstring(reinterpret_cast<intptr_t>(childIn));
+        // The job's messages are not the test's output.
+        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = nullptr;
+        si.hStdOutput = nul;
+        si.hStdError = nul;
+        PROCESS_INFORMATION pi{};
+        SetEnvironmentVariableW(L"QV_STEP_CHANNEL", channel.c_str());
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           dir.wstring().c_str(), &si, &pi)) {
+            process_ = pi.hProcess;
+            CloseHandle(pi.hThread);
+        }
+        SetEnvironmentVariableW(L"QV_STEP_CHANNEL", nullptr);
+        if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+        CloseHandle(childOut);
+        CloseHandle(childIn);
+    }
+    ~SteppedChild() {
+        if (process_) kill();
+        for (HANDLE h : {fromChild_, toChild_})
+            if (h) CloseHandle(h);
+    }
+    SteppedChild(const SteppedChild&) = delete;
+    SteppedChild& operator=(const SteppedChild&) = delete;
+
+    // Lets the child run on to its next step, where it waits; false when it ended instead.
+    bool nextStep() {
+        DWORD n = 0;
+        if (waiting_) {
+            const char go = 'g';
+            if (!WriteFile(toChild_, &go, 1, &n, nullptr) || n != 1) return false;
+            waiting_ = false;
+        }
+        char byte = 0;
+        waiting_ = ReadFile(fromChild_, &byte, 1, &n, nullptr) && n == 1;
+        return waiting_;
+    }
+    // Ends the child where it stands; true when it was ended, not gone by itself.
+    bool kill() {
+        if (!process_) return false;
+        const bool ended = TerminateProcess(process_, kTerminated);
+        WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        CloseHandle(process_);
+        process_ = nullptr;
+        return ended && code == kTerminated;
+    }
+    // Lets the child run to its end; its exit code, -1 when it did not start.
+    int finish() {
+        int steps = 0;
+        while (nextStep()) ++steps;
+        steps_ = steps;
+        if (!process_) return -1;
+        WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        CloseHandle(process_);
+        process_ = nullptr;
+        return static_cast<int>(code);
+    }
+    // The steps finish() went through.
+    int stepsToEnd() const { return steps_; }
+
+  private:
+    static constexpr UINT kTerminated = 0xDEAD;
+    HANDLE fromChild_ = nullptr;
+    HANDLE toChild_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool waiting_ = false;
+    int steps_ = 0;
+};
+
+}  // namespace qv::testing
 #endif
