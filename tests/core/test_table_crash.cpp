@@ -151,9 +151,12 @@ int runToEnd(const fs::path& dir, const std::vector<std::string>& commands, int*
     return code;
 }
 
+// The folder's files, one by one (a folder copied onto an existing one fails on Windows).
 void copyFolder(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(from))
+        fs::copy_file(entry.path(), to / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
 }
 
 TEST(TableCrashSafety, AJobKilledAtAnyStepLeavesEachFileBeforeOrAfter) {
