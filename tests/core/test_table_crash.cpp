@@ -250,7 +250,6 @@ using namespace qv::tables;
 
 constexpr wchar_t kChildVariable[] = L"QV_CRASH_TEST_TABLE";
 constexpr int kRecords = 5000;
-constexpr UINT kTerminated = 0xDEAD;
 
 // The child: rewrites the table for ever, each generation's number in every record, and
 // writes 'r' to standard output every 1000 records and 'c' just before each close.
@@ -317,16 +316,7 @@ class RewritingChild {
         return ReadFile(events_, &what, 1, &n, nullptr) && n == 1 ? what : 0;
     }
     // Ends the child where it stands; true when it was still running.
-    bool terminate() {
-        if (!process_) return false;
-        const bool ended = TerminateProcess(process_, kTerminated);
-        WaitForSingleObject(process_, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        CloseHandle(process_);
-        process_ = nullptr;
-        return ended && code == kTerminated;
-    }
+    bool terminate() { return qv::testing::terminateChild(process_); }
 
   private:
     HANDLE events_ = nullptr;

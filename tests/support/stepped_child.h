@@ -134,6 +134,20 @@ class SteppedChild {
 
 namespace qv::testing {
 
+// Ends a child process where it stands and closes its handle; true when it was still running
+// and ended by this call, not gone by itself.
+inline bool terminateChild(HANDLE& process) {
+    constexpr UINT kTerminated = 0xDEAD;
+    if (!process) return false;
+    const bool ended = TerminateProcess(process, kTerminated);
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    process = nullptr;
+    return ended && code == kTerminated;
+}
+
 // The same protocol over inherited pipe handles, whose values go through QV_STEP_CHANNEL;
 // the child is ended with TerminateProcess.
 class SteppedChild {
@@ -196,16 +210,7 @@ class SteppedChild {
         return waiting_;
     }
     // Ends the child where it stands; true when it was ended, not gone by itself.
-    bool kill() {
-        if (!process_) return false;
-        const bool ended = TerminateProcess(process_, kTerminated);
-        WaitForSingleObject(process_, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        CloseHandle(process_);
-        process_ = nullptr;
-        return ended && code == kTerminated;
-    }
+    bool kill() { return terminateChild(process_); }
     // Lets the child run to its end; its exit code, -1 when it did not start.
     int finish() {
         int steps = 0;
@@ -223,7 +228,6 @@ class SteppedChild {
     int stepsToEnd() const { return steps_; }
 
   private:
-    static constexpr UINT kTerminated = 0xDEAD;
     HANDLE fromChild_ = nullptr;
     HANDLE toChild_ = nullptr;
     HANDLE process_ = nullptr;
