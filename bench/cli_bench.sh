@@ -57,7 +57,9 @@ def measure(argv):
     return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
 def job(program, roster):
-    return [program, "--dir", "data", "import", roster, "divide", "50", "export", "data/out.xls"]
+    # No pins file: the machine's default one would make the division depend on what lies there.
+    return [program, "--dir", "data", "--pins", "data/no-pins.ini", "import", roster, "divide", "50",
+            "export", "data/out.xls"]
 
 head = "| students | quorvel-cli CPU | xlrd open CPU | ratio | quorvel-cli peak | xlrd peak |"
 if baseline:
@@ -90,7 +92,7 @@ if [ "${QV_HYPERFINE:-0}" = 1 ]; then
   for n in "${sizes[@]}"; do
     echo "== $n students"
     hyperfine --warmup 2 --runs "$runs" --prepare 'rm -rf data; mkdir data' \
-      "'$cli' --dir data import roster-$n.xls divide 50 export data/out.xls" \
+      "'$cli' --dir data --pins data/no-pins.ini import roster-$n.xls divide 50 export data/out.xls" \
       "/usr/bin/python3 -c 'import xlrd; xlrd.open_workbook(\"roster-$n.xls\")'"
   done
 fi

@@ -15,7 +15,31 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kFirstSheetForRows = "sheet1";
+
+// False when the size or the modification time cannot be had.
+bool fileStamp(const std::filesystem::path& path, std::uintmax_t& size,
+               std::filesystem::file_time_type& modified) {
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    modified = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
 }  // namespace
+
+const xls::ReadResult& ImportWindow::workbookAt(const std::filesystem::path& path) {
+    // Only a workbook that was read is used again. The stamp is taken before the read, so a
+    // change during the read shows as a new stamp.
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    const bool stamped = fileStamp(path, size, modified);
+    if (stamped && read_ && read_->result.workbook && read_->stamped && read_->path == path &&
+        read_->size == size && read_->modified == modified)
+        return read_->result;
+    read_.reset();  // the old workbook goes before the new one is read
+    read_.emplace(ReadWorkbook{path, stamped, size, modified, xls::readWorkbookFile(path)});
+    return read_->result;
+}
 
 void ImportWindow::created() {
     c_.window.setProgressVisible(false);
@@ -47,7 +71,7 @@ void ImportWindow::chooseWorkbook() {
 }
 
 void ImportWindow::listColumns() {
-    const auto result = xls::readWorkbookFile(platform::textToPath(c_.workbookPath.text()));
+    const xls::ReadResult& result = workbookAt(platform::textToPath(c_.workbookPath.text()));
     // A workbook that cannot be read lists the single empty column of a blank sheet.
     const xls::Sheet* sheet =
         result.workbook && !result.workbook->sheets.empty() ? &result.workbook->sheets[0] : nullptr;
@@ -86,7 +110,7 @@ void ImportWindow::startImport() {
     c_.window.setProgressVisible(true);
 
     const auto workbook = platform::textToPath(c_.workbookPath.text());
-    const auto result = xls::readWorkbookFile(workbook);
+    const xls::ReadResult& result = workbookAt(workbook);
     const bool connected = result.workbook.has_value();
     if (connected) s_.importedWorkbooks.push_back(workbook);
     // The target is the table the field listing left current: the roster, still as it was
@@ -125,6 +149,7 @@ void ImportWindow::startImport() {
         }
         saved = s_.store.close(&why);
     }
+    read_.reset();  // the rows are in the roster now
     imported_ = saved ? n : 0;
     s_.rosterReplaced = saved;
 

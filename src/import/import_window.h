@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/ports.h"
 #include "ui/session.h"
+#include "xls/biff_reader.h"
 
 namespace qv {
 
@@ -111,9 +114,22 @@ public:
     int32_t imported() const { return imported_; }
 
 private:
+    // A workbook as read last, with the size and modification time its file had then.
+    struct ReadWorkbook {
+        std::filesystem::path path;
+        bool stamped = false;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        xls::ReadResult result;
+    };
+    // The workbook in the file at `path`: the one read last when its file still has the same
+    // size and modification time (the run reuses what the column listing read), else read now.
+    const xls::ReadResult& workbookAt(const std::filesystem::path& path);
+
     Session& s_;
     ImportControls c_;
     int32_t imported_ = 0;
+    std::optional<ReadWorkbook> read_;
 };
 
 }  // namespace qv

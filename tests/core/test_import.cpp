@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,54 @@ TEST(Import, ARosterThatDoesNotStartInColumnA) {
     });
     EXPECT_EQ(TestSession::records(ts.session.paths.roster()),
               (std::vector<Strings>{{"1", "A", kBoy, "1", "2", "3", "6", ""}}));
+}
+
+// The run reads the rows of the workbook the listing read only while its file keeps the size
+// and modification time it had then; a workbook changed in between is read again.
+TEST(Import, TheRunReadsAWorkbookChangedAfterTheListingAgain) {
+    using Clock = std::filesystem::file_time_type::clock;
+    struct Case {
+        const char* what;
+        const char* id;                 // the first student when 开始 is clicked
+        int students;                   // in the workbook when 开始 is clicked
+        std::chrono::seconds moveTime;  // from the listing's modification time
+        const char* importedId;
+        std::size_t imported;
+    };
+    const Case cases[] = {
+        {"unchanged", "001", 1, std::chrono::seconds(0), "001", 1},
+        {"same size, later time", "009", 1, std::chrono::seconds(5), "009", 1},
+        {"other size, same time", "009", 200, std::chrono::seconds(0), "009", 200},
+        {"other size, earlier time", "009", 200, std::chrono::seconds(-5), "009", 200},
+        // Size and time as at the listing: taken as unchanged, the listing's rows are imported.
+        {"same size and time", "009", 1, std::chrono::seconds(0), "001", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSession ts;
+        const auto students = [](const char* id, int count) {
+            Cells rows{{t(id), t("A"), t(kBoy), n(80), n(70), n(85), n(235)}};
+            for (int i = 1; i < count; ++i)
+                rows.push_back({t(std::to_string(1000 + i)), t("B"), t(kGirl), n(i)});
+            return rows;
+        };
+        const auto book = rosterBook(ts, students("001", 1));
+        const auto listed = Clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(book, listed);
+        const auto listedSize = std::filesystem::file_size(book);
+        ts.dialogs.files.push_back(book);
+        Window w(ts.session);
+        runImport(ts, w, [&] {
+            w.logic.chooseWorkbook();
+            ASSERT_EQ(rosterBook(ts, students(c.id, c.students)), book);
+            ASSERT_EQ(std::filesystem::file_size(book) == listedSize, c.students == 1);
+            std::filesystem::last_write_time(book, listed + c.moveTime);
+            w.logic.startImport();
+        });
+        const auto records = TestSession::records(ts.session.paths.roster());
+        ASSERT_EQ(records.size(), c.imported);
+        EXPECT_EQ(records[0][0], c.importedId);
+    }
 }
 
 TEST(Import, TitlesFromTheFirstSheetRowsFromSheet1) {
