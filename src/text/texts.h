@@ -232,6 +232,23 @@ inline constexpr std::string_view noPdfHere =
     gbk<"此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。">;
 }  // namespace report
 
+// The balance report window: its caption is report::balanceName.
+namespace reportWindow {
+inline constexpr std::string_view workbookButton = gbk<"导出到EXCEL">;
+inline constexpr std::string_view notDivided = gbk<"还没有分班：分班以后，这里显示各班是否均衡。">;
+// 8个班，400名学生。平均分和标准差按本班全部学生计算；最大差距是各班之间最大值与最小值之差。
+inline constexpr std::string_view noteClasses = gbk<"个班，">;
+inline constexpr std::string_view noteStudents =
+    gbk<"名学生。平均分和标准差按本班全部学生计算；最大差距是各班之间最大值与最小值之差。">;
+// 班级不在1至8之间、未计入上表的学生（2名）：2024001 张三（9班）、2024002 李四（0班）
+inline constexpr std::string_view apartBefore = gbk<"班级不在1至">;
+inline constexpr std::string_view apartCount = gbk<"之间、未计入上表的学生（">;
+inline constexpr std::string_view apartList = gbk<"名）：">;
+inline constexpr std::string_view apartClassBefore = gbk<"（">;
+inline constexpr std::string_view apartClassAfter = gbk<"班）">;
+inline constexpr std::string_view apartSeparator = gbk<"、">;
+}  // namespace reportWindow
+
 // Hand adjustments of a division: moves, exchanges, undo.
 namespace adjust {
 inline constexpr std::string_view askClass = gbk<"请输入要调入的班级（整数）">;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "text/codec.h"
+#include "text/texts.h"
+#include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
@@ -12,74 +15,29 @@ namespace qv::win {
 
 namespace {
 
+namespace rows = ui::import_window;
+
+// A control's id: 2001 and up, in the order of its row in the control table.
+constexpr int idOf(const ui::Control& row) {
+    for (std::size_t i = 0; i < std::size(rows::all); ++i)
+        if (rows::all[i].name == row.name) return 2001 + static_cast<int>(i);
+    return 0;
+}
+
+// The ids the window handles messages of.
 enum Id : int {
-    kWorkbookGroup = 2001,
-    kWorkbookPath,
-    kChoose,
-    kTablePath,
-    kProgressGroup,
-    kProgress,
-    kStart,
-    kQuit,
-    kFieldsLabel,
-    kColumnsGroup,
-    kColumns,
-    kCheckAll,
-    kUncheckAll,
-    kButtonsFrame,
-    kInvert,
-    kFields,
+    kChoose = idOf(rows::chooseButton),
+    kTablePath = idOf(rows::hiddenTablePath),
+    kStart = idOf(rows::startButton),
+    kQuit = idOf(rows::quitButton),
+    kCheckAll = idOf(rows::checkAllButton),
+    kUncheckAll = idOf(rows::uncheckAllButton),
+    kInvert = idOf(rows::invertButton),
 };
 
 const wchar_t kProperty[] = L"qv.import";
 constexpr UINT kShownMessage = WM_APP + 1;
 constexpr UINT kFieldChosenMessage = WM_APP + 2;
-
-enum class Kind { Group, Edit, Button, Progress, Label, CheckList };
-
-struct ControlSpec {
-    int id;
-    const char* name;  // UTF-8
-    Kind kind;
-    int inGroup;  // the group box whose place the control's is relative to, or 0
-    int x, y, width, height;
-    const wchar_t* text;
-    bool visible;
-};
-
-// The design places; inside a group box relative to it.
-constexpr ControlSpec kControls[] = {
-    {kWorkbookPath, "编辑框1", Kind::Edit, kWorkbookGroup, 5, 15, 395, 18, L"", true},
-    {kChoose, "选择1", Kind::Button, kWorkbookGroup, 408, 13, 56, 21, L"选择", true},
-    {kTablePath, "编辑框2", Kind::Edit, 0, 264, 0, 56, 18, L"", false},
-    {kProgress, "进度条1", Kind::Progress, kProgressGroup, 5, 12, 459, 14, L"", true},
-    {kStart, "开始", Kind::Button, 0, 104, 107, 90, 30, L"开始导入", true},
-    {kQuit, "退出", Kind::Button, 0, 259, 107, 90, 30, L"退出", true},
-    {kFieldsLabel, "透明标签1", Kind::Label, 0, 306, 148, 136, 16, L"数据库字段名称:", true},
-    {kColumns, "选择列表框1", Kind::CheckList, kColumnsGroup, 4, 16, 188, 141, L"", true},
-    {kCheckAll, "全选", Kind::Button, kColumnsGroup, 205, 39, 55, 21, L"全选", true},
-    {kUncheckAll, "取消", Kind::Button, kColumnsGroup, 205, 74, 55, 21, L"取消", true},
-    {kInvert, "反选", Kind::Button, 0, 213, 260, 55, 21, L"反选", true},
-    {kFields, "选择列表框2", Kind::CheckList, 0, 280, 166, 195, 141, L"", true},
-    // The group boxes last: they lie under the controls they frame.
-    {kButtonsFrame, "分组框4", Kind::Group, kColumnsGroup, 196, 14, 72, 146, L"", true},
-    {kWorkbookGroup, "分组框1", Kind::Group, 0, 8, 8, 472, 40, L"选择Execl数据：(请按模板项目填写)",
-     true},
-    {kProgressGroup, "分组框3", Kind::Group, 0, 8, 54, 472, 34, L"", true},
-    {kColumnsGroup, "分组框2", Kind::Group, 0, 8, 151, 472, 162,
-     L"选择要导入的列(注意要与右边的字段名相同) ", true},
-};
-
-// The design places leave the lists below the window's lower edge; the window is made tall
-// enough to show every control, keeping the arrangement.
-constexpr int kClientWidth = 488;
-constexpr int kClientHeight = 322;
-
-const ControlSpec* specOf(int id) {
-    for (const ControlSpec& c : kControls)
-        if (c.id == id) return &c;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -138,7 +96,7 @@ int32_t ListViewCheckList::selected() const {
 void ImportDialog::run(Session& session, HWND owner) {
     ImportDialog dialog(session);
     // A template with no controls: the window creates its own, in pixels.
-    const std::wstring title = L"导入学生名册";
+    const std::wstring title = wide(texts::importWindow::title);
     std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
     auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
     d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -157,8 +115,14 @@ ImportDialog* ImportDialog::of(HWND dialog) {
 }
 
 HWND ImportDialog::control(std::string_view name) const {
-    for (const auto& [n, w] : names_)
-        if (n == name) return w;
+    for (const auto& [row, w] : controls_)
+        if (text::gbkToUtf8(row->objectName) == name) return w;
+    return nullptr;
+}
+
+HWND ImportDialog::control(const ui::Control& row) const {
+    for (const auto& [r, w] : controls_)
+        if (r->name == row.name) return w;
     return nullptr;
 }
 
@@ -170,51 +134,55 @@ void ImportDialog::created(HWND dialog) {
     font_ = createChineseFont(9, dpi);
     HINSTANCE instance = GetModuleHandleW(nullptr);
 
-    for (const ControlSpec& c : kControls) {
-        int x = c.x, y = c.y;
-        for (const ControlSpec* g = c.inGroup ? specOf(c.inGroup) : nullptr; g;
-             g = g->inGroup ? specOf(g->inGroup) : nullptr) {
-            x += g->x;
-            y += g->y;
+    for (const ui::Control& c : rows::all) {
+        // Inside a group box the place is relative to it.
+        int x = c.place.x, y = c.place.y;
+        for (const ui::Control* g = ui::findControl(rows::all, c.parent); g;
+             g = ui::findControl(rows::all, g->parent)) {
+            x += g->place.x;
+            y += g->place.y;
         }
         const wchar_t* cls = WC_BUTTONW;
         DWORD style = WS_CHILD | (c.visible ? WS_VISIBLE : 0);
         DWORD exStyle = 0;
         switch (c.kind) {
-            case Kind::Group:
+            case ui::ControlKind::GroupBox:
                 // Under everything it frames, and never painting over it.
                 style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
                 break;
-            case Kind::Button:
+            case ui::ControlKind::Button:
                 style |= WS_TABSTOP | BS_PUSHBUTTON;
                 break;
-            case Kind::Edit:
+            case ui::ControlKind::LineEdit:
                 cls = WC_EDITW;
                 style |= WS_TABSTOP | ES_AUTOHSCROLL;
                 exStyle = WS_EX_CLIENTEDGE;
                 break;
-            case Kind::Progress:
+            case ui::ControlKind::ProgressBar:
                 cls = PROGRESS_CLASSW;
                 style |= PBS_SMOOTH;
                 break;
-            case Kind::Label:
+            case ui::ControlKind::Label:
                 cls = WC_STATICW;
                 style |= SS_LEFT | SS_NOPREFIX;
                 break;
-            case Kind::CheckList:
+            case ui::ControlKind::CheckList:
                 cls = WC_LISTVIEWW;
                 style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
                          LVS_SHOWSELALWAYS;
                 exStyle = WS_EX_CLIENTEDGE;
                 break;
+            case ui::ControlKind::PictureButton:
+            case ui::ControlKind::Grid:
+            case ui::ControlKind::MultiLineText:
+                continue;  // the import window has none
         }
-        HWND w = CreateWindowExW(
-            exStyle, cls, c.text, style, px(x), px(y), px(c.width), px(c.height), dialog,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        HWND w = CreateWindowExW(exStyle, cls, wide(c.text).c_str(), style, px(x), px(y),
+                                 px(c.place.width), px(c.place.height), dialog,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(c))), instance,
+                                 nullptr);
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        if (c.kind == Kind::Group)
-            SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (c.kind == Kind::CheckList) {
+        if (c.kind == ui::ControlKind::CheckList) {
             ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
             RECT client;
             GetClientRect(w, &client);
@@ -223,22 +191,26 @@ void ImportDialog::created(HWND dialog) {
             column.cx = client.right - GetSystemMetrics(SM_CXVSCROLL);
             SendMessageW(w, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
         }
-        if (c.kind == Kind::Progress) SendMessageW(w, PBM_SETRANGE32, 0, 100);
-        names_.emplace_back(c.name, w);
+        if (c.kind == ui::ControlKind::ProgressBar) SendMessageW(w, PBM_SETRANGE32, 0, 100);
+        controls_.push_back({&c, w});
     }
+    // The group boxes lie under the controls they frame.
+    for (const auto& [row, w] : controls_)
+        if (row->kind == ui::ControlKind::GroupBox)
+            SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
+    RECT frame{0, 0, px(rows::kClientWidth), px(rows::kClientHeight)};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     // At its design place, 50, 50 on the screen.
     SetWindowPos(dialog, nullptr, px(50), px(50), frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER);
 
-    workbookText_ = std::make_unique<WindowText>(control("编辑框1"));
-    tableText_ = std::make_unique<WindowText>(control("编辑框2"));
-    captionText_ = std::make_unique<WindowText>(control("分组框3"));
-    columnList_ = std::make_unique<ListViewCheckList>(control("选择列表框1"));
-    fieldList_ = std::make_unique<ListViewCheckList>(control("选择列表框2"));
+    workbookText_ = std::make_unique<WindowText>(control(rows::workbookPath));
+    tableText_ = std::make_unique<WindowText>(control(rows::hiddenTablePath));
+    captionText_ = std::make_unique<WindowText>(control(rows::progressGroup));
+    columnList_ = std::make_unique<ListViewCheckList>(control(rows::columnList));
+    fieldList_ = std::make_unique<ListViewCheckList>(control(rows::fieldList));
     logic_ = std::make_unique<ImportWindow>(
         session_, ImportControls{*workbookText_, *tableText_, *captionText_, *columnList_,
                                  *fieldList_, *static_cast<ImportWindowControls*>(this)});
@@ -300,7 +272,7 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lp);
             if (self && header->code == LVN_ITEMCHANGED &&
-                header->hwndFrom == self->control("选择列表框2")) {
+                header->hwndFrom == self->control(rows::fieldList)) {
                 const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
                 // Posted: the field listing empties the very list whose selection changed.
                 if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
@@ -310,7 +282,7 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
             return FALSE;
         }
         case WM_CTLCOLORSTATIC:
-            if (self && reinterpret_cast<HWND>(lp) == self->control("透明标签1")) {
+            if (self && reinterpret_cast<HWND>(lp) == self->control(rows::fieldsCaption)) {
                 SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
                 return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
             }
@@ -328,23 +300,23 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
 }
 
 void ImportDialog::setProgressVisible(bool visible) {
-    ShowWindow(control("进度条1"), visible ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(control(rows::progressBar), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void ImportDialog::setProgressBlocks() {
-    HWND bar = control("进度条1");
+    HWND bar = control(rows::progressBar);
     SetWindowLongPtrW(bar, GWL_STYLE, GetWindowLongPtrW(bar, GWL_STYLE) & ~LONG_PTR(PBS_SMOOTH));
     InvalidateRect(bar, nullptr, TRUE);
 }
 
 void ImportDialog::setProgress(int32_t position) {
-    HWND bar = control("进度条1");
+    HWND bar = control(rows::progressBar);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     UpdateWindow(bar);
 }
 
 void ImportDialog::setStartEnabled(bool enabled) {
-    EnableWindow(control("开始"), enabled ? TRUE : FALSE);
+    EnableWindow(control(rows::startButton), enabled ? TRUE : FALSE);
 }
 
 void ImportDialog::pause(int milliseconds) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import/import_window.h"
+#include "ui/control_table.h"
 #include "ui/session.h"
 #include "win/text_controls.h"
 
@@ -42,6 +43,8 @@ class ImportDialog : private ImportWindowControls {
     HWND window() const { return dialog_; }
     // A control by its design name (UTF-8, e.g. "开始"); null when there is none.
     HWND control(std::string_view name) const;
+    // The control made from a row of the control table; null when there is none.
+    HWND control(const ui::Control& row) const;
     ImportWindow& logic() { return *logic_; }
 
   private:
@@ -60,7 +63,7 @@ class ImportDialog : private ImportWindowControls {
     Session& session_;
     HWND dialog_ = nullptr;
     HFONT font_ = nullptr;
-    std::vector<std::pair<std::string, HWND>> names_;
+    std::vector<std::pair<const ui::Control*, HWND>> controls_;  // in creation order
     std::unique_ptr<WindowText> workbookText_, tableText_, captionText_;
     std::unique_ptr<ListViewCheckList> columnList_, fieldList_;
     std::unique_ptr<ImportWindow> logic_;

@@ -7,6 +7,8 @@
 
 #include "startup/provision.h"
 #include "tables/schema.h"
+#include "text/codec.h"
+#include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 
@@ -16,66 +18,36 @@ namespace {
 
 const wchar_t kClassName[] = L"QuorvelMainWindow";
 
-enum class Kind { Picture, Label, Grid, MultiLineEdit, Edit, Button };
+namespace rows = ui::main_window;
 
-// Control ids, in the order the controls are made.
+// A control's id: 1001 and up, in the order of its row in the control table.
+constexpr int idOf(const ui::Control& row) {
+    for (std::size_t i = 0; i < std::size(rows::all); ++i)
+        if (rows::all[i].name == row.name) return 1001 + static_cast<int>(i);
+    return 0;
+}
+
+// The ids the window handles messages of.
 enum Id : int {
-    kImportPicture = 1001,
-    kDividePicture,
-    kViewPicture,
-    kExportPicture,
-    kDivisionTitle,
-    kViewClassLabel,
-    kDivisionGrid,
-    kClassGrid,
-    kStatistics,
-    kStatus,
-    kWorkingGrid,
-    kClassCountBox,
-    kClassCountLabel,
-    kViewClassBox,
-    kViewClassCaption,
-    kExportAllButton,
-    kExportClassButton,
-    kImportButton,
-    kDivideButton,
-    kViewButton,
-    kTotalsLabel,
-};
-
-struct ControlSpec {
-    int id;
-    const char* name;  // UTF-8
-    Kind kind;
-    int x, y, width, height;
-    const wchar_t* text;
-    bool visible;
-};
-
-// The controls at their design places, in pixels of the client area at 96 dots per inch.
-constexpr ControlSpec kControls[] = {
-    {kImportPicture, "图形按钮1", Kind::Picture, 2, 1, 208, 75, L"导入学生数据", true},
-    {kDividePicture, "图形按钮3", Kind::Picture, 207, 1, 208, 75, L"立即开始分班", true},
-    {kViewPicture, "图形按钮4", Kind::Picture, 412, 1, 208, 75, L"查看分班", true},
-    {kExportPicture, "图形按钮5", Kind::Picture, 617, 1, 208, 75, L"导出分班结果", true},
-    {kDivisionTitle, "透明标签3", Kind::Label, 8, 73, 176, 24, L"总体分班详细信息表", true},
-    {kViewClassLabel, "透明标签5", Kind::Label, 526, 78, 80, 16, L"查看( )班信息", true},
-    {kDivisionGrid, "超级列表框2", Kind::Grid, -2, 92, 520, 400, L"", true},
-    {kClassGrid, "超级列表框3", Kind::Grid, 516, 92, 520, 400, L"", true},
-    {kStatistics, "编辑框3", Kind::MultiLineEdit, 0, 494, 1032, 118, L"", true},
-    {kStatus, "透明标签4", Kind::Label, 8, 612, 1088, 16, L"欢迎使用自动分班程序！", true},
-    // Never shown: they carry values between commands and hold the commands' entry points.
-    {kWorkingGrid, "超级列表框1", Kind::Grid, -1, 93, 368, 328, L"", false},
-    {kClassCountBox, "编辑框1", Kind::Edit, 590, 16, 32, 24, L"2", false},
-    {kClassCountLabel, "透明标签1", Kind::Label, 559, 16, 105, 24, L"分成      个班", false},
-    {kViewClassBox, "编辑框2", Kind::Edit, 379, 50, 33, 24, L"", false},
-    {kViewClassCaption, "透明标签2", Kind::Label, 348, 51, 88, 24, L"查看       班", false},
-    {kExportAllButton, "按钮2", Kind::Button, 1048, 18, 122, 30, L"全部班级到EXCEL", false},
-    {kExportClassButton, "按钮1", Kind::Button, 1046, 58, 122, 30, L"查看班级到EXCEL", false},
-    {kImportButton, "导入", Kind::Button, 1078, 95, 72, 30, L"导入数据", false},
-    {kDivideButton, "分班", Kind::Button, 1083, 135, 65, 30, L"分班", false},
-    {kViewButton, "查看", Kind::Button, 1083, 173, 65, 30, L"查看", false},
-    {kTotalsLabel, "透明标签6", Kind::Label, 1058, 222, 105, 16, L"各班总信息", false},
+    kImportPicture = idOf(rows::importPicture),
+    kDividePicture = idOf(rows::dividePicture),
+    kViewPicture = idOf(rows::viewPicture),
+    kExportPicture = idOf(rows::exportPicture),
+    kReportPicture = idOf(rows::reportPicture),
+    kDivisionTitle = idOf(rows::divisionTitle),
+    kViewClassLabel = idOf(rows::classViewLabel),
+    kDivisionGrid = idOf(rows::divisionGrid),
+    kClassGrid = idOf(rows::classGrid),
+    kStatistics = idOf(rows::statistics),
+    kStatus = idOf(rows::statusLine),
+    kWorkingGrid = idOf(rows::hiddenWorkingGrid),
+    kClassCountBox = idOf(rows::hiddenClassCountBox),
+    kViewClassBox = idOf(rows::hiddenViewClassBox),
+    kExportAllButton = idOf(rows::hiddenExportAllButton),
+    kExportClassButton = idOf(rows::hiddenExportClassButton),
+    kImportButton = idOf(rows::hiddenImportButton),
+    kDivideButton = idOf(rows::hiddenDivideButton),
+    kViewButton = idOf(rows::hiddenViewButton),
 };
 
 // The columns of the division and class grids: every field of the student record.
@@ -103,6 +75,8 @@ PictureButton::Glyph glyphOf(int id) {
             return PictureButton::Glyph::Divide;
         case kViewPicture:
             return PictureButton::Glyph::View;
+        case kReportPicture:
+            return PictureButton::Glyph::Report;
         default:
             return PictureButton::Glyph::Export;
     }
@@ -143,8 +117,14 @@ MainWindow::~MainWindow() {
 }
 
 HWND MainWindow::control(std::string_view name) const {
-    for (const auto& [n, w] : names_)
-        if (n == name) return w;
+    for (const auto& [row, w] : controls_)
+        if (text::gbkToUtf8(row->objectName) == name) return w;
+    return nullptr;
+}
+
+HWND MainWindow::control(const ui::Control& row) const {
+    for (const auto& [r, w] : controls_)
+        if (r->name == row.name) return w;
     return nullptr;
 }
 
@@ -177,52 +157,60 @@ void MainWindow::created(HWND window) {
     auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
     HINSTANCE instance = GetModuleHandleW(nullptr);
 
-    for (const ControlSpec& c : kControls) {
+    for (const ui::Control& c : rows::all) {
         HWND w = nullptr;
-        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id));
+        const int controlId = idOf(c);
+        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId));
+        const std::wstring text = wide(c.text);
         switch (c.kind) {
-            case Kind::Picture:
+            case ui::ControlKind::PictureButton:
                 pictures_.push_back(
-                    std::make_unique<PictureButton>(window, c.id, c.text, glyphOf(c.id)));
+                    std::make_unique<PictureButton>(window, controlId, text, glyphOf(controlId)));
                 w = pictures_.back()->window();
                 break;
-            case Kind::Label:
-                w = CreateWindowExW(0, WC_STATICW, c.text,
+            case ui::ControlKind::Label:
+                w = CreateWindowExW(0, WC_STATICW, text.c_str(),
                                     WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
                                     window, id, instance, nullptr);
                 break;
-            case Kind::Grid: {
+            case ui::ControlKind::Grid: {
                 auto grid = std::make_unique<GridView>(
-                    window, c.id, c.id == kWorkingGrid ? workingColumns() : recordColumns(), s);
+                    window, controlId,
+                    controlId == kWorkingGrid ? workingColumns() : recordColumns(), s);
                 w = grid->window();
-                (c.id == kWorkingGrid    ? workingGrid_
-                 : c.id == kDivisionGrid ? divisionGrid_
-                                         : classGrid_) = std::move(grid);
+                (controlId == kWorkingGrid    ? workingGrid_
+                 : controlId == kDivisionGrid ? divisionGrid_
+                                              : classGrid_) = std::move(grid);
                 break;
             }
-            case Kind::MultiLineEdit:
-                w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, c.text,
+            case ui::ControlKind::MultiLineText:
+                w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(),
                                     WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
                                         ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
                                         ES_AUTOHSCROLL,
                                     0, 0, 0, 0, window, id, instance, nullptr);
                 break;
-            case Kind::Edit:
-                w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, c.text,
+            case ui::ControlKind::LineEdit:
+                w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(),
                                     WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0,
                                     0, 0, window, id, instance, nullptr);
                 break;
-            case Kind::Button:
-                w = CreateWindowExW(0, WC_BUTTONW, c.text,
+            case ui::ControlKind::Button:
+                w = CreateWindowExW(0, WC_BUTTONW, text.c_str(),
                                     WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
                                     0, 0, window, id, instance, nullptr);
                 break;
+            case ui::ControlKind::GroupBox:
+            case ui::ControlKind::CheckList:
+            case ui::ControlKind::ProgressBar:
+                break;  // the main window has none
         }
-        SetWindowPos(w, nullptr, px(c.x), px(c.y), px(c.width), px(c.height),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!w) continue;
+        SetWindowPos(w, nullptr, px(c.place.x), px(c.place.y), px(c.place.width),
+                     px(c.place.height), SWP_NOZORDER | SWP_NOACTIVATE);
         // Never-shown controls stay hidden: showing the window does not show them.
         if (c.visible) ShowWindow(w, SW_SHOWNA);
-        names_.emplace_back(c.name, w);
+        controls_.push_back({&c, w});
     }
     applyFonts();
 
@@ -257,7 +245,7 @@ void MainWindow::applyFonts() {
     font_ = createChineseFont(9, dpi_);
     titleFont_ = createChineseFont(10, dpi_, true);
     fixedFont_ = createFixedPitchChineseFont(9, dpi_);
-    for (const auto& [name, w] : names_) {
+    for (const auto& [row, w] : controls_) {
         const int id = GetDlgCtrlID(w);
         HFONT f = id == kDivisionTitle ? titleFont_ : id == kStatistics ? fixedFont_ : font_;
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
@@ -357,6 +345,9 @@ void MainWindow::command(int id, int code, HWND) {
         case kViewPicture:
             if (click) runCommand([this] { options_.commands.promptedView(*session_); });
             return;
+        case kReportPicture:
+            if (click) runCommand([this] { reportWindow().show(); });
+            return;
         default:
             return;
     }
@@ -371,13 +362,24 @@ void MainWindow::importClicked() {
 }
 
 void MainWindow::divideClicked() {
-    if (runCommand([this] { options_.commands.divide(*session_); })) {
-        // The statistics box shows class 1 first, not the end of what was appended.
-        HWND statistics = GetDlgItem(window_, kStatistics);
-        SendMessageW(statistics, EM_SETSEL, 0, 0);
-        SendMessageW(statistics, WM_VSCROLL, SB_TOP, 0);
-        SendMessageW(statistics, WM_HSCROLL, SB_LEFT, 0);
-    }
+    if (runCommand([this] { options_.commands.divide(*session_); })) afterDivision();
+}
+
+void MainWindow::afterDivision() {
+    // The statistics box shows class 1 first, not the end of what was appended.
+    HWND statistics = GetDlgItem(window_, kStatistics);
+    SendMessageW(statistics, EM_SETSEL, 0, 0);
+    SendMessageW(statistics, WM_VSCROLL, SB_TOP, 0);
+    SendMessageW(statistics, WM_HSCROLL, SB_LEFT, 0);
+    if (reportWindow_) reportWindow_->refresh();
+}
+
+ReportWindow& MainWindow::reportWindow() {
+    if (!reportWindow_)
+        reportWindow_ = std::make_unique<ReportWindow>(
+            window_, *session_,
+            [this](const std::function<void()>& output) { runCommand(output); });
+    return *reportWindow_;
 }
 
 void MainWindow::viewClicked() {

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "ui/commands.h"
+#include "ui/control_table.h"
 #include "ui/session.h"
 #include "win/grid_view.h"
 #include "win/picture_button.h"
 #include "win/proportional_layout.h"
+#include "win/report_window.h"
 #include "win/text_controls.h"
 #include "win/win_dialogs.h"
 
@@ -49,7 +51,15 @@ class MainWindow {
     GridView& classGrid() { return *classGrid_; }
     // A control by its design name (UTF-8, e.g. "图形按钮1"); null when there is none.
     HWND control(std::string_view name) const;
+    // The control made from a row of the control table; null when there is none.
+    HWND control(const ui::Control& row) const;
     const PictureButton* pictureButton(std::string_view name) const;
+
+    // The balance report window, made on first use; it follows every division.
+    ReportWindow& reportWindow();
+    // After a division or a change of it: the statistics box shows class 1 at the top, the
+    // report follows. Whoever changes the division outside the divide button calls it.
+    void afterDivision();
 
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
@@ -78,13 +88,14 @@ class MainWindow {
     HFONT titleFont_ = nullptr;
     HFONT fixedFont_ = nullptr;  // the statistics box
 
-    std::vector<std::pair<std::string, HWND>> names_;
+    std::vector<std::pair<const ui::Control*, HWND>> controls_;  // in creation order
     std::vector<std::unique_ptr<PictureButton>> pictures_;
     std::unique_ptr<GridView> workingGrid_, divisionGrid_, classGrid_;
     std::unique_ptr<WinDialogs> ownDialogs_;
     std::unique_ptr<WindowText> classCountText_, viewClassText_, viewClassLabelText_, statusText_;
     std::unique_ptr<MultiLineText> statisticsText_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<ReportWindow> reportWindow_;  // goes before the session it reads
 };
 
 }  // namespace qv::win

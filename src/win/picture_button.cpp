@@ -120,6 +120,16 @@ void drawGlyph(G::Graphics& g, PictureButton::Glyph glyph, G::PointF centre, flo
             g.DrawLines(&pen, head, 3);
             break;
         }
+        case PictureButton::Glyph::Report: {  // three bars of a chart on a base line
+            g.DrawLine(&pen, at(-0.9f, 0.85f), at(0.9f, 0.85f));
+            G::SolidBrush white(G::Color(255, 255, 255));
+            for (const auto& [x, top] :
+                 {std::pair{-0.7f, 0.05f}, {-0.17f, -0.75f}, {0.36f, -0.35f}}) {
+                const G::PointF corner = at(x, top);
+                g.FillRectangle(&white, corner.X, corner.Y, 0.34f * half, (0.75f - top) * half);
+            }
+            break;
+        }
     }
 }
 

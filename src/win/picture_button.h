@@ -13,7 +13,7 @@ namespace qv::win {
 
 class PictureButton {
   public:
-    enum class Glyph { Import, Divide, View, Export };
+    enum class Glyph { Import, Divide, View, Export, Report };
 
     PictureButton(HWND parent, int id, std::wstring caption, Glyph glyph);
     PictureButton(const PictureButton&) = delete;

@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "tables/table.h"
 #include "text/codec.h"
+#include "ui/control_table.h"
 #include "win/import_dialog.h"
 #include "win/main_window.h"
 #include "win/win_dialogs.h"
@@ -190,6 +191,44 @@ TEST_F(CommandsTest, QuittingTheImportWindowImportsNothing) {
     ASSERT_TRUE(roster);
     EXPECT_EQ(roster->recordCount(), 0);
     EXPECT_FALSE(window_->session().busy());
+}
+
+TEST_F(CommandsTest, ImportWindowControlsStandAtTheirDesignPlaces) {
+    namespace rows = qv::ui::import_window;
+    int checked = 0;
+    qv::win::onDialogShown = [&](HWND dialog) {
+        ImportDialog* d = ImportDialog::of(dialog);
+        ASSERT_NE(d, nullptr);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, rows::kClientWidth);
+        EXPECT_EQ(client.bottom, rows::kClientHeight);
+        for (const qv::ui::Control& row : rows::all) {
+            SCOPED_TRACE(std::string(row.name));
+            HWND w = d->control(row);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(d->control(qv::text::gbkToUtf8(row.objectName)), w);
+            // Inside a group box the row's place is relative to the box.
+            qv::layout::Rect expected{row.place.x, row.place.y, row.place.width, row.place.height};
+            for (const qv::ui::Control* g = qv::ui::findControl(rows::all, row.parent); g;
+                 g = qv::ui::findControl(rows::all, g->parent)) {
+                expected.x += g->place.x;
+                expected.y += g->place.y;
+            }
+            EXPECT_EQ(placeOf(w), expected);
+            // The hidden box holds the roster table's path, which the window's logic puts
+            // there when it opens.
+            if (row.name != rows::hiddenTablePath.name)
+                EXPECT_EQ(textOf(w), qv::win::wide(row.text));
+            // The progress bar is shown by an import only.
+            if (row.name != rows::progressBar.name)
+                EXPECT_EQ(IsWindowVisible(w) != FALSE, row.visible);
+            ++checked;
+        }
+        PostMessageW(d->control(rows::quitButton), BM_CLICK, 0, 0);
+    };
+    click(window_->control("图形按钮1"));
+    EXPECT_EQ(checked, static_cast<int>(std::size(rows::all)));
 }
 
 TEST_F(CommandsTest, ImportWindowChecksAndChoosesLikeItsLogic) {

@@ -7,6 +7,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/proportional_layout.h"
 #include "win_support.h"
@@ -61,13 +62,14 @@ class LayoutTest : public ::testing::Test {
 };
 
 TEST_F(LayoutTest, EveryControlIsCapturedOnceAndTheWindowSubclassedOnce) {
-    // The 21 controls of the main window; the parts of the lists follow their lists.
-    EXPECT_EQ(layout_.entries().size(), 21u);
+    // Every control of the main window; the parts of the lists follow their lists.
+    const std::size_t controls = std::size(qv::ui::main_window::all);
+    EXPECT_EQ(layout_.entries().size(), controls);
     EXPECT_EQ(layout_.entries().size(),
               qv::win::ProportionalLayout::controlsOf(window_->window()).size());
     const SIZE start = clientSize();
     for (int i = 1; i <= 5; ++i) resizeClient({start.cx + 10 * i, start.cy + 7 * i});
-    EXPECT_EQ(layout_.entries().size(), 21u);
+    EXPECT_EQ(layout_.entries().size(), controls);
     EXPECT_EQ(layout_.subclassings(), 1);
 }
 

@@ -11,6 +11,8 @@
 #include "startup/provision.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "text/codec.h"
+#include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/picture_button.h"
 #include "win/win_dialogs.h"
@@ -20,37 +22,6 @@ namespace {
 
 using qv::win::MainWindow;
 using namespace qv::testing;
-
-struct Design {
-    const char* name;
-    qv::layout::Rect place;
-    const wchar_t* text;
-    bool shown;
-};
-
-const Design kDesign[] = {
-    {"图形按钮1", {2, 1, 208, 75}, L"导入学生数据", true},
-    {"图形按钮3", {207, 1, 208, 75}, L"立即开始分班", true},
-    {"图形按钮4", {412, 1, 208, 75}, L"查看分班", true},
-    {"图形按钮5", {617, 1, 208, 75}, L"导出分班结果", true},
-    {"透明标签3", {8, 73, 176, 24}, L"总体分班详细信息表", true},
-    {"透明标签5", {526, 78, 80, 16}, L"查看( )班信息", true},
-    {"超级列表框2", {-2, 92, 520, 400}, L"", true},
-    {"超级列表框3", {516, 92, 520, 400}, L"", true},
-    {"编辑框3", {0, 494, 1032, 118}, L"", true},
-    {"透明标签4", {8, 612, 1088, 16}, L"欢迎使用自动分班程序！", true},
-    {"超级列表框1", {-1, 93, 368, 328}, L"", false},
-    {"编辑框1", {590, 16, 32, 24}, L"2", false},
-    {"透明标签1", {559, 16, 105, 24}, L"分成      个班", false},
-    {"编辑框2", {379, 50, 33, 24}, L"", false},
-    {"透明标签2", {348, 51, 88, 24}, L"查看       班", false},
-    {"按钮2", {1048, 18, 122, 30}, L"全部班级到EXCEL", false},
-    {"按钮1", {1046, 58, 122, 30}, L"查看班级到EXCEL", false},
-    {"导入", {1078, 95, 72, 30}, L"导入数据", false},
-    {"分班", {1083, 135, 65, 30}, L"分班", false},
-    {"查看", {1083, 173, 65, 30}, L"查看", false},
-    {"透明标签6", {1058, 222, 105, 16}, L"各班总信息", false},
-};
 
 // What a click reached: the command, whether the busy guard was up, and for header clicks
 // the grid and column.
@@ -128,23 +99,29 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirTexts) {
     GetWindowRect(window_->window(), &outer);
     EXPECT_EQ(outer.right - outer.left, MainWindow::kDesignOuterSize.cx);
     EXPECT_EQ(outer.bottom - outer.top, MainWindow::kDesignOuterSize.cy);
-    for (const Design& d : kDesign) {
-        SCOPED_TRACE(d.name);
-        HWND w = control(d.name);
+    for (const qv::ui::Control& row : qv::ui::main_window::all) {
+        SCOPED_TRACE(std::string(row.name));
+        HWND w = window_->control(row);
         ASSERT_NE(w, nullptr);
+        // The design's name finds the same control.
+        EXPECT_EQ(window_->control(qv::text::gbkToUtf8(row.objectName)), w);
         EXPECT_EQ(GetParent(w), window_->window());
-        EXPECT_EQ(placeOf(w), d.place);
-        EXPECT_EQ(textOf(w), d.text);
-        EXPECT_EQ(IsWindowVisible(w) != FALSE, d.shown);
+        EXPECT_EQ(placeOf(w),
+                  (qv::layout::Rect{row.place.x, row.place.y, row.place.width, row.place.height}));
+        EXPECT_EQ(textOf(w), qv::win::wide(row.text));
+        EXPECT_EQ(IsWindowVisible(w) != FALSE, row.visible);
     }
+    // What the design says, read from the screen: the first card and the status line.
+    EXPECT_EQ(textOf(control("图形按钮1")), L"导入学生数据");
+    EXPECT_EQ(textOf(control("透明标签4")), L"欢迎使用自动分班程序！");
 }
 
 TEST_F(MainWindowTest, NeverShownControlsStayHiddenWhenMaximised) {
     open();
     ShowWindow(window_->window(), SW_MAXIMIZE);
     pump();
-    for (const Design& d : kDesign) {
-        EXPECT_EQ(IsWindowVisible(control(d.name)) != FALSE, d.shown) << d.name;
+    for (const qv::ui::Control& row : qv::ui::main_window::all) {
+        EXPECT_EQ(IsWindowVisible(window_->control(row)) != FALSE, row.visible) << row.name;
     }
 }
 
@@ -274,7 +251,7 @@ TEST_F(MainWindowTest, AClickWhileACommandRunsIsIgnoredAndTheWaitCursorGoesWithI
 
 TEST_F(MainWindowTest, PictureButtonsShowTheirPicturesAndTheHand) {
     open();
-    for (const char* name : {"图形按钮1", "图形按钮3", "图形按钮4", "图形按钮5"}) {
+    for (const char* name : {"图形按钮1", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6"}) {
         SCOPED_TRACE(name);
         const qv::win::PictureButton* button = window_->pictureButton(name);
         ASSERT_NE(button, nullptr);
@@ -294,7 +271,7 @@ TEST_F(MainWindowTest, PictureButtonsShowTheirPicturesAndTheHand) {
 
 TEST(PicturePainting, HoverAndPressedPicturesDifferAndTheCaptionIsDrawn) {
     using Glyph = qv::win::PictureButton::Glyph;
-    for (Glyph g : {Glyph::Import, Glyph::Divide, Glyph::View, Glyph::Export}) {
+    for (Glyph g : {Glyph::Import, Glyph::Divide, Glyph::View, Glyph::Export, Glyph::Report}) {
         const auto normal = qv::win::picturePixels(208, 75, L"导入学生数据", g, false);
         const auto hover = qv::win::picturePixels(208, 75, L"导入学生数据", g, true);
         const auto pressed = qv::win::picturePixels(208, 75, L"导入学生数据", g, true, true);

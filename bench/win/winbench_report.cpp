@@ -1,0 +1,107 @@
+// How long the balance report window takes to fill for 60,000 students in 500 classes: the
+// division table read again, the figures computed, the rows made, the list painted.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "win/main_window.h"
+#include "win/report_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                  ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    qv::testing::TempDir dir;
+    qv::testing::ScriptedDialogs dialogs;
+    qv::win::MainWindow::Options options;
+    options.programDir = dir.path();
+    options.dialogs = &dialogs;
+    qv::win::MainWindow window(std::move(options));
+    window.session().paths.pins = dir.path() / "h.ini";  // none
+    ShowWindow(window.window(), SW_SHOWNORMAL);
+    pump();
+
+    constexpr int kStudents = 60000;
+    constexpr int kClasses = 500;
+    qv::Grid& working = window.session().ui.workingGrid;
+    {
+        qv::GridUpdate batch(working);
+        for (int i = 0; i < kStudents; ++i) {
+            working.insertRow(i);
+            const int a = 60 + (i * 37) % 41, b = 55 + (i * 53) % 45, c = 100000 - i;
+            working.setCellText(i, 0, std::to_string(1000000 + i));
+            working.setCellText(i, 1, "\xD1\xA7\xC9\xFA" + std::to_string(i));  // 学生
+            working.setCellText(i, 2, i % 3 ? "\xC4\xD0" : "\xC5\xAE");         // 男 女
+            working.setCellText(i, 3, std::to_string(a));
+            working.setCellText(i, 4, std::to_string(b));
+            working.setCellText(i, 5, std::to_string(c));
+            working.setCellText(i, 6, std::to_string(a + b + c));
+        }
+    }
+    dialogs.inputs.push_back(std::to_string(kClasses));
+    auto t = Clock::now();
+    SendMessageW(window.control("图形按钮3"), BM_CLICK, 0, 0);
+    const double division = msSince(t);
+    std::printf("division of %d students into %d classes: %8.1f ms\n", kStudents, kClasses,
+                division);
+    if (window.session().classCount != kClasses) {
+        std::printf("the division did not run\n");
+        return 1;
+    }
+
+    t = Clock::now();
+    SendMessageW(window.control("图形按钮6"), BM_CLICK, 0, 0);
+    UpdateWindow(window.reportWindow().window());
+    const double opened = msSince(t);
+    qv::win::ReportWindow& report = window.reportWindow();
+    pump();
+
+    std::vector<double> fills, paints;
+    for (int round = 0; round < 5; ++round) {
+        t = Clock::now();
+        report.refresh();
+        fills.push_back(msSince(t));
+        t = Clock::now();
+        RedrawWindow(report.table(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        paints.push_back(msSince(t));
+        pump();
+    }
+    std::printf("first opening of the report window:         %8.1f ms\n", opened);
+    std::printf("fill of the report (median of 5):           %8.1f ms\n", median(fills));
+    std::printf("repaint of its table:                       %8.1f ms\n", median(paints));
+    const int rows = ListView_GetItemCount(report.table());
+    std::printf("rows the table shows:                       %8d\n", rows);
+    return rows == kClasses + 2 ? 0 : 1;
+}

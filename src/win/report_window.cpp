@@ -1,0 +1,314 @@
+#include "win/report_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "report/report_outputs.h"
+#include "text/rules.h"
+#include "text/texts.h"
+#include "win/fonts.h"
+#include "win/wide_text.h"
+#include "win/win_dialogs.h"
+
+namespace qv::win {
+
+namespace {
+
+const wchar_t kClassName[] = L"QuorvelReportWindow";
+
+enum Id : int { kTable = 3001, kNote, kApart, kWorkbookButton };
+
+// Sizes at 96 dots per inch.
+constexpr SIZE kOuterSize{1000, 640};
+constexpr int kMargin = 8;
+constexpr int kBarHeight = 30;    // the note and the button above the table
+constexpr int kApartHeight = 52;  // the students outside, below it, when there are any
+constexpr int kButtonWidth = 120;
+
+// The cohort and the spread rows stand out as in the Qt window.
+constexpr COLORREF kCohortColour = RGB(0xEE, 0xF3, 0xFA);
+constexpr COLORREF kSpreadColour = RGB(0xFF, 0xF4, 0xD6);
+
+void registerClass(WNDPROC proc) {
+    static const bool registered = [proc] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof(c);
+        c.style = CS_HREDRAW | CS_VREDRAW;
+        c.lpfnWndProc = proc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));
+        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        c.lpszClassName = kClassName;
+        c.hIconSm = c.hIcon;
+        return RegisterClassExW(&c) != 0;
+    }();
+    (void)registered;
+}
+
+std::string number(std::size_t n) {
+    return text::fromInteger(static_cast<int64_t>(n));
+}
+
+}  // namespace
+
+ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
+    : session_(session), run_(std::move(run)), owner_(owner) {
+    registerClass(&ReportWindow::proc);
+    const double s = dpiOf(owner) / 96.0;
+    auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
+    const std::wstring title = wide(texts::report::balanceName);
+    CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                    CW_USEDEFAULT, CW_USEDEFAULT, px(kOuterSize.cx), px(kOuterSize.cy), owner,
+                    nullptr, GetModuleHandleW(nullptr), this);
+    refresh();
+}
+
+ReportWindow::~ReportWindow() {
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    for (HFONT f : {font_, boldFont_})
+        if (f) DeleteObject(f);
+    if (background_) DeleteObject(background_);
+}
+
+LRESULT CALLBACK ReportWindow::proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        self = static_cast<ReportWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    if (!self) return DefWindowProcW(window, message, wp, lp);
+    const LRESULT result = self->handle(message, wp, lp);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+    }
+    return result;
+}
+
+void ReportWindow::created() {
+    dpi_ = dpiOf(window_);
+    font_ = createChineseFont(9, dpi_);
+    boldFont_ = createChineseFont(9, dpi_, true);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto id = [](int i) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)); };
+
+    note_ = CreateWindowExW(0, WC_STATICW, L"",
+                            WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0,
+                            0, window_, id(kNote), instance, nullptr);
+    const std::wstring button = wide(texts::reportWindow::workbookButton);
+    workbookButton_ = CreateWindowExW(0, WC_BUTTONW, button.c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
+                                      0, window_, id(kWorkbookButton), instance, nullptr);
+    // A list in virtual mode: it asks for the cells on screen only, so 500 classes fill at
+    // once like the division grid.
+    table_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                             0, 0, 0, 0, window_, id(kTable), instance, nullptr);
+    ListView_SetExtendedListViewStyle(
+        table_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+    apart_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
+                             WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
+                             0, 0, 0, window_, id(kApart), instance, nullptr);
+    for (HWND w : {note_, workbookButton_, table_, apart_})
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    background_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+}
+
+void ReportWindow::arrange() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const double s = dpi_ / 96.0;
+    auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+    const int m = px(kMargin), bar = px(kBarHeight), button = px(kButtonWidth);
+    const int width = std::max<int>(0, client.right - 2 * m);
+    const bool apartShown = IsWindowVisible(apart_) != FALSE;
+    const int apart = apartShown ? px(kApartHeight) : 0;
+    const int tableTop = m + bar + m;
+    const int tableHeight =
+        std::max<int>(0, client.bottom - tableTop - m - (apartShown ? apart + m : 0));
+    HDWP places = BeginDeferWindowPos(4);
+    auto place = [&](HWND w, int x, int y, int cx, int cy) {
+        if (places)
+            places = DeferWindowPos(places, w, nullptr, x, y, std::max(0, cx), std::max(0, cy),
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(note_, m, m, width - button - m, bar);
+    place(workbookButton_, client.right - m - button, m + (bar - px(26)) / 2, button, px(26));
+    place(table_, m, tableTop, width, tableHeight);
+    place(apart_, m, tableTop + tableHeight + m, width, apart);
+    if (places) EndDeferWindowPos(places);
+}
+
+void ReportWindow::setColumns(const report::SheetRow& titles) {
+    const int wanted = static_cast<int>(titles.size());
+    if (wanted == columns_) return;
+    while (columns_ > 0) ListView_DeleteColumn(table_, --columns_);
+    for (int i = 0; i < wanted; ++i) {
+        std::wstring title = wide(titles[static_cast<std::size_t>(i)].display());
+        // Wide enough for its title; the figures are shorter.
+        const int titleWidth = static_cast<int>(
+            SendMessageW(table_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        // Figures to the right, as numbers are read; the class column to the left.
+        c.fmt = i == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
+        c.cx = std::max(titleWidth + MulDiv(18, static_cast<int>(dpi_), 96),
+                        MulDiv(i == 0 ? 76 : 48, static_cast<int>(dpi_), 96));
+        c.pszText = title.data();
+        c.iSubItem = i;
+        SendMessageW(table_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
+        ++columns_;
+    }
+}
+
+void ReportWindow::refresh() {
+    report_.reset();
+    std::optional<MemoryGrid> records;
+    if (session_.classCount >= 1) records = report::loadDivision(session_.paths.division());
+    if (records) report_ = report::computeBalance(*records, session_.classCount);
+
+    cells_.clear();
+    classRows_ = 0;
+    if (report_) {
+        std::vector<report::SheetRow> sheet = report::balanceSheet(*report_);
+        setColumns(sheet[0]);
+        classRows_ = static_cast<int>(report_->classes.size());
+        // The classes, the cohort and the spread; the students outside are shown apart.
+        const std::size_t shown = report_->classes.size() + 2;
+        cells_.reserve(shown);
+        for (std::size_t r = 1; r <= shown && r < sheet.size(); ++r) {
+            std::vector<std::wstring>& row = cells_.emplace_back();
+            row.reserve(sheet[r].size());
+            for (const report::SheetCell& cell : sheet[r]) row.push_back(wide(cell.display()));
+        }
+    }
+    ListView_SetItemCountEx(table_, static_cast<int>(cells_.size()), 0);
+    InvalidateRect(table_, nullptr, TRUE);
+    EnableWindow(workbookButton_, report_ ? TRUE : FALSE);
+
+    namespace t = texts::reportWindow;
+    std::string note;
+    std::string apart;
+    if (!report_) {
+        note = session_.classCount < 1 ? t::notDivided : texts::report::unreadable;
+    } else {
+        note = number(static_cast<std::size_t>(report_->classCount)) + std::string(t::noteClasses) +
+               number(static_cast<std::size_t>(report_->overall.students)) +
+               std::string(t::noteStudents);
+        if (!report_->apart.empty()) {
+            apart = std::string(t::apartBefore) +
+                    number(static_cast<std::size_t>(report_->classCount)) +
+                    std::string(t::apartCount) + number(report_->apart.size()) +
+                    std::string(t::apartList);
+            for (std::size_t i = 0; i < report_->apart.size(); ++i) {
+                const report::ApartStudent& a = report_->apart[i];
+                if (i) apart += t::apartSeparator;
+                apart += a.cells[0] + " " + a.cells[1] + std::string(t::apartClassBefore) +
+                         text::fromInteger(a.classNumber) + std::string(t::apartClassAfter);
+            }
+        }
+    }
+    SetWindowTextW(note_, wide(note).c_str());
+    SetWindowTextW(apart_, wide(apart).c_str());
+    ShowWindow(apart_, apart.empty() ? SW_HIDE : SW_SHOWNA);
+    arrange();
+}
+
+void ReportWindow::show() {
+    refresh();
+    ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window_);
+}
+
+void ReportWindow::saveWorkbook() {
+    if (report_) report::saveBalanceWorkbook(session_.ui.dialogs, *report_);
+}
+
+LRESULT ReportWindow::customDraw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: {
+            const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+            if (row < classRows_) return CDRF_DODEFAULT;
+            draw.clrTextBk = row == classRows_ ? kCohortColour : kSpreadColour;
+            draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+            SelectObject(draw.nmcd.hdc, boldFont_);
+            return CDRF_NEWFONT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+        case WM_CREATE:
+            created();
+            return 0;
+        case WM_SIZE:
+            arrange();
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wp) == kWorkbookButton && HIWORD(wp) == BN_CLICKED)
+                run_([this] { saveWorkbook(); });
+            return 0;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lp);
+            if (header->hwndFrom != table_) break;
+            if (header->code == LVN_GETDISPINFOW) {
+                LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lp)->item;
+                if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+                    const std::wstring* cell = nullptr;
+                    if (item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < cells_.size()) {
+                        const auto& row = cells_[static_cast<std::size_t>(item.iItem)];
+                        if (item.iSubItem >= 0 &&
+                            static_cast<std::size_t>(item.iSubItem) < row.size())
+                            cell = &row[static_cast<std::size_t>(item.iSubItem)];
+                    }
+                    // The list copies the text before it asks again, so it may point into ours.
+                    const std::size_t n =
+                        cell ? std::min<std::size_t>(cell->size(),
+                                                     static_cast<std::size_t>(item.cchTextMax - 1))
+                             : 0;
+                    if (cell) std::copy_n(cell->c_str(), n, item.pszText);
+                    item.pszText[n] = L'\0';
+                }
+                return 0;
+            }
+            if (header->code == NM_CUSTOMDRAW)
+                return customDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
+            break;
+        }
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lp) == apart_) {
+                // The read-only list of students reads like a page, not like a label.
+                HDC dc = reinterpret_cast<HDC>(wp);
+                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+                return reinterpret_cast<LRESULT>(background_);
+            }
+            break;
+        case WM_SETCURSOR:
+            if (waitCursorShown()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            // Closing only hides it: the main window opens it again as it was left.
+            ShowWindow(window_, SW_HIDE);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wp, lp);
+}
+
+}  // namespace qv::win

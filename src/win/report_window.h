@@ -1,0 +1,77 @@
+// The balance report window (均衡报告): every class's figures with the cohort and the spread
+// at the bottom, the students outside the classes, and the report as a workbook. It stays
+// open beside the main window and follows every division.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/balance.h"
+#include "ui/session.h"
+
+namespace qv::win {
+
+class ReportWindow {
+  public:
+    // Runs an output through the main window's busy guard.
+    using Runner = std::function<void(const std::function<void()>&)>;
+
+    // Creates the window, hidden, owned by `owner` (it stays above it and closes with it).
+    ReportWindow(HWND owner, Session& session, Runner run);
+    ~ReportWindow();
+    ReportWindow(const ReportWindow&) = delete;
+    ReportWindow& operator=(const ReportWindow&) = delete;
+
+    HWND window() const { return window_; }
+    HWND table() const { return table_; }      // the figures, a list in virtual mode
+    HWND note() const { return note_; }        // what the table shows, or why nothing
+    HWND apartNote() const { return apart_; }  // the students outside the classes
+    HWND workbookButton() const { return workbookButton_; }
+
+    // Reads the last division again and shows it. The main window calls it after every
+    // division; whoever changes a division calls it afterwards.
+    void refresh();
+    // Shows the window in front, its figures read afresh.
+    void show();
+
+    const std::optional<report::BalanceReport>& report() const { return report_; }
+    // The number of class rows; the cohort and the spread rows follow them.
+    int classRows() const { return classRows_; }
+
+    // The report as a workbook, through the save dialog.
+    void saveWorkbook();
+
+  private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
+    void created();
+    void arrange();
+    void setColumns(const report::SheetRow& titles);
+    LRESULT customDraw(NMLVCUSTOMDRAW& draw);
+
+    Session& session_;
+    Runner run_;
+    HWND owner_ = nullptr;
+    HWND window_ = nullptr;
+    HWND table_ = nullptr;
+    HWND note_ = nullptr;
+    HWND apart_ = nullptr;
+    HWND workbookButton_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    HBRUSH background_ = nullptr;
+
+    std::optional<report::BalanceReport> report_;
+    std::vector<std::vector<std::wstring>> cells_;  // the rows the table shows, as shown
+    int classRows_ = 0;
+    int columns_ = 0;
+};
+
+}  // namespace qv::win
