@@ -6,6 +6,7 @@
 #include <set>
 
 #include "balance/rules_file.h"
+#include "cli/class_lists_output.h"
 #include "grid/grid.h"
 #include "import/import_window.h"
 #include "import/value_text.h"
@@ -18,9 +19,6 @@
 #include "ui/memory_window.h"
 #include "ui/session.h"
 #include "xls/workbook_file.h"
-#if QV_CLI_PDF
-#include "pdf/class_lists_pdf.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -486,10 +484,9 @@ private:
 #if QV_CLI_PDF
             const auto lists = report::lastClassLists(s.session);
             if (!lists) return;
-            pdf::startWithoutWindow();
             report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
                                report::kClassListsName,
-                               [&](std::string& why) { return pdf::classListsPdf(*lists, why); });
+                               [&](std::string& why) { return classListsPdf(*lists, why); });
 #else
             s.session.ui.dialogs.message(texts::report::noPdfHere, texts::common::infoCaption);
 #endif

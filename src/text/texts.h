@@ -228,6 +228,9 @@ inline constexpr std::string_view notDivided = gbk<"还没有分班，请先点�
 inline constexpr std::string_view unreadable = gbk<"分班结果无法读取，请重新分班。">;
 inline constexpr std::string_view saveFailed = gbk<"保存失败：">;
 inline constexpr std::string_view pdfFailed = gbk<"PDF文件无法生成">;
+// The command line draws its PDFs with a program file of its own, installed beside it.
+inline constexpr std::string_view pdfModuleMissing =
+    gbk<"PDF文件无法生成：找不到命令行程序旁边的 quorvel-cli-pdf.so 文件，请重新安装分班程序。">;
 inline constexpr std::string_view noPdfHere =
     gbk<"此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。">;
 }  // namespace report

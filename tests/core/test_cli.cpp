@@ -38,10 +38,10 @@ std::string slurp(const fs::path& p) {
 
 // Runs quorvel-cli in `dir` with `args` (UTF-8; words split at spaces, "..." keeps spaces),
 // its output going to files.
-Result cli(const fs::path& dir, const std::string& args) {
+Result cli(const fs::path& dir, const std::string& args, const fs::path& program = QV_CLI) {
 #ifdef _WIN32
     // The program's path is made whole before the child starts in another folder.
-    std::wstring commandLine = fs::absolute(QV_CLI).wstring();
+    std::wstring commandLine = fs::absolute(program).wstring();
     commandLine.insert(commandLine.begin(), L'"');
     commandLine += L"\" " + qv::testing::widen(args);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -68,7 +68,9 @@ Result cli(const fs::path& dir, const std::string& args) {
     CloseHandle(err);
     return {static_cast<int>(code), slurp(dir / "out.txt"), slurp(dir / "err.txt")};
 #else
-    const std::string cmd = "cd " + qv::testing::shellQuote(dir) + " && '" QV_CLI "' " + args + " >out.txt 2>err.txt";
+    const std::string cmd = "cd " + qv::testing::shellQuote(dir) + " && " +
+                            qv::testing::shellQuote(fs::absolute(program)) + " " + args +
+                            " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
 #endif
@@ -315,6 +317,25 @@ TEST(Cli, BalanceReportAndClassLists) {
     EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
     EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
 }
+
+#if QV_CLI_PDF_MODULE
+// The PDF pages come from a module beside the program; a program without it says so, names the
+// file and writes no PDF, and every other command still works.
+TEST(Cli, WithoutItsPdfModuleTheClassListsFailWithAMessage) {
+    qv::testing::TempDir dir;
+    fs::create_directory(dir / "bin");
+    const fs::path alone = dir / "bin" / fs::path(QV_CLI).filename();
+    fs::copy_file(QV_CLI, alone);
+    const Result r = cli(dir.path(),
+                         "--dir . --pins none.ini import 学生名册模板.xls divide 4 "
+                         "report balance balance.xls report classes classes.pdf",
+                         alone);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("找不到命令行程序旁边的 quorvel-cli-pdf.so"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "classes.pdf"));
+    EXPECT_TRUE(fs::exists(dir / "balance.xls"));
+}
+#endif
 
 // An import that fails never hands its workbook to a later export, and no export writes over
 // the workbook the session imported from.
