@@ -5,12 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/gbk_qstring.h"
-#include "text/rules.h"
 #include "text/texts.h"
 
 namespace qv::app {
@@ -22,10 +20,7 @@ constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
 PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::path& rosterTable,
                        Dialogs& dialogs, QWidget* parent)
     : QDialog(parent),
-      pinsFile_(std::move(pinsFile)),
-      file_(division::PinsFile::load(pinsFile_)),
-      names_(division::namesByNumber(rosterTable)),
-      dialogs_(dialogs),
+      editor_(std::move(pinsFile), rosterTable, dialogs),
       table_(new QTableWidget(0, 3, this)),
       saveButton_(new QPushButton(fromGbk(texts::adjust::pinsSave), this)) {
     setWindowTitle(fromGbk(texts::adjust::pinsTitle));
@@ -56,20 +51,17 @@ PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::pa
     layout->addLayout(buttons);
     resize(460, 420);
 
-    for (const division::Pin& pin : file_.pins()) {
+    for (const PinRow& pin : editor_.rows()) {
         const int row = table_->rowCount();
         table_->insertRow(row);
         table_->setItem(row, kNumberColumn, new QTableWidgetItem(fromGbk(pin.studentNumber)));
-        table_->setItem(row, kClassColumn,
-                        new QTableWidgetItem(QString::number(pin.classNumber)));
+        table_->setItem(row, kClassColumn, new QTableWidgetItem(fromGbk(pin.classText)));
         showName(row);
     }
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == kNumberColumn) showName(item->row());
     });
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (!addRow()) dialogs_.message(texts::adjust::pinsFull, texts::common::infoCaption);
-    });
+    connect(add, &QPushButton::clicked, this, [this] { addRow(); });
     connect(remove, &QPushButton::clicked, this, [this] {
         const auto rows = table_->selectionModel()->selectedRows();
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) table_->removeRow(it->row());
@@ -79,27 +71,22 @@ PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::pa
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!file_.readable()) {
-        saveButton_->setEnabled(false);  // writing over a file that was not read would lose it
-        dialogs_.message(texts::adjust::pinsCannotRead, texts::common::infoCaption);
-    }
+    saveButton_->setEnabled(editor_.opened());
 }
 
 // The name of the row's 学号 from the roster, or a mark when the roster has no such student.
 void PinsDialog::showName(int row) {
     const QTableWidgetItem* number = table_->item(row, kNumberColumn);
-    const std::string key = number ? toGbk(number->text().trimmed()) : std::string();
-    const auto it = names_.find(key);
-    auto* name = new QTableWidgetItem(
-        key.empty() ? QString() : fromGbk(it != names_.end() ? it->second : texts::adjust::pinsNotInRoster));
+    const PinsEditor::Name shown = editor_.nameOf(number ? toGbk(number->text()) : std::string());
+    auto* name = new QTableWidgetItem(fromGbk(shown.text));
     name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-    if (!key.empty() && it == names_.end()) name->setForeground(QBrush(Qt::red));
+    if (shown.unknown) name->setForeground(QBrush(Qt::red));
     const QSignalBlocker quiet(table_);
     table_->setItem(row, kNameColumn, name);
 }
 
 bool PinsDialog::addRow() {
-    if (table_->rowCount() >= division::kMaxPins) return false;
+    if (!editor_.mayAdd(static_cast<std::size_t>(table_->rowCount()))) return false;
     const int row = table_->rowCount();
     table_->insertRow(row);
     table_->setCurrentCell(row, kNumberColumn);
@@ -107,28 +94,14 @@ bool PinsDialog::addRow() {
 }
 
 bool PinsDialog::save() {
-    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*-?\\d{1,9}\\s*$"));
-    std::vector<division::Pin> pins;
+    std::vector<PinRow> rows;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const QTableWidgetItem* number = table_->item(row, kNumberColumn);
         const QTableWidgetItem* cls = table_->item(row, kClassColumn);
-        const QString id = number ? number->text().trimmed() : QString();
-        if (id.isEmpty()) continue;
-        const QString classText = cls ? cls->text() : QString();
-        if (!wholeNumber.match(classText).hasMatch()) {
-            dialogs_.message(std::string(texts::adjust::pinsBadClass) + std::to_string(row + 1) +
-                                 std::string(texts::adjust::pinsBadClassAfter),
-                             texts::common::infoCaption);
-            return false;
-        }
-        pins.push_back({toGbk(id), classText.trimmed().toInt()});
+        rows.push_back({number ? toGbk(number->text()) : std::string(),
+                        cls ? toGbk(cls->text()) : std::string()});
     }
-    file_.setPins(pins);
-    if (!file_.save(pinsFile_)) {
-        dialogs_.message(texts::adjust::pinsCannotSave, texts::common::infoCaption);
-        return false;
-    }
-    return true;
+    return editor_.save(rows);
 }
 
 }  // namespace qv::app

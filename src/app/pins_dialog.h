@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <filesystem>
 
-#include "division/pins_file.h"
+#include "ui/pins_editor.h"
 #include "ui/ports.h"
 
 class QTableWidget;
@@ -28,10 +28,7 @@ class PinsDialog : public QDialog {
   private:
     void showName(int row);
 
-    std::filesystem::path pinsFile_;
-    division::PinsFile file_;
-    std::unordered_map<std::string, std::string> names_;
-    Dialogs& dialogs_;
+    PinsEditor editor_;
     QTableWidget* table_;
     QPushButton* saveButton_;
 };
