@@ -270,6 +270,8 @@ inline constexpr std::string_view menuExportClass = gbk<"导出本班">;
 inline constexpr std::string_view menuExportAll = gbk<"导出全部">;
 inline constexpr std::string_view menuPins = gbk<"指定班级…">;
 inline constexpr std::string_view menuBalance = gbk<"均衡优化…">;
+inline constexpr std::string_view copyFailed =
+    gbk<"无法复制到剪贴板：另一个程序正在使用剪贴板，请稍后再复制一次。">;
 // The pins dialog.
 inline constexpr std::string_view pinsTitle = gbk<"指定班级">;
 inline constexpr std::string_view pinsHint =

@@ -21,11 +21,11 @@ std::vector<std::string> titlesOf(const std::vector<GridColumn>& columns) {
 
 GridView::GridView(HWND parent, int id, const std::vector<GridColumn>& columns, double scale)
     : grid_(titlesOf(columns)) {
-    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
-                                LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                            GetModuleHandleW(nullptr), nullptr);
+    list_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0,
+        0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        GetModuleHandleW(nullptr), nullptr);
     ListView_SetExtendedListViewStyle(
         list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -82,6 +82,23 @@ void GridView::selectRow(int32_t row) {
         ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED,
                               LVIS_SELECTED | LVIS_FOCUSED);
     }
+}
+
+std::vector<int32_t> GridView::selectedRows() const {
+    std::vector<int32_t> rows;
+    for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
+         i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+void GridView::selectRows(const std::vector<int32_t>& rows) {
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int32_t row : rows)
+        if (row >= 0 && row < grid_.rowCount())
+            ListView_SetItemState(list_, row, LVIS_SELECTED, LVIS_SELECTED);
+    if (!rows.empty() && rows.front() >= 0 && rows.front() < grid_.rowCount())
+        ListView_SetItemState(list_, rows.front(), LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 void GridView::gridReset() {

@@ -33,9 +33,12 @@ class GridView : private GridObserver {
     // The parent passes on the list's notifications; true when handled, with the result.
     bool notify(const NMHDR& header, LRESULT& result);
 
-    // The selected row, -1 when none.
+    // The selected row, -1 when none; with several selected, the first.
     int32_t selectedRow() const;
     void selectRow(int32_t row);
+    // Every selected row, top to bottom (the lists take several, as the Qt grids do).
+    std::vector<int32_t> selectedRows() const;
+    void selectRows(const std::vector<int32_t>& rows);
 
     // Raised by a click on a column header with the zero-based column; the list never
     // sorts by itself.

@@ -32,6 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
 
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        if (window.translateShortcut(m)) continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }

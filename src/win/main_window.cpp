@@ -1,6 +1,7 @@
 #include "win/main_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <cmath>
 #include <utility>
@@ -235,8 +236,17 @@ void MainWindow::created(HWND window) {
         };
     }
 
+    adjustActions_ = std::make_unique<AdjustActions>(
+        window, *session_, *divisionGrid_, *classGrid_,
+        [this](const std::function<void()>& command) { return runCommand(command); },
+        [this] { afterDivision(); });
+
     // The created event: the data files exist before the user can click anything.
     startup::provision(options_.programDir);
+}
+
+bool MainWindow::translateShortcut(MSG& message) {
+    return adjustActions_ && adjustActions_->translate(message);
 }
 
 void MainWindow::applyFonts() {
@@ -264,6 +274,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
+        case WM_CONTEXTMENU:
+            if (adjustActions_ && adjustActions_->contextMenu(reinterpret_cast<HWND>(wp),
+                                                              {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))
+                return 0;
+            break;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lp);
             LRESULT result = 0;
@@ -349,6 +364,7 @@ void MainWindow::command(int id, int code, HWND) {
             if (click) runCommand([this] { reportWindow().show(); });
             return;
         default:
+            if (adjustActions_) adjustActions_->trigger(id);  // a keyboard shortcut
             return;
     }
 }

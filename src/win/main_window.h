@@ -14,6 +14,7 @@
 #include "ui/commands.h"
 #include "ui/control_table.h"
 #include "ui/session.h"
+#include "win/adjust_actions.h"
 #include "win/grid_view.h"
 #include "win/picture_button.h"
 #include "win/proportional_layout.h"
@@ -54,6 +55,12 @@ class MainWindow {
     // The control made from a row of the control table; null when there is none.
     HWND control(const ui::Control& row) const;
     const PictureButton* pictureButton(std::string_view name) const;
+    // The grids' context menu and shortcuts.
+    AdjustActions& adjustActions() { return *adjustActions_; }
+
+    // The message loop hands each message here first: true when it was a keyboard shortcut
+    // of the window (already carried out), so it is not dispatched.
+    bool translateShortcut(MSG& message);
 
     // The balance report window, made on first use; it follows every division.
     ReportWindow& reportWindow();
@@ -96,6 +103,7 @@ class MainWindow {
     std::unique_ptr<MultiLineText> statisticsText_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<ReportWindow> reportWindow_;  // goes before the session it reads
+    std::unique_ptr<AdjustActions> adjustActions_;
 };
 
 }  // namespace qv::win

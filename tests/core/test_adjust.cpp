@@ -38,31 +38,7 @@ class Adjust : public TestSession, public ::testing::Test {
         if (gridInTableOrder) {
             EXPECT_EQ(rowsOf(divisionGrid), rows);
         }
-        std::string expected;
-        for (int c = 1; c <= session.classCount; ++c) {
-            double sums[4] = {};
-            int boys = 0, girls = 0, n = 0;
-            for (const Row& r : rows) {
-                if (std::stoi(r[7]) != c) continue;
-                ++n;
-                for (int k = 0; k < 4; ++k) sums[k] += std::stod(r[3 + k]);
-                boys += r[2] == kMale;
-                girls += r[2] == kFemale;
-            }
-            auto average = [&](int k) {
-                return text::fromNumber(n ? std::floor(sums[k] / n * 100 + 1e-9) / 100 : 0);
-            };
-            using namespace texts::division;
-            expected += std::to_string(c) + std::string(lineScore1) + average(0) +
-                        std::string(points) + "    " + std::string(lineScore2) + average(1) +
-                        std::string(points) + "    " + std::string(lineScore3) + average(2) +
-                        std::string(points) + "    " + std::string(lineTotal) + average(3) +
-                        std::string(points) + "    " + std::string(texts::division::boys) +
-                        std::to_string(boys) + "  " + std::string(texts::division::girls) +
-                        std::to_string(girls) + std::string(all) + std::to_string(boys + girls) +
-                        std::string(persons) + "\r\n";
-        }
-        EXPECT_EQ(statistics.text(), expected);
+        EXPECT_EQ(statistics.text(), qv::testing::expectedStatistics(rows, session.classCount));
     }
 };
 

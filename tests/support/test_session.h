@@ -2,6 +2,7 @@
 // memory, scripted dialogs, and fresh data files in a temporary folder.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "tables/schema.h"
 #include "tables/store.h"
 #include "tables/table.h"
+#include "text/rules.h"
+#include "text/texts.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
@@ -31,6 +34,36 @@ inline const std::string kDividing =  // 正在分班，请稍后......
 inline const std::string kDivided = "\xB7\xD6\xB0\xE0\xCD\xEA\xB1\xCF\xA3\xA1";  // 分班完毕！
 inline const std::string kInfo = "\xD0\xC5\xCF\xA2\xA3\xBA";                     // 信息：
 
+// The statistics box as a fresh tally of division-table rows (fields as text, 班级 last)
+// shows it, worked out here independently of the program's own tally.
+inline std::string expectedStatistics(const std::vector<std::vector<std::string>>& rows,
+                                      int32_t classCount) {
+    using Row = std::vector<std::string>;
+    std::string expected;
+    for (int c = 1; c <= classCount; ++c) {
+        double sums[4] = {};
+        int boys = 0, girls = 0, n = 0;
+        for (const Row& r : rows) {
+            if (std::stoi(r[7]) != c) continue;
+            ++n;
+            for (int k = 0; k < 4; ++k) sums[k] += std::stod(r[3 + k]);
+            boys += r[2] == kMale;
+            girls += r[2] == kFemale;
+        }
+        auto average = [&](int k) {
+            return text::fromNumber(n ? std::floor(sums[k] / n * 100 + 1e-9) / 100 : 0);
+        };
+        using namespace texts::division;
+        expected += std::to_string(c) + std::string(lineScore1) + average(0) + std::string(points) +
+                    "    " + std::string(lineScore2) + average(1) + std::string(points) + "    " +
+                    std::string(lineScore3) + average(2) + std::string(points) + "    " +
+                    std::string(lineTotal) + average(3) + std::string(points) + "    " +
+                    std::string(texts::division::boys) + std::to_string(boys) + "  " +
+                    std::string(texts::division::girls) + std::to_string(girls) + std::string(all) +
+                    std::to_string(boys + girls) + std::string(persons) + "\r\n";
+    }
+    return expected;
+}
 
 class TestSession : public MemoryWindow {
   public:
@@ -48,7 +81,8 @@ class TestSession : public MemoryWindow {
         t.removeAllRecords();
         for (const auto& row : rows) {
             t.appendBlankRecord();
-            for (std::size_t f = 0; f < row.size(); ++f) t.writeText(static_cast<int>(f) + 1, row[f]);
+            for (std::size_t f = 0; f < row.size(); ++f)
+                t.writeText(static_cast<int>(f) + 1, row[f]);
         }
         store.close();
     }

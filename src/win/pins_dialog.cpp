@@ -1,0 +1,350 @@
+#include "win/pins_dialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/texts.h"
+#include "win/fonts.h"
+#include "win/wide_text.h"
+
+namespace qv::win {
+
+namespace {
+
+enum Id : int {
+    kHint = 4001,
+    kList,
+    kNumberLabel,
+    kNumberBox,
+    kClassLabel,
+    kClassBox,
+    kAdd,
+    kRemove,
+    kSave,
+    kCancel,
+};
+
+const wchar_t kProperty[] = L"qv.pins";
+constexpr UINT kShownMessage = WM_APP + 1;
+constexpr int kClientWidth = 460, kClientHeight = 420;  // as the Qt window
+constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
+
+enum class Kind { Label, List, Edit, Button };
+
+struct ControlSpec {
+    int id;
+    const char* name;  // UTF-8
+    Kind kind;
+    int x, y, width, height;
+    std::string_view text;  // GBK
+};
+
+const ControlSpec kControls[] = {
+    {kHint, "提示", Kind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
+    {kList, "名单", Kind::List, 10, 48, 440, 262, {}},
+    {kNumberLabel, "学号标签", Kind::Label, 10, 325, 60, 20, texts::fields::studentNumber},
+    {kNumberBox, "学号", Kind::Edit, 72, 321, 130, 24, {}},
+    {kClassLabel, "班级标签", Kind::Label, 224, 325, 70, 20, texts::adjust::pinsClass},
+    {kClassBox, "班级", Kind::Edit, 296, 321, 80, 24, {}},
+    {kAdd, "添加", Kind::Button, 10, 378, 80, 30, texts::adjust::pinsAdd},
+    {kRemove, "删除", Kind::Button, 98, 378, 80, 30, texts::adjust::pinsRemove},
+    {kSave, "保存", Kind::Button, 282, 378, 80, 30, texts::adjust::pinsSave},
+    {kCancel, "取消", Kind::Button, 370, 378, 80, 30, texts::adjust::pinsCancel},
+};
+
+std::vector<WORD> emptyTemplate(const std::wstring& title) {
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d->cx = 300;
+    d->cy = 280;
+    t.push_back(0);  // no menu
+    t.push_back(0);  // the standard dialog class
+    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
+    t.push_back(0);
+    return t;
+}
+
+void setCell(HWND list, int row, int column, const std::string& gbkText) {
+    std::wstring text = wide(gbkText);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+bool PinsDialog::run(const std::filesystem::path& pinsFile,
+                     const std::filesystem::path& rosterTable, Dialogs* dialogs, HWND owner) {
+    PinsDialog dialog(pinsFile, rosterTable, dialogs);
+    const std::vector<WORD> t = emptyTemplate(wide(texts::adjust::pinsTitle));
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                   reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
+                                   reinterpret_cast<LPARAM>(&dialog)) == IDOK;
+}
+
+PinsDialog* PinsDialog::of(HWND dialog) {
+    return static_cast<PinsDialog*>(GetPropW(dialog, kProperty));
+}
+
+HWND PinsDialog::control(std::string_view name) const {
+    for (const auto& [n, w] : names_)
+        if (n == name) return w;
+    return nullptr;
+}
+
+void PinsDialog::created(HWND dialog) {
+    dialog_ = dialog;
+    const UINT dpi = dpiOf(dialog);
+    const double s = dpi / 96.0;
+    auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+    font_ = createChineseFont(9, dpi);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+
+    for (const ControlSpec& c : kControls) {
+        const wchar_t* cls = WC_BUTTONW;
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        switch (c.kind) {
+            case Kind::Label:
+                cls = WC_STATICW;
+                style |= SS_LEFT | SS_NOPREFIX;
+                break;
+            case Kind::List:
+                cls = WC_LISTVIEWW;
+                style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case Kind::Edit:
+                cls = WC_EDITW;
+                style |= WS_TABSTOP | ES_AUTOHSCROLL;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case Kind::Button:
+                style |= WS_TABSTOP | BS_PUSHBUTTON;
+                break;
+        }
+        HWND w = CreateWindowExW(
+            exStyle, cls, wide(c.text).c_str(), style, px(c.x), px(c.y), px(c.width), px(c.height),
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        names_.emplace_back(c.name, w);
+    }
+
+    HWND list = control("名单");
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const std::pair<std::string_view, int> columns[] = {{texts::fields::studentNumber, 110},
+                                                        {texts::fields::name, 200},
+                                                        {texts::adjust::pinsClass, 100}};
+    for (int i = 0; i < 3; ++i) {
+        std::wstring title = wide(columns[i].first);
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        c.cx = px(columns[i].second);
+        c.pszText = title.data();
+        c.iSubItem = i;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+    }
+
+    RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    // Over the middle of the window it belongs to.
+    RECT owner{};
+    GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - width) / 2),
+                 std::max(0L, (owner.top + owner.bottom - height) / 2), width, height,
+                 SWP_NOZORDER);
+
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<WinDialogs>(dialog);
+        dialogs_ = ownDialogs_.get();
+    }
+    editor_ = std::make_unique<PinsEditor>(pinsFile_, rosterTable_, *dialogs_);
+    rows_ = editor_->rows();
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) insertRow(row);
+    rowChosen();
+}
+
+void PinsDialog::shown() {
+    // Writing over a file that could not be read would lose it: no save then.
+    EnableWindow(control("保存"), editor_->opened() ? TRUE : FALSE);
+}
+
+void PinsDialog::insertRow(int row) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = const_cast<wchar_t*>(L"");
+    SendMessageW(control("名单"), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    showRow(row);
+}
+
+void PinsDialog::showRow(int row) {
+    HWND list = control("名单");
+    const PinRow& pin = rows_[static_cast<std::size_t>(row)];
+    setCell(list, row, kNumberColumn, pin.studentNumber);
+    setCell(list, row, kNameColumn, editor_->nameOf(pin.studentNumber).text);
+    setCell(list, row, kClassColumn, pin.classText);
+}
+
+void PinsDialog::rowChosen() {
+    const int row = ListView_GetNextItem(control("名单"), -1, LVNI_SELECTED);
+    chosen_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
+    filling_ = true;
+    for (const char* box : {"学号", "班级"}) {
+        HWND w = control(box);
+        std::string text;
+        if (chosen_ >= 0) {
+            const PinRow& pin = rows_[static_cast<std::size_t>(chosen_)];
+            text = box == std::string_view("学号") ? pin.studentNumber : pin.classText;
+        }
+        SetWindowTextW(w, wide(text).c_str());
+        EnableWindow(w, chosen_ >= 0 ? TRUE : FALSE);
+    }
+    filling_ = false;
+}
+
+void PinsDialog::typed(int box) {
+    if (filling_ || chosen_ < 0) return;
+    PinRow& pin = rows_[static_cast<std::size_t>(chosen_)];
+    const std::string text = gbk(windowText(GetDlgItem(dialog_, box)));
+    (box == kNumberBox ? pin.studentNumber : pin.classText) = text;
+    showRow(chosen_);
+}
+
+void PinsDialog::add() {
+    if (!editor_->mayAdd(rows_.size())) return;
+    rows_.push_back({});
+    const int row = static_cast<int>(rows_.size()) - 1;
+    insertRow(row);
+    HWND list = control("名单");
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list, row, FALSE);
+    rowChosen();
+    SetFocus(control("学号"));
+}
+
+void PinsDialog::removeChosen() {
+    HWND list = control("名单");
+    std::vector<int> rows;
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+         i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+        rows.push_back(i);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        rows_.erase(rows_.begin() + *it);
+        ListView_DeleteItem(list, *it);
+    }
+    rowChosen();
+}
+
+void PinsDialog::save() {
+    if (editor_->save(rows_)) EndDialog(dialog_, IDOK);
+}
+
+bool PinsDialog::command(int id, int code) {
+    if (!editor_) return false;
+    if (id == kNumberBox || id == kClassBox) {
+        if (code == EN_CHANGE) typed(id);
+        return true;
+    }
+    if (code != BN_CLICKED) return false;
+    switch (id) {
+        case kAdd:
+            add();
+            return true;
+        case kRemove:
+            removeChosen();
+            return true;
+        case kSave:
+            save();
+            return true;
+        case IDOK:  // Enter goes on to the next box; only 保存 saves
+            SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
+            return true;
+        case kCancel:
+        case IDCANCEL:  // Esc and the close box
+            EndDialog(dialog_, IDCANCEL);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
+    if (header.hwndFrom != control("名单")) return false;
+    if (header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (change.uChanged & LVIF_STATE) rowChosen();
+        return false;
+    }
+    if (header.code == NM_CUSTOMDRAW) {
+        // A 学号 that no roster record has: its mark in red.
+        auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+        switch (draw.nmcd.dwDrawStage) {
+            case CDDS_PREPAINT:
+                result = CDRF_NOTIFYITEMDRAW;
+                return true;
+            case CDDS_ITEMPREPAINT:
+                result = CDRF_NOTIFYSUBITEMDRAW;
+                return true;
+            case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+                const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+                const bool unknown = draw.iSubItem == kNameColumn && row < rows_.size() &&
+                                     editor_->nameOf(rows_[row].studentNumber).unknown;
+                draw.clrText = unknown ? RGB(220, 0, 0) : GetSysColor(COLOR_WINDOWTEXT);
+                result = CDRF_DODEFAULT;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+INT_PTR CALLBACK PinsDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<PinsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(dialog, DWLP_USER, lp);
+            SetPropW(dialog, kProperty, reinterpret_cast<HANDLE>(lp));
+            reinterpret_cast<PinsDialog*>(lp)->created(dialog);
+            PostMessageW(dialog, kShownMessage, 0, 0);
+            return TRUE;
+        case kShownMessage:
+            ShowWindow(dialog, SW_SHOWNORMAL);
+            if (self) self->shown();
+            if (onDialogShown) onDialogShown(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            return self && self->command(LOWORD(wp), HIWORD(wp));
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (self && self->notify(*reinterpret_cast<const NMHDR*>(lp), result)) {
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_CTLCOLORSTATIC:
+            SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_DESTROY:
+            RemovePropW(dialog, kProperty);
+            if (self && self->font_) {
+                DeleteObject(self->font_);
+                self->font_ = nullptr;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace qv::win

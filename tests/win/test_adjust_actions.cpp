@@ -1,0 +1,420 @@
+// The hand adjustments in the native window: the context menu's entries, the keyboard
+// shortcuts and the menu ids reach the commands with the selected rows; the table, both
+// grids and the statistics box then show what a fresh tally of the table gives; undo and redo
+// go back and forth exactly; copy puts the rows on the clipboard.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "division/pins.h"
+#include "platform/files.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_session.h"
+#include "tables/store.h"
+#include "text/texts.h"
+#include "win/adjust_actions.h"
+#include "win/main_window.h"
+#include "win/pins_dialog.h"
+#include "win/wide_text.h"
+#include "win/win_dialogs.h"
+#include "win_support.h"
+
+namespace {
+
+using qv::win::AdjustActions;
+using qv::win::MainWindow;
+using qv::win::PinsDialog;
+using qv::win::wide;
+using namespace qv::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+class AdjustActionsTest : public ::testing::Test {
+  protected:
+    // Eight students, four of each sex, divided into three classes: 1 2 3 1 2 3 1 2.
+    void SetUp() override {
+        initCommonControls();
+        MainWindow::Options options;
+        options.programDir = dir_.path();
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->session().paths.pins = dir_ / "h.ini";  // never the machine's pins file
+        ShowWindow(window_->window(), SW_SHOWNORMAL);
+        pump();
+        qv::MemoryGrid& working = window_->workingGrid().grid();
+        const char* scores[] = {"90", "85", "80", "75", "95", "70", "65", "60"};
+        for (int i = 0; i < 8; ++i) {
+            working.insertRow(i);
+            const std::string cells[] = {std::to_string(1001 + i),
+                                         "S" + std::to_string(i),
+                                         i < 4 ? kMale : kFemale,
+                                         scores[i],
+                                         scores[i],
+                                         scores[i],
+                                         std::to_string(3 * std::stoi(scores[i]))};
+            for (int c = 0; c < 7; ++c) working.setCellText(i, c, cells[c]);
+        }
+        dialogs_.inputs.push_back("3");
+        qv::commands::divide(window_->session());
+        ASSERT_EQ(classes(), (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 2}));
+        dialogs_.shown.clear();
+    }
+    void TearDown() override {
+        qv::win::onDialogShown = nullptr;
+        window_.reset();
+        pump();
+    }
+
+    Rows tableRows() const { return TestSession::records(window_->session().paths.division()); }
+    std::vector<int32_t> classes() const {
+        std::vector<int32_t> out;
+        for (const auto& row : tableRows()) out.push_back(std::stoi(row[7]));
+        return out;
+    }
+    std::string tableBytes() const {
+        std::vector<uint8_t> bytes;
+        if (!qv::platform::readWholeFile(window_->session().paths.division(), bytes)) return {};
+        return {bytes.begin(), bytes.end()};
+    }
+    HWND divisionList() const { return window_->control("超级列表框2"); }
+    HWND classList() const { return window_->control("超级列表框3"); }
+
+    // What a fresh listing of the division table shows: the division grid in table order,
+    // every class-grid row as its record now reads, the statistics box's tally; and the lists
+    // on screen show their grids' cells.
+    void expectShowsTable() {
+        const Rows rows = tableRows();
+        EXPECT_EQ(TestSession::rowsOf(window_->divisionGrid().grid()), rows);
+        for (const auto& shown : TestSession::rowsOf(window_->classGrid().grid())) {
+            bool found = false;
+            for (const auto& row : rows)
+                if (row[0] == shown[0]) {
+                    EXPECT_EQ(shown, row);
+                    found = true;
+                }
+            EXPECT_TRUE(found) << shown[0];
+        }
+        const std::string statistics = expectedStatistics(rows, window_->session().classCount);
+        EXPECT_EQ(window_->session().ui.statistics.text(), statistics);
+        EXPECT_EQ(textOf(window_->control("编辑框3")), wide(statistics));
+        for (int32_t r = 0; r < window_->divisionGrid().grid().rowCount(); ++r)
+            EXPECT_EQ(shownCell(divisionList(), r, 7),
+                      wide(window_->divisionGrid().grid().cellText(r, 7)));
+    }
+
+    // A key with Ctrl held, as the message loop hands it to the window first.
+    bool ctrlKey(HWND to, WORD key) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE before = keys[VK_CONTROL];
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        MSG m{to, WM_KEYDOWN, key, 1, 0, {}};
+        const bool handled = window_->translateShortcut(m);
+        keys[VK_CONTROL] = before;
+        SetKeyboardState(keys);
+        return handled;
+    }
+
+    void select(HWND list, qv::win::GridView& grid, const std::vector<int32_t>& rows) {
+        SetFocus(list);
+        grid.selectRows(rows);
+    }
+
+    TempDir dir_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// The entries, their texts with the shortcuts, and which are enabled, per grid.
+TEST_F(AdjustActionsTest, TheMenusOfTheTwoGrids) {
+    struct Entry {
+        UINT id;
+        std::wstring text;
+        bool enabled;
+    };
+    auto entriesOf = [](HMENU menu) {
+        std::vector<Entry> out;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+            const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+            out.push_back({GetMenuItemID(menu, i), text, !(state & (MF_GRAYED | MF_DISABLED))});
+        }
+        DestroyMenu(menu);
+        return out;
+    };
+    const auto check = [](const std::vector<Entry>& got, const std::vector<Entry>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].id, want[i].id) << i;
+            EXPECT_EQ(got[i].text, want[i].text) << i;
+            EXPECT_EQ(got[i].enabled, want[i].enabled) << i;
+        }
+    };
+    AdjustActions& actions = window_->adjustActions();
+    const UINT sep = 0;  // a separator: id 0, never enabled
+    check(entriesOf(actions.buildMenu(window_->divisionGrid())),
+          {{AdjustActions::kMove, L"调到…班\tCtrl+M", true},
+           {AdjustActions::kSwap, L"交换班级\tCtrl+K", true},
+           {sep, L"", false},
+           {AdjustActions::kUndo, L"撤销\tCtrl+Z", false},  // nothing to undo yet
+           {AdjustActions::kRedo, L"重做\tCtrl+Y", false},
+           {sep, L"", false},
+           {AdjustActions::kCopy, L"复制\tCtrl+C", true},
+           {AdjustActions::kExportAll, L"导出全部", true},
+           {sep, L"", false},
+           {AdjustActions::kPins, L"指定班级…", true}});
+
+    select(divisionList(), window_->divisionGrid(), {0});
+    dialogs_.inputs.push_back("2");
+    actions.trigger(AdjustActions::kMove);
+    const auto classMenu = entriesOf(actions.buildMenu(window_->classGrid()));
+    ASSERT_EQ(classMenu.size(), 10u);
+    EXPECT_TRUE(classMenu[3].enabled);   // 撤销 once there is a step
+    EXPECT_FALSE(classMenu[4].enabled);  // nothing undone
+    EXPECT_EQ(classMenu[7].id, static_cast<UINT>(AdjustActions::kExportClass));
+    EXPECT_EQ(classMenu[7].text, L"导出本班");
+
+    // A new division starts a new history.
+    dialogs_.inputs.push_back("3");
+    qv::commands::divide(window_->session());
+    EXPECT_FALSE(entriesOf(actions.buildMenu(window_->divisionGrid()))[3].enabled);
+}
+
+TEST_F(AdjustActionsTest, MoveSwapUndoRedoThroughShortcutsAndMenuIds) {
+    const std::string dealtBytes = tableBytes();
+    const Rows dealtGrid = TestSession::rowsOf(window_->divisionGrid().grid());
+    const std::string dealtStatistics = window_->session().ui.statistics.text();
+    // The class grid lists class 1 (rows 0, 3, 6 of the table).
+    dialogs_.inputs.push_back("1");
+    qv::commands::promptedView(window_->session());
+    ASSERT_EQ(window_->classGrid().grid().rowCount(), 3);
+    dialogs_.shown.clear();
+
+    // Ctrl+M on the division grid moves a boy of class 1 and a girl of class 2 to class 3;
+    // the input box proposes the first one's class.
+    select(divisionList(), window_->divisionGrid(), {0, 4});
+    dialogs_.inputs.push_back("3");
+    ASSERT_TRUE(ctrlKey(divisionList(), 'M'));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].kind, "input");
+    EXPECT_EQ(dialogs_.shown[0].text, std::string(qv::texts::adjust::askClass));
+    EXPECT_EQ(dialogs_.lastInitial, "1");
+    EXPECT_EQ(classes(), (std::vector<int32_t>{3, 2, 3, 1, 3, 3, 1, 2}));
+    expectShowsTable();
+    // The rows changed in place: same count, the selection kept.
+    EXPECT_EQ(ListView_GetItemCount(divisionList()), 8);
+    EXPECT_EQ(window_->divisionGrid().selectedRows(), (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(window_->classGrid().grid().rowCount(), 3);
+    const std::string movedBytes = tableBytes();
+    const std::string movedStatistics = window_->session().ui.statistics.text();
+
+    // The menu's swap on the class grid: 1004 (class 1) and 1001 (now class 3).
+    select(classList(), window_->classGrid(), {0, 1});
+    ASSERT_EQ(window_->classGrid().grid().cellText(0, 0), "1001");
+    ASSERT_EQ(window_->classGrid().grid().cellText(1, 0), "1004");
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kSwap, 0), 0);
+    EXPECT_EQ(classes(), (std::vector<int32_t>{1, 2, 3, 3, 3, 3, 1, 2}));
+    expectShowsTable();
+    EXPECT_EQ(window_->classGrid().selectedRows(), (std::vector<int32_t>{0, 1}));
+    const std::string swappedBytes = tableBytes();
+    EXPECT_TRUE(dialogs_.messages().empty());
+
+    // Ctrl+Z twice, back to the dealt division byte for byte; Ctrl+Y twice, forward again.
+    ASSERT_TRUE(ctrlKey(classList(), 'Z'));
+    EXPECT_EQ(tableBytes(), movedBytes);
+    EXPECT_EQ(window_->session().ui.statistics.text(), movedStatistics);
+    ASSERT_TRUE(ctrlKey(divisionList(), 'Z'));
+    EXPECT_EQ(tableBytes(), dealtBytes);
+    EXPECT_EQ(TestSession::rowsOf(window_->divisionGrid().grid()), dealtGrid);
+    EXPECT_EQ(window_->session().ui.statistics.text(), dealtStatistics);
+    expectShowsTable();
+    ASSERT_TRUE(ctrlKey(divisionList(), 'Y'));
+    EXPECT_EQ(tableBytes(), movedBytes);
+    ASSERT_TRUE(ctrlKey(divisionList(), 'Y'));
+    EXPECT_EQ(tableBytes(), swappedBytes);
+    expectShowsTable();
+    EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+TEST_F(AdjustActionsTest, RefusalsChangeNothingAndSaySo) {
+    const std::string before = tableBytes();
+    const std::string statistics = window_->session().ui.statistics.text();
+    struct Case {
+        const char* what;
+        std::vector<int32_t> rows;
+        int action;
+        const char* typed;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"class above the count", {0}, AdjustActions::kMove, "4", qv::texts::view::outOfRange},
+        {"class 0", {0}, AdjustActions::kMove, "0", qv::texts::view::outOfRange},
+        {"negative class", {1}, AdjustActions::kMove, "-2", qv::texts::view::outOfRange},
+        {"nothing selected", {}, AdjustActions::kMove, "2", qv::texts::adjust::selectStudents},
+        {"swap of one class", {0, 3}, AdjustActions::kSwap, nullptr, qv::texts::adjust::selectTwo},
+        {"swap of three", {0, 1, 2}, AdjustActions::kSwap, nullptr, qv::texts::adjust::selectTwo},
+    };
+    for (const Case& c : cases) {
+        dialogs_.shown.clear();
+        dialogs_.inputs.clear();
+        if (c.typed) dialogs_.inputs.push_back(c.typed);
+        select(divisionList(), window_->divisionGrid(), c.rows);
+        window_->adjustActions().trigger(c.action);
+        ASSERT_FALSE(dialogs_.messages().empty()) << c.what;
+        EXPECT_EQ(dialogs_.messages().back().text, std::string(c.message)) << c.what;
+        EXPECT_EQ(tableBytes(), before) << c.what;
+        EXPECT_EQ(window_->session().ui.statistics.text(), statistics) << c.what;
+        EXPECT_FALSE(window_->session().history.canUndo()) << c.what;
+    }
+    // Cancel in the input box: nothing asked after it, nothing changed.
+    dialogs_.shown.clear();
+    select(divisionList(), window_->divisionGrid(), {0});
+    window_->adjustActions().trigger(AdjustActions::kMove);
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(tableBytes(), before);
+}
+
+TEST_F(AdjustActionsTest, CopyPutsTheSelectedRowsOnTheClipboard) {
+    select(divisionList(), window_->divisionGrid(), {1, 5});
+    ASSERT_TRUE(ctrlKey(divisionList(), 'C'));
+    std::wstring copied;
+    ASSERT_TRUE(OpenClipboard(window_->window()));
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            copied = text;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    EXPECT_EQ(copied,
+              L"1002\tS1\t男\t85\t85\t85\t255\t2\r\n"
+              L"1006\tS5\t女\t70\t70\t70\t210\t3\r\n");
+    EXPECT_TRUE(dialogs_.messages().empty());
+
+    // In an edit box Ctrl+C is the box's own (the statistics box copies its selected text).
+    EXPECT_FALSE(ctrlKey(window_->control("编辑框3"), 'C'));
+}
+
+TEST_F(AdjustActionsTest, TheExportsOfTheMenus) {
+    dialogs_.inputs.push_back("2");
+    qv::commands::promptedView(window_->session());
+    struct Case {
+        int action;
+        const char* file;
+        std::string proposed;  // GBK
+    };
+    const Case cases[] = {
+        {AdjustActions::kExportAll, "all.xls", std::string(qv::texts::exporting::allClassesName)},
+        {AdjustActions::kExportClass, "class.xls",
+         "2" + std::string(qv::texts::exporting::classSuffix)},
+    };
+    for (const Case& c : cases) {
+        dialogs_.files.push_back(dir_ / c.file);
+        SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(c.action, 0), 0);
+        ASSERT_FALSE(dialogs_.shown.empty());
+        EXPECT_EQ(dialogs_.shown.back().kind, "save");
+        EXPECT_EQ(dialogs_.shown.back().caption, c.proposed);
+        EXPECT_TRUE(std::filesystem::exists(dir_ / c.file)) << c.file;
+    }
+}
+
+// The pins window opened from the menu: the file's pins with their names, a row added and
+// typed in, a class that is no number refused, and a save that changes only the pin keys.
+TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
+    {
+        // The roster the names come from: 1001 S0 and 1002 S1.
+        qv::tables::TableStore store;
+        store.open(window_->session().paths.roster());
+        qv::tables::Table& roster = *store.current();
+        for (int i = 0; i < 2; ++i) {
+            roster.appendBlankRecord();
+            roster.writeText(1, std::to_string(1001 + i));
+            roster.writeText(2, "S" + std::to_string(i));
+        }
+        store.close();
+    }
+    const auto pins = window_->session().paths.pins;
+    const std::string file = "; kept\r\n[zd]\r\na=1001\r\na1=2\r\nnote=x\r\n[other]\r\nq=1\r\n";
+    ASSERT_TRUE(qv::platform::writeWholeFile(
+        pins, {reinterpret_cast<const uint8_t*>(file.data()), file.size()}));
+
+    bool shown = false;
+    qv::win::onDialogShown = [&](HWND dialog) {
+        PinsDialog* d = PinsDialog::of(dialog);
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_EQ(textOf(dialog), L"指定班级");
+        HWND list = d->control("名单");
+        EXPECT_EQ(columnTitle(list, 0), L"学号");
+        EXPECT_EQ(columnTitle(list, 1), L"姓名");
+        EXPECT_EQ(columnTitle(list, 2), L"指定班级");
+        ASSERT_EQ(ListView_GetItemCount(list), 1);
+        EXPECT_EQ(shownCell(list, 0, 0), L"1001");
+        EXPECT_EQ(shownCell(list, 0, 1), L"S0");
+        EXPECT_EQ(shownCell(list, 0, 2), L"2");
+        EXPECT_FALSE(IsWindowEnabled(d->control("学号")));  // no row chosen yet
+        EXPECT_TRUE(IsWindowEnabled(d->control("保存")));
+
+        // 添加: a new row, chosen, its 学号 typed: no roster record has it.
+        click(d->control("添加"));
+        ASSERT_EQ(ListView_GetItemCount(list), 2);
+        EXPECT_TRUE(IsWindowEnabled(d->control("学号")));
+        SetWindowTextW(d->control("学号"), L"999");
+        EXPECT_EQ(shownCell(list, 1, 0), L"999");
+        EXPECT_EQ(shownCell(list, 1, 1), wide(qv::texts::adjust::pinsNotInRoster));
+        SetWindowTextW(d->control("学号"), L"1002");
+        EXPECT_EQ(shownCell(list, 1, 1), L"S1");
+
+        // Not a class: the message names row 2; the window stays and nothing is written.
+        SetWindowTextW(d->control("班级"), L"x");
+        dialogs_.shown.clear();
+        click(d->control("保存"));
+        ASSERT_EQ(dialogs_.messages().size(), 1u);
+        EXPECT_EQ(dialogs_.messages()[0].text,
+                  std::string(qv::texts::adjust::pinsBadClass) + "2" +
+                      std::string(qv::texts::adjust::pinsBadClassAfter));
+        EXPECT_TRUE(IsWindow(dialog));
+        SetWindowTextW(d->control("班级"), L"3");
+
+        // Choosing row 1 shows it in the boxes; its class changed there.
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(textOf(d->control("学号")), L"1001");
+        EXPECT_EQ(textOf(d->control("班级")), L"2");
+        SetWindowTextW(d->control("班级"), L"1");
+        EXPECT_EQ(shownCell(list, 0, 2), L"1");
+        click(d->control("保存"));
+    };
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kPins, 0), 0);
+    ASSERT_TRUE(shown);
+    std::vector<uint8_t> raw;
+    ASSERT_TRUE(qv::platform::readWholeFile(pins, raw));
+    EXPECT_EQ(std::string(raw.begin(), raw.end()),
+              "; kept\r\n[zd]\r\na=1001\r\na1=1\r\nb=1002\r\nb1=3\r\nnote=x\r\n[other]\r\nq=1\r\n");
+    const qv::division::Pins read(pins);
+    ASSERT_NE(read.find("1002"), nullptr);
+    EXPECT_EQ(*read.find("1002"), 3);
+
+    // 删除 then 取消: the file stays as saved.
+    const std::string saved(raw.begin(), raw.end());
+    qv::win::onDialogShown = [&](HWND dialog) {
+        PinsDialog* d = PinsDialog::of(dialog);
+        ASSERT_NE(d, nullptr);
+        HWND list = d->control("名单");
+        ASSERT_EQ(ListView_GetItemCount(list), 2);
+        ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+        click(d->control("删除"));
+        EXPECT_EQ(ListView_GetItemCount(list), 1);
+        EXPECT_EQ(shownCell(list, 0, 0), L"1002");
+        click(d->control("取消"));
+    };
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kPins, 0), 0);
+    ASSERT_TRUE(qv::platform::readWholeFile(pins, raw));
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), saved);
+}
+
+}  // namespace
