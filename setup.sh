@@ -7,8 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 mode="${1:-run}"
+# fonts-noto-cjk: the statistics box's fixed-pitch font (Noto Sans Mono CJK SC), in which a
+# Chinese character is exactly two Latin ones.
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev libgtest-dev
-                libgmock-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n zlib1g-dev)
+                libgmock-dev libbenchmark-dev fonts-wqy-microhei fonts-noto-cjk
+                qt6-translations-l10n zlib1g-dev)
 test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui xvfb xauth
                poppler-utils)
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev

@@ -20,13 +20,12 @@ constexpr int kMostLabelledClasses = 40;
 
 QString classMeansTitle(const report::BalanceReport& report, int score) {
     const QString name = fromGbk(report::scoreName(score));
-    QString title = QStringLiteral("各班%1平均分").arg(name);
-    if (report.overall.students > 0)
-        title += QStringLiteral("（全体平均 %1").arg(report.overall.scores[score].mean, 0, 'f', 2);
+    if (report.overall.students == 0) return fromGbk(texts::report::chartTitle).arg(name);
+    const QString mean = QString::number(report.overall.scores[score].mean, 'f', 2);
     if (const auto& spread = report.spread.mean[score])
-        title += QStringLiteral("，最大差距 %1").arg(*spread, 0, 'f', 2);
-    if (report.overall.students > 0) title += QStringLiteral("）");
-    return title;
+        return fromGbk(texts::report::chartTitleWithSpread)
+            .arg(name, mean, QString::number(*spread, 'f', 2));
+    return fromGbk(texts::report::chartTitleWithMean).arg(name, mean);
 }
 
 void drawClassMeans(QChart& chart, const report::BalanceReport& report, int score) {
@@ -41,7 +40,7 @@ void drawClassMeans(QChart& chart, const report::BalanceReport& report, int scor
     chart.legend()->setAlignment(Qt::AlignBottom);
     chart.setAnimationOptions(QChart::NoAnimation);
 
-    auto* means = new QBarSet(QStringLiteral("班级平均分"));
+    auto* means = new QBarSet(fromGbk(texts::report::classMeans));
     means->setColor(QColor(0x57, 0x96, 0xE2));
     means->setBorderColor(QColor(0x2C, 0x63, 0xB8));
     QStringList classes;
@@ -59,11 +58,11 @@ void drawClassMeans(QChart& chart, const report::BalanceReport& report, int scor
 
     auto* x = new QBarCategoryAxis;
     x->append(classes);
-    x->setTitleText(QStringLiteral("班级"));
+    x->setTitleText(fromGbk(texts::fields::classNumber));
     x->setTitleFont(chineseFont(9));
     if (classes.size() > kMostLabelledClasses) {
         x->setLabelsVisible(false);
-        x->setTitleText(QStringLiteral("班级（1 至 %1）").arg(classes.size()));
+        x->setTitleText(fromGbk(texts::report::classAxisAll).arg(classes.size()));
     }
     auto* y = new QValueAxis;
     y->setTitleText(fromGbk(texts::report::mean));
@@ -80,7 +79,7 @@ void drawClassMeans(QChart& chart, const report::BalanceReport& report, int scor
         // Category i sits at x = i; the line spans the whole row of bars.
         const double mean = report.overall.scores[score].mean;
         auto* line = new QLineSeries;
-        line->setName(QStringLiteral("全体平均分 %1").arg(mean, 0, 'f', 2));
+        line->setName(fromGbk(texts::report::cohortMean).arg(mean, 0, 'f', 2));
         line->append(-0.5, mean);
         line->append(classes.size() - 0.5, mean);
         line->setPen(QPen(QColor(0xD0, 0x3A, 0x2F), 2.5));

@@ -62,7 +62,7 @@ std::vector<uint8_t> balancePdf(const report::BalanceReport& report, int score, 
             pagesFor(figureRows, perPage) + (hasApart ? pagesFor(apartRows, perPage) : 0) + 1;
         pdf::Pages pages(buffer, QPageLayout::Landscape, fromGbk(texts::report::balanceName),
                          total);
-        const QString title = QStringLiteral("均衡报告（%1个班，共%2名学生）")
+        const QString title = fromGbk(texts::report::pdfTitle)
                                   .arg(report.classCount)
                                   .arg(report.overall.students + apartRows);
 
@@ -73,7 +73,7 @@ std::vector<uint8_t> balancePdf(const report::BalanceReport& report, int score, 
         };
         for (int first = 1; first <= figureRows; first += perPage) {
             qreal y = pages.beginPage();
-            y = pages.drawTitle(y, first == 1 ? title : title + QStringLiteral("（续）"));
+            y = pages.drawTitle(y, first == 1 ? title : title + fromGbk(texts::report::continued));
             y = pages.drawRow(y, groups, {}, true);
             y = pages.drawRow(y, columns, {}, true);
             for (int r = first; r < first + perPage && r <= figureRows; ++r)

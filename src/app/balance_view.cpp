@@ -1,15 +1,19 @@
 #include "app/balance_view.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/balance_chart.h"
 #include "app/balance_pdf.h"
@@ -89,17 +93,28 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     resize(1000, 720);
 
     note_ = new QLabel(this);
-    note_->setObjectName(QStringLiteral("均衡报告说明"));
-    workbookButton_ = new QPushButton(QStringLiteral("导出到EXCEL"), this);
-    workbookButton_->setObjectName(QStringLiteral("均衡报告到EXCEL"));
-    reportPdfButton_ = new QPushButton(QStringLiteral("报告存为PDF"), this);
-    reportPdfButton_->setObjectName(QStringLiteral("均衡报告到PDF"));
-    listsPdfButton_ = new QPushButton(QStringLiteral("班级名单存为PDF"), this);
-    listsPdfButton_->setObjectName(QStringLiteral("班级名单到PDF"));
+    note_->setObjectName(QStringLiteral("balanceNote"));
+    workbookButton_ = new QPushButton(fromGbk(texts::report::toWorkbook), this);
+    workbookButton_->setObjectName(QStringLiteral("balanceToWorkbook"));
+    reportPdfButton_ = new QPushButton(fromGbk(texts::report::reportToPdf), this);
+    reportPdfButton_->setObjectName(QStringLiteral("balanceToPdf"));
+    listsPdfButton_ = new QPushButton(fromGbk(texts::report::listsToPdf), this);
+    listsPdfButton_->setObjectName(QStringLiteral("classListsToPdf"));
+
+    // Shown while the class lists are written: the pages done of all.
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("writingProgress"));
+    progress_->setFormat(fromGbk(texts::report::writingPdf) + QStringLiteral(" %v/%m"));
+    progress_->setMinimumWidth(320);
+    progress_->hide();
+    classListsWriter_ = [](const std::vector<report::ClassList>& lists, std::string& why,
+                           const pdf::PageProgress& progress) {
+        return pdf::classListsPdf(lists, why, progress);
+    };
 
     model_ = new BalanceModel(this);
     table_ = new QTableView(this);
-    table_->setObjectName(QStringLiteral("均衡报告表格"));
+    table_->setObjectName(QStringLiteral("balanceTable"));
     table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
@@ -109,28 +124,29 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     table_->setWordWrap(false);
 
     apart_ = new QLabel(this);
-    apart_->setObjectName(QStringLiteral("班级以外的学生"));
+    apart_->setObjectName(QStringLiteral("studentsOutside"));
     apart_->setWordWrap(true);
     apart_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     scoreBox_ = new QComboBox(this);
-    scoreBox_->setObjectName(QStringLiteral("图表分数"));
+    scoreBox_->setObjectName(QStringLiteral("chartScore"));
     for (int k = 0; k < report::kScoreCount; ++k) scoreBox_->addItem(fromGbk(report::scoreName(k)));
     scoreBox_->setCurrentIndex(kDefaultScore);
 
     chartView_ = new QChartView(new QChart, this);
-    chartView_->setObjectName(QStringLiteral("均衡报告图表"));
+    chartView_->setObjectName(QStringLiteral("balanceChart"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(260);
 
     auto* top = new QHBoxLayout;
     top->addWidget(note_, 1);
+    top->addWidget(progress_);
     top->addWidget(workbookButton_);
     top->addWidget(reportPdfButton_);
     top->addWidget(listsPdfButton_);
 
     auto* chartBar = new QHBoxLayout;
-    chartBar->addWidget(new QLabel(QStringLiteral("图表显示："), this));
+    chartBar->addWidget(new QLabel(fromGbk(texts::report::chartScore), this));
     chartBar->addWidget(scoreBox_);
     chartBar->addStretch(1);
 
@@ -192,27 +208,26 @@ void BalanceView::refresh() {
     for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
         b->setEnabled(report_.has_value());
     if (!report_) {
-        note_->setText(session_.classCount < 1
-                           ? QStringLiteral("还没有分班：分班以后，这里显示各班是否均衡。")
-                           : fromGbk(texts::report::unreadable));
+        note_->setText(session_.classCount < 1 ? fromGbk(texts::report::windowNotDivided)
+                                               : fromGbk(texts::report::unreadable));
         apart_->hide();
     } else {
-        note_->setText(QStringLiteral("%1个班，%2名学生。平均分和标准差按本班全部学生计算；"
-                                      "最大差距是各班之间最大值与最小值之差。")
+        note_->setText(fromGbk(texts::report::windowNote)
                            .arg(report_->classCount)
                            .arg(report_->overall.students));
         if (report_->apart.empty()) {
             apart_->hide();
         } else {
+            // One pass of arg() over the names: a name holding "%1" stays as it is.
             QStringList names;
+            const QString student = fromGbk(texts::report::apartStudent);
             for (const report::ApartStudent& a : report_->apart)
-                names << QStringLiteral("%1 %2（%3班）")
-                             .arg(fromGbk(a.cells[0]), fromGbk(a.cells[1]))
-                             .arg(a.classNumber);
-            apart_->setText(QStringLiteral("班级不在1至%1之间、未计入上表的学生（%2名）：%3")
-                                .arg(report_->classCount)
-                                .arg(report_->apart.size())
-                                .arg(names.join(QStringLiteral("、"))));
+                names << student.arg(fromGbk(a.cells[0]), fromGbk(a.cells[1]),
+                                     QString::number(a.classNumber));
+            apart_->setText(fromGbk(texts::report::apartBefore) +
+                            QString::number(report_->classCount) +
+                            fromGbk(texts::report::apartAfter) + fromGbk(texts::balance::colon) +
+                            names.join(fromGbk(texts::balance::listSeparator)));
             apart_->show();
         }
     }
@@ -246,10 +261,55 @@ void BalanceView::saveReportPdf() {
 
 void BalanceView::saveClassListsPdf() {
     // The lists come from the division table at the moment of saving, as the class view's do.
-    const auto lists = report::lastClassLists(session_);
+    auto lists = report::lastClassLists(session_);
     if (!lists) return;
     report::saveOutput(session_.ui.dialogs, report::kPdfFilter, ".pdf", report::kClassListsName,
-                       [&](std::string& why) { return pdf::classListsPdf(*lists, why); });
+                       [&](std::string& why) { return writeInBackground(std::move(*lists), why); });
+}
+
+std::vector<uint8_t> BalanceView::writeInBackground(std::vector<report::ClassList> lists,
+                                                    std::string& why) {
+    struct Written {
+        std::vector<uint8_t> bytes;
+        std::string why;
+    };
+    writing_ = true;
+    for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
+        b->setEnabled(false);
+    progress_->setRange(0, 0);  // moving until the first page is counted
+    progress_->show();
+    // The window answers while the lists are written: not the wait cursor.
+    QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
+
+    QProgressBar* bar = progress_;
+    const QFuture<Written> future =
+        QtConcurrent::run([writer = classListsWriter_, lists = std::move(lists), bar] {
+            Written out;
+            out.bytes = writer(lists, out.why, [bar](int done, int total) {
+                QMetaObject::invokeMethod(
+                    bar,
+                    [bar, done, total] {
+                        bar->setRange(0, total);
+                        bar->setValue(done);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return out;
+        });
+    // Posts an event when the writing ends, so the wait below wakes up.
+    QFutureWatcher<Written> watcher;
+    watcher.setFuture(future);
+    // Events go on meanwhile (paint, the progress, clicks that the busy guard refuses). A
+    // request to quit ends no loop here: the file is written first, then the program quits.
+    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Written out = future.result();
+
+    progress_->hide();
+    for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
+        b->setEnabled(report_.has_value());
+    writing_ = false;
+    why = std::move(out.why);
+    return std::move(out.bytes);
 }
 
 }  // namespace qv::app

@@ -8,13 +8,16 @@
 #include <functional>
 #include <optional>
 
+#include "pdf/class_lists_pdf.h"
 #include "report/balance.h"
+#include "report/class_lists.h"
 #include "ui/session.h"
 
 class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 
@@ -63,10 +66,23 @@ class BalanceView : public QWidget {
     // The outputs, each through a save dialog.
     void saveWorkbook();
     void saveReportPdf();
+    // The class lists are written on a thread of their own (a district's thousands of pages
+    // take seconds): meanwhile the window repaints and shows the pages done, the busy guard
+    // stays held, and a request to quit waits until the file is in place.
     void saveClassListsPdf();
+
+    // What writes the class lists' bytes (on the writing thread); pdf::classListsPdf unless
+    // replaced.
+    using ClassListsWriter = std::function<std::vector<uint8_t>(
+        const std::vector<report::ClassList>&, std::string& why, const pdf::PageProgress&)>;
+    void setClassListsWriter(ClassListsWriter writer) { classListsWriter_ = std::move(writer); }
+    // True while the class lists are being written.
+    bool writing() const { return writing_; }
+    QProgressBar* progressBar() const { return progress_; }
 
   private:
     void showChart();
+    std::vector<uint8_t> writeInBackground(std::vector<report::ClassList> lists, std::string& why);
 
     Session& session_;
     Runner run_;
@@ -80,6 +96,9 @@ class BalanceView : public QWidget {
     QPushButton* workbookButton_ = nullptr;
     QPushButton* reportPdfButton_ = nullptr;
     QPushButton* listsPdfButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    ClassListsWriter classListsWriter_;
+    bool writing_ = false;
 };
 
 }  // namespace qv::app

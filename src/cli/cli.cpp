@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/help.h"
 
 #include <deque>
 #include <optional>
@@ -25,88 +26,6 @@ namespace fs = std::filesystem;
 namespace qv::cli {
 
 namespace {
-
-const char* const kHelp =
-    R"(quorvel-cli: 不开窗口运行分班程序的命令 / the class division commands without a window
-
-用法 / usage:
-  quorvel-cli [--dir DATA] [--pins FILE] COMMAND [ARGS] [COMMAND [ARGS] ...]
-
-命令按顺序在同一次会话中运行，如同在窗口中依次点击。每次运行 quorvel-cli 就是一次程序会话：
-各表格（包括工作表格）的内容和班级数量不会带到下一次运行（查看班级须在同一次运行中先分班）；
-数据文件夹中的数据表会保留。
-The commands run in order in one session, as clicks in the window would. Each run of
-quorvel-cli is one program session: nothing of the grids (the working grid included) or the
-class count carries over to the next run (divide before view in the same run); the tables in
-the data folder do.
-
-  import WORKBOOK [--skip TITLE]...
-      导入学生名册：勾选全部列（--skip 指定的列标题除外），然后开始导入。
-      Import a roster: every column checked but the skipped titles, then start.
-  divide N
-      分班：在输入框中输入 N。 / Divide into N classes (N typed into the input box).
-  view C
-      查看第 C 班。 / List class C.
-  sort division|class COLUMN
-      点击分班表或班级表的列标题（列标题文字，或从 1 数起的列号）。
-      Click a column header of the division or class grid (its title, or its number from 1).
-  export FILE [--class]
-      把分班表（或 --class：班级表）导出为 Excel 工作簿。
-      Export the division grid (or with --class the class grid) to a workbook.
-  print division|class|working|stats|balance
-      输出表格（制表符分隔，第一行为列标题）、各班统计信息或均衡报告（制表符分隔）。
-      Print a grid as tab-separated lines, titles first, the class statistics, or the
-      balance report as tab-separated lines.
-  report balance FILE.xls
-      把最近一次分班的均衡报告保存为 Excel 工作簿（须先在同一次运行中 divide）。
-      Save the balance report of the last division (divide first, in the same run).
-  report classes FILE.pdf
-      把各班名单保存为 PDF（每班一页）。 / Save the class lists as a PDF, a class a page.
-  move 学号 C
-      把分班表中该学号的学生调到第 C 班（须在同一次运行中先分班）。
-      Move the student with that number to class C (divide first in the same run).
-  swap 学号 学号
-      交换两名不同班学生的班级。 / Exchange the classes of two students of different classes.
-  undo, redo
-      撤销或重做上一次调班、交换或均衡优化。 / Take back or do again the last move, swap or balancing.
-  optimize [--constraints FILE] [--same-name] [--seconds S]
-      均衡优化：在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，
-      使各班平均分尽量接近；FILE 为约束文件（列：学号、学号、要求，要求为“同班”或“分班”），
-      --same-name 让同名学生分在不同班，S 为最长时间（秒，默认 10）。输出各项平均分的最大差值。
-      Balance the division: exchanges students of the same sex (head counts, boys and girls
-      per class and pinned students stay) so the class means come close; FILE holds requests
-      (columns 学号, 学号, 要求 = 同班 or 分班), --same-name puts students of one name into
-      different classes, S is the time limit (default 10). Prints the spreads before and after.
-  cells WORKBOOK
-      列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
-      Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
-
-输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车和换行
-分别写作 \\、\t、\r、\n，所以每个单元格只占一格、每行只占一行。
-Output is UTF-8 with "\n" line ends. In the texts that print and cells write, a backslash,
-tab, carriage return and line feed are written as \\, \t, \r and \n, so a cell never
-spans two fields or two lines.
-
-选项 / options:
-  --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。
-                Folder of the data files (default: the current folder); missing ones are written first.
-  --pins FILE   指定班级的 INI 文件（默认：d:\se\h.ini，非 Windows 上为 /d/se/h.ini）。
-                分班时有学生按此文件指定了班级，标准错误上会有一行写明读取的文件。
-                The pinned-assignment file (default: d:\se\h.ini, elsewhere /d/se/h.ini).
-                When a division put students into classes by it, a line on standard error
-                names the file that was read.
-
-程序的每个提示框都以“标题: 文字”（标题以“：”结尾时为“标题：文字”）的形式写到标准错误。
-某个命令失败（连接失败、班级号超出范围、导出失败、参数错误）时，程序说明原因并以非零值退出，
-其后的命令不再运行。
-Every message box is printed to standard error as "caption: text" ("caption：text" when the
-caption ends in "："). When a command fails (连接失败, a class number out of range, a failed
-export, a bad argument) the program says why and exits non-zero; the commands after it do not
-run.
-
-示例 / example:
-  quorvel-cli --dir data import 学生名册模板.xls divide 4 print stats export 全部班级.xls
-)";
 
 std::string gbk(const std::string& utf8) { return text::utf8ToGbk(utf8); }
 std::string utf8(std::string_view gbk) { return text::gbkToUtf8(gbk); }
@@ -154,7 +73,7 @@ std::string withLfLineEnds(std::string_view gbk) {
 // "caption: text", without a second colon after a caption that ends in a full-width one.
 std::string messageLine(std::string_view caption, std::string_view text) {
     const std::string head = utf8(caption);
-    const std::string_view fullWidthColon = "：";  // the output is UTF-8, as this source
+    const std::string fullWidthColon = utf8(texts::balance::colon);
     const bool hasColon = head.size() >= fullWidthColon.size() &&
                           head.compare(head.size() - fullWidthColon.size(), fullWidthColon.size(),
                                        fullWidthColon) == 0;
@@ -292,8 +211,7 @@ public:
                 return 1;
             }
             if (unused) {
-                err_ << "quorvel-cli: " << command
-                     << " 没有完成：它没有用到命令行给它的文件名或数字。后面的命令不再运行。\n";
+                err_ << "quorvel-cli: " << command << utf8(texts::cli::argumentsUnused) << "\n";
                 return 1;
             }
         }
@@ -322,9 +240,10 @@ private:
             if (command == "divide" && s.session.pinnedRows > 0) {
                 const std::u8string name = s.session.paths.pins.u8string();
                 const std::string file(name.begin(), name.end());
-                err_ << "quorvel-cli: " << s.session.pinnedRows << " 名学生按指定班级文件 " << file
-                     << " 分班 / " << s.session.pinnedRows << " students placed by the pins file "
-                     << file << "\n";
+                err_ << "quorvel-cli: " << s.session.pinnedRows
+                     << utf8(texts::cli::pinnedBeforeFile) << file
+                     << utf8(texts::cli::pinnedAfterFile) << " / " << s.session.pinnedRows
+                     << " students placed by the pins file " << file << "\n";
             }
             return 0;
         }
@@ -401,8 +320,9 @@ private:
         if (s.divisionGrid.rowCount() > 0)
             for (std::size_t k = 0; k < rows.size(); ++k)
                 if (rows[k] < 0) {
-                    err_ << "quorvel-cli: 分班表中没有学号 " << (k ? *second : *first)
-                         << " / no student numbered " << (k ? *second : *first) << "\n";
+                    err_ << "quorvel-cli: " << utf8(texts::cli::noSuchStudent)
+                         << (k ? *second : *first) << " / no student numbered "
+                         << (k ? *second : *first) << "\n";
                     return 1;
                 }
         s.session.run([&] {

@@ -79,7 +79,7 @@ void reportLeftOut(Session& s, tables::Table& roster) {
     std::string message = std::string(texts::import::leftOutBeforeCount) +
                           text::fromInteger(count) + std::string(texts::import::leftOutAfterCount);
     message += names;
-    if (count > kNamedLeftOut) message += "\r\n\xA1\xAD\xA1\xAD";  // ……
+    if (count > kNamedLeftOut) message += "\r\n" + std::string(texts::import::moreNotNamed);
     message += "\r\n" + std::string(texts::import::leftOutWhatToDo);
     s.ui.dialogs.message(message);
 }

@@ -13,7 +13,7 @@ namespace qv::pdf {
 
 namespace {
 
-QString fromGbk(const std::string& gbk) {
+QString fromGbk(std::string_view gbk) {
     return QString::fromStdU16String(text::gbkToUtf16(gbk));
 }
 
@@ -29,7 +29,8 @@ std::vector<Column> classColumns() {
 
 }  // namespace
 
-std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, std::string& why) {
+std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, std::string& why,
+                                   const PageProgress& progress) {
     QBuffer buffer;
     if (!buffer.open(QIODevice::WriteOnly)) {
         why = texts::report::pdfFailed;
@@ -43,19 +44,24 @@ std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, 
         for (const report::ClassList& list : lists)
             total += std::max<int>(1, (int(list.students.size()) + perPage - 1) / perPage);
 
-        Pages pages(buffer, QPageLayout::Portrait, QStringLiteral("班级名单"), std::max(total, 1));
+        Pages pages(buffer, QPageLayout::Portrait, fromGbk(texts::report::classListsName),
+                    std::max(total, 1));
         const std::vector<Column> columns = classColumns();
+        int done = 0;  // pages drawn whole
         for (const report::ClassList& list : lists) {
             const QString title = fromGbk(list.title());
             std::size_t next = 0;
             do {
+                if (progress && done > 0) progress(done, total);
+                ++done;
                 qreal y = pages.beginPage();
                 y = pages.drawTitle(
-                    y, next == 0 ? title : QStringLiteral("第%1班（续）").arg(list.classNumber));
+                    y, next == 0 ? title
+                                 : fromGbk(texts::report::classContinued).arg(list.classNumber));
                 y = pages.drawRow(y, columns, {}, true);
                 if (list.students.empty())
                     pages.drawRow(y, {{QString(), 1, Qt::AlignLeft}},
-                                  {QStringLiteral("本班没有学生")});
+                                  {fromGbk(texts::report::emptyClass)});
                 for (int r = 0; r < perPage && next < list.students.size(); ++r, ++next) {
                     QStringList cells;
                     for (const std::string& cell : list.students[next]) cells << fromGbk(cell);
@@ -67,6 +73,7 @@ std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, 
             why = texts::report::pdfFailed;
             return {};
         }
+        if (progress) progress(std::max(total, 1), std::max(total, 1));
     }
     const QByteArray& bytes = buffer.data();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());

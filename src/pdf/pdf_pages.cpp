@@ -5,6 +5,9 @@
 #include <QPageSize>
 #include <algorithm>
 
+#include "text/codec.h"
+#include "text/texts.h"
+
 namespace qv::pdf {
 
 namespace {
@@ -121,7 +124,9 @@ void Pages::drawFoot() {
     painter_.setFont(printFont(8));
     painter_.drawText(QRectF(area_.left(), area_.bottom() + kFoot * 0.25, area_.width(), kFoot),
                       Qt::AlignHCenter | Qt::AlignVCenter,
-                      QStringLiteral("第 %1 页，共 %2 页").arg(page_).arg(totalPages_));
+                      QString::fromStdU16String(text::gbkToUtf16(texts::report::pageFoot))
+                          .arg(page_)
+                          .arg(totalPages_));
     painter_.restore();
 }
 

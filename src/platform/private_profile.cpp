@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "text/byte_order_marks.h"
 #include "text/codec.h"
 #include "text/rules.h"
 
@@ -34,8 +35,8 @@ std::size_t firstClosingBracket(std::string_view s) {
 // A file saved as UTF-16 with a byte-order mark, as GBK; other bytes unchanged except a
 // UTF-8 byte-order mark, which is dropped so that the first section still counts.
 std::string profileTextAsGbk(std::string_view bytes) {
-    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
-    const bool big = bytes.substr(0, 2) == "\xFE\xFF";
+    const bool little = bytes.substr(0, 2) == text::kUtf16LittleEndianBom;
+    const bool big = bytes.substr(0, 2) == text::kUtf16BigEndianBom;
     if (little || big) {
         std::u16string units;
         units.reserve(bytes.size() / 2);
@@ -46,7 +47,7 @@ std::string profileTextAsGbk(std::string_view bytes) {
         }
         return text::utf16ToGbk(units);
     }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 3) == text::kUtf8Bom) bytes.remove_prefix(text::kUtf8Bom.size());
     return std::string(bytes);
 }
 

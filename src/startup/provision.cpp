@@ -2,6 +2,8 @@
 
 #include "platform/files.h"
 #include "tables/schema.h"
+#include "text/codec.h"
+#include "text/texts.h"
 #include "xls/roster_template.h"
 
 namespace qv::startup {
@@ -22,8 +24,8 @@ const std::vector<DataFile>& dataFiles() {
         tableFile(tables::TableKind::Roster),
         tableFile(tables::TableKind::Ranked),
         // The blank roster workbook, not hidden: users open it to fill in their students.
-        {"\u5b66\u751f\u540d\u518c\u6a21\u677f.xls", [] { return xls::rosterTemplateImage(); },
-         false},
+        {text::gbkToUtf8(texts::rosterTemplate::fileName),
+         [] { return xls::rosterTemplateImage(); }, false},
     };
     return files;
 }

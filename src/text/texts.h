@@ -4,7 +4,8 @@
 // the build (see text/gbk_literal.h).
 //
 // To add a message: add a line to its subject below and use the name; a front end that shows
-// it converts it at its edge (app/gbk_qstring.h fromGbk for Qt).
+// it converts it at its edge (app/gbk_qstring.h fromGbk for Qt). Chinese written anywhere else
+// in src/ fails the test SourceTexts.OnlyTheTextsUnitWritesChinese.
 #pragma once
 
 #include <string_view>
@@ -102,6 +103,7 @@ inline constexpr std::string_view cellFalse = gbk<"假">;
 inline constexpr std::string_view leftOutBeforeCount = gbk<"有 ">;
 inline constexpr std::string_view leftOutAfterCount = gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
 inline constexpr std::string_view leftOutWhatToDo = gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
+inline constexpr std::string_view moreNotNamed = gbk<"……">;
 inline constexpr std::string_view rankedNotSaved = gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
 
@@ -196,6 +198,8 @@ inline constexpr std::string_view notWorkbook = gbk<"不是Excel工作簿，也�
 inline constexpr std::string_view binaryWorkbook =
     gbk<"工作簿是Excel二进制格式（.xlsb），请另存为Excel工作簿（.xlsx）后再试">;
 inline constexpr std::string_view tooLarge = gbk<"工作簿太大，无法读取">;
+// The font every workbook we write names for its cells.
+inline constexpr std::string_view fontName = gbk<"宋体">;
 }  // namespace workbook
 
 // The balance report, its outputs and the printable class lists.
@@ -233,6 +237,32 @@ inline constexpr std::string_view pdfModuleMissing =
     gbk<"PDF文件无法生成：找不到命令行程序旁边的 quorvel-cli-pdf.so 文件，请重新安装分班程序。">;
 inline constexpr std::string_view noPdfHere =
     gbk<"此版本的命令行程序不能生成PDF文件，请在分班程序的窗口中打印班级名单。">;
+// The report window. %1, %2, %3 stand for what the window puts in (QString::arg).
+inline constexpr std::string_view windowNote = gbk<
+    "%1个班，%2名学生。平均分和标准差按本班全部学生计算；最大差距是各班之间最大值与最小值之差。">;
+inline constexpr std::string_view windowNotDivided =
+    gbk<"还没有分班：分班以后，这里显示各班是否均衡。">;
+inline constexpr std::string_view toWorkbook = gbk<"导出到EXCEL">;
+inline constexpr std::string_view reportToPdf = gbk<"报告存为PDF">;
+inline constexpr std::string_view listsToPdf = gbk<"班级名单存为PDF">;
+// Below the table, after the title apartBefore N apartAfter: one "学号 姓名（N班）" a student.
+inline constexpr std::string_view apartStudent = gbk<"%1 %2（%3班）">;
+inline constexpr std::string_view chartScore = gbk<"图表显示：">;
+inline constexpr std::string_view writingPdf = gbk<"正在生成PDF文件，请稍候……">;
+// The chart: its title, the bars' and the line's names, the class axis.
+inline constexpr std::string_view chartTitle = gbk<"各班%1平均分">;
+inline constexpr std::string_view chartTitleWithMean = gbk<"各班%1平均分（全体平均 %2）">;
+inline constexpr std::string_view chartTitleWithSpread =
+    gbk<"各班%1平均分（全体平均 %2，最大差距 %3）">;
+inline constexpr std::string_view classMeans = gbk<"班级平均分">;
+inline constexpr std::string_view cohortMean = gbk<"全体平均分 %1">;
+inline constexpr std::string_view classAxisAll = gbk<"班级（1 至 %1）">;
+// The PDFs: the report's title, a page continued, an empty class, each page's foot.
+inline constexpr std::string_view pdfTitle = gbk<"均衡报告（%1个班，共%2名学生）">;
+inline constexpr std::string_view continued = gbk<"（续）">;
+inline constexpr std::string_view classContinued = gbk<"第%1班（续）">;
+inline constexpr std::string_view emptyClass = gbk<"本班没有学生">;
+inline constexpr std::string_view pageFoot = gbk<"第 %1 页，共 %2 页">;
 }  // namespace report
 
 // The balance report window: its caption is report::balanceName.
@@ -349,5 +379,32 @@ inline constexpr std::string_view diskFull = gbk<"磁盘空间已满，请腾出
 inline constexpr std::string_view noPermission = gbk<"文件或文件夹不允许写入（只读、没有权限或正被其他程序使用），请检查后重新操作。">;
 inline constexpr std::string_view writeFailed = gbk<"写入时出错，请检查文件夹是否存在、是否可以写入，然后重新操作。">;
 }  // namespace tableFiles
+
+// The command line's own messages (it prints them as UTF-8; the usage text is in cli/help.cpp).
+namespace cli {
+inline constexpr std::string_view argumentsUnused =
+    gbk<" 没有完成：它没有用到命令行给它的文件名或数字。后面的命令不再运行。">;
+// N 名学生按指定班级文件 FILE 分班
+inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
+inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
+inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+}  // namespace cli
+
+// The sample names of the roster template: surnames, two-character surnames, and the
+// characters boys' and girls' given names are made of. Every character is two GBK bytes.
+namespace rosterTemplate {
+// The blank roster workbook's file name in the program folder.
+inline constexpr std::string_view fileName = gbk<"学生名册模板.xls">;
+inline constexpr std::string_view surnames =
+    gbk<"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏"
+        "魏吕丁任"
+        "沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃"
+        "武戴莫孔向汤">;
+inline constexpr std::string_view doubleSurnames = gbk<"欧阳司马上官诸葛东方慕容">;
+inline constexpr std::string_view boyChars =
+    gbk<"伟强磊军勇杰涛明超刚平辉鹏华飞鑫波斌宇浩凯健俊帆旭宁龙林阳建文博轩然泽晨睿航昊峰志成毅坤">;
+inline constexpr std::string_view girlChars =
+    gbk<"芳娜秀英敏静丽艳娟霞燕玲桂丹萍红梅琳莉雪倩婷颖慧晶佳怡欣悦雨诗梦琪媛嘉露瑶薇">;
+}  // namespace rosterTemplate
 
 }  // namespace qv::texts

@@ -450,7 +450,7 @@ WriteResult writeBook(const std::vector<Cells>& sheets) {
         s.u8(0);
         s.u8(0x86);
         s.u8(0);
-        const std::u16string_view font = u"\u5B8B\u4F53";
+        const std::u16string font = text::gbkToUtf16(texts::workbook::fontName);
         s.u8(uint8_t(font.size()));
         s.u8(1);
         s.chars(font, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/byte_order_marks.h"
 #include "text/codec.h"
 #include "xls/sheet_builder.h"
 #include "xls/xlsx_reader.h"
@@ -48,9 +49,10 @@ bool plainText(std::string_view gb) {
 // The text as GB18030 bytes (GBK where it can be), or false when the bytes are no text.
 bool decodeText(std::span<const uint8_t> bytes, std::string& out) {
     const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (s.size() >= 2 && (s.substr(0, 2) == "\xFF\xFE" || s.substr(0, 2) == "\xFE\xFF")) {
+    if (s.size() >= 2 && (s.substr(0, 2) == text::kUtf16LittleEndianBom ||
+                          s.substr(0, 2) == text::kUtf16BigEndianBom)) {
         if (s.size() % 2 != 0) return false;
-        const bool little = s[0] == '\xFF';
+        const bool little = s.substr(0, 2) == text::kUtf16LittleEndianBom;
         std::u16string wide;
         wide.reserve(s.size() / 2 - 1);
         for (size_t i = 2; i < s.size(); i += 2) {
@@ -61,8 +63,8 @@ bool decodeText(std::span<const uint8_t> bytes, std::string& out) {
         out = text::utf16ToGbk(wide);
         return plainText(out);
     }
-    const bool bom = s.substr(0, 3) == "\xEF\xBB\xBF";
-    const std::string_view body = bom ? s.substr(3) : s;
+    const bool bom = s.substr(0, 3) == text::kUtf8Bom;
+    const std::string_view body = bom ? s.substr(text::kUtf8Bom.size()) : s;
     if (xml::validXmlUtf8(body)) {
         if (std::all_of(body.begin(), body.end(), [](char c) { return (unsigned char)c < 0x80; }))
             out.assign(body);

@@ -1,4 +1,5 @@
 #include "xls/xml.h"
+#include "text/byte_order_marks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +101,7 @@ bool validXmlUtf8(std::string_view bytes) {
 }
 
 Reader::Reader(std::string_view doc) : doc_(doc) {
-    if (doc_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    if (doc_.substr(0, 3) == text::kUtf8Bom) pos_ = text::kUtf8Bom.size();
     // A UTF-16 part (allowed by the container, written by nobody) fails the check below.
     if (!validXmlUtf8(doc_.substr(pos_))) failed_ = true;
 }

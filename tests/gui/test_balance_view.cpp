@@ -4,8 +4,10 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtCharts/QBarSeries>
@@ -19,6 +21,7 @@
 #include "app/balance_view.h"
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
+#include "pdf/class_lists_pdf.h"
 #include "support/run_command.h"
 #include "support/scripted_dialogs.h"
 #include "text/rules.h"
@@ -28,6 +31,38 @@ using qv::app::BalanceView;
 using qv::app::fromGbk;
 using qv::app::MainWindow;
 using qv::app::toGbk;
+
+// Runs a function when its posted event arrives. Posted at low priority it comes after the
+// update requests a window has pending, which Qt posts at that priority too.
+class Step : public QObject {
+  public:
+    explicit Step(std::function<void()> f) : f_(std::move(f)) {}
+    void post() {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        f_();
+        return true;
+    }
+
+  private:
+    std::function<void()> f_;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 class BalanceViewTest : public QObject {
     Q_OBJECT
@@ -100,7 +135,7 @@ class BalanceViewTest : public QObject {
         QVERIFY(!view->report());
         QCOMPARE(view->model()->rowCount(), 0);
         QVERIFY(view->note()->text().contains(QStringLiteral("还没有分班")));
-        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("均衡报告到EXCEL"))->isEnabled());
+        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("balanceToWorkbook"))->isEnabled());
         QVERIFY(dialogs_.messages().empty());
     }
 
@@ -198,9 +233,10 @@ class BalanceViewTest : public QObject {
         const QString reportPdf = dir_->filePath(QStringLiteral("report.pdf"));
         const QString listsPdf = dir_->filePath(QStringLiteral("lists.pdf"));
         dialogs_.shown.clear();  // only what the outputs say counts here
-        for (const auto& [button, file] : {std::pair{QStringLiteral("均衡报告到EXCEL"), xls},
-                                           std::pair{QStringLiteral("均衡报告到PDF"), reportPdf},
-                                           std::pair{QStringLiteral("班级名单到PDF"), listsPdf}}) {
+        for (const auto& [button, file] :
+             {std::pair{QStringLiteral("balanceToWorkbook"), xls},
+              std::pair{QStringLiteral("balanceToPdf"), reportPdf},
+              std::pair{QStringLiteral("classListsToPdf"), listsPdf}}) {
             dialogs_.files.push_back(qv::app::toPath(file));
             QTest::mouseClick(view->findChild<QPushButton*>(button), Qt::LeftButton);
             QVERIFY2(QFile::exists(file), qPrintable(button));
@@ -237,27 +273,158 @@ class BalanceViewTest : public QObject {
         QVERIFY(lists.contains(QStringLiteral("第 3 页，共 3 页")));
     }
 
-    void statisticsBoxLinesUpAndShowsClassOneAfterADivision() {
+    void classListsAreWrittenWhileTheWindowGoesOn_data() {
+        QTest::addColumn<bool>("closeWindows");
+        QTest::addColumn<bool>("writerFails");
+        QTest::newRow("written") << false << false;
+        QTest::newRow("both windows closed meanwhile") << true << false;
+        QTest::newRow("the writer fails") << false << true;
+    }
+
+    // The class lists are written on a thread of their own. The writer is held until the
+    // window has shown, inside the writing, that it repaints, shows the progress and refuses
+    // another command; then it runs to its end.
+    void classListsAreWrittenWhileTheWindowGoesOn() {
+        QFETCH(bool, closeWindows);
+        QFETCH(bool, writerFails);
+        rank(30);
+        divide(3);
+        BalanceView* view = openReport();
+        QVERIFY(view);
+        const QString file = dir_->filePath(QStringLiteral("lists.pdf"));
+
+        QSemaphore held;
+        bool writerThreadIsAnother = false, heldInVain = false;
+        QThread* const windowThread = QThread::currentThread();
+        view->setClassListsWriter([&](const std::vector<qv::report::ClassList>& lists,
+                                      std::string& why, const qv::pdf::PageProgress& progress) {
+            writerThreadIsAnother = QThread::currentThread() != windowThread;
+            // Released by the window thread's checks; a window thread that waits for the
+            // writer instead would never release it (the bound only ends such a failure).
+            heldInVain = !held.tryAcquire(1, 60000);
+            if (writerFails) {
+                why = "PDF";
+                return std::vector<uint8_t>{};
+            }
+            return qv::pdf::classListsPdf(lists, why, progress);
+        });
+
+        PaintCounter counter;
+        window_->installEventFilter(&counter);
+        bool sawWriting = false, busy = false, progressShown = false, buttonsOff = false;
+        bool divisionRefused = false, repainted = false;
+        int paintsBefore = 0;
+        Step afterRepaint([&] {
+            repainted = counter.paints > paintsBefore;
+            if (closeWindows) {
+                view->close();
+                window_->close();
+            }
+            held.release();
+        });
+        Step whileWriting([&] {
+            sawWriting = true;
+            busy = window_->session().busy();
+            progressShown = view->progressBar()->isVisible();
+            buttonsOff =
+                !view->findChild<QPushButton*>(QStringLiteral("classListsToPdf"))->isEnabled();
+            dialogs_.inputs.push_back("2");
+            QTest::mouseClick(window_->findChild<QWidget*>(QStringLiteral("图形按钮3")),
+                              Qt::LeftButton);
+            divisionRefused = dialogs_.inputs.size() == 1;  // its class count was not asked for
+            dialogs_.inputs.clear();
+            paintsBefore = counter.paints;
+            window_->update();
+            afterRepaint.post();
+        });
+        std::function<void()> untilWriting;
+        Step waitForWriting([&] { view->writing() ? whileWriting.post() : untilWriting(); });
+        untilWriting = [&] { waitForWriting.post(); };
+        untilWriting();
+
+        dialogs_.shown.clear();
+        dialogs_.files.push_back(qv::app::toPath(file));
+        QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("classListsToPdf")),
+                          Qt::LeftButton);
+        window_->removeEventFilter(&counter);
+
+        QVERIFY(!heldInVain);
+        QVERIFY(sawWriting);
+        QVERIFY(writerThreadIsAnother);
+        QVERIFY(busy);
+        QVERIFY(progressShown);
+        QVERIFY(buttonsOff);
+        QVERIFY(divisionRefused);
+        QVERIFY(repainted);
+        QVERIFY(!view->writing());
+        QVERIFY(!window_->session().busy());
+        QVERIFY(!view->progressBar()->isVisible());
+        QVERIFY(view->findChild<QPushButton*>(QStringLiteral("classListsToPdf"))->isEnabled());
+
+        if (writerFails) {
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(dialogs_.messages().size(), std::size_t(1));
+            QCOMPARE(fromGbk(dialogs_.messages()[0].text), QStringLiteral("保存失败：PDF"));
+            return;
+        }
+        QVERIFY(dialogs_.messages().empty());
+        const auto [status, text] =
+            qv::testing::runCommand("pdftotext '" + file.toStdString() + "' -");
+        QCOMPARE(status, 0);
+        const QString lists = QString::fromStdString(text);
+        for (int c = 1; c <= 3; ++c)
+            QVERIFY2(lists.contains(QStringLiteral("第%1班 共10人").arg(c)) ||
+                         lists.contains(QStringLiteral("第%1班  共10人").arg(c)),
+                     qPrintable(QStringLiteral("class %1").arg(c)));
+        QVERIFY(lists.contains(QStringLiteral("第 3 页，共 3 页")));
+    }
+
+    void statisticsBoxFontMakesAChineseCharacterTwoLatinOnes() {
+        const QString wanted = QStringLiteral("Noto Sans Mono CJK SC");
+        if (!QFontDatabase::hasFamily(wanted))
+            QSKIP(
+                "Noto Sans Mono CJK SC is not installed (Debian package fonts-noto-cjk, "
+                "which setup.sh installs): the statistics box falls back to a font whose "
+                "Chinese characters are not two Latin ones wide");
         auto* box = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框3"));
         QVERIFY(box);
         const QFont font = box->font();
         QVERIFY(font.fixedPitch());
-        // Every Latin character one width, every Chinese character another: lines that differ
-        // only in their numbers line up.
-        const QFontMetricsF m(font);
-        for (const QString& latin : {QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("."),
-                                     QStringLiteral("-"), QStringLiteral("W")})
-            QCOMPARE(m.horizontalAdvance(latin), m.horizontalAdvance(QStringLiteral("0")));
-        for (const QString& chinese :
-             {QStringLiteral("指"), QStringLiteral("一"), QStringLiteral("共")})
-            QCOMPARE(m.horizontalAdvance(chinese), m.horizontalAdvance(QStringLiteral("班")));
-        const QString family = QFontInfo(font).family();
-        if (family == QStringLiteral("Noto Sans Mono CJK SC") || family == QStringLiteral("SimSun"))
-            QCOMPARE(m.horizontalAdvance(QStringLiteral("班")),
-                     2 * m.horizontalAdvance(QStringLiteral("0")));
-        else
-            QCOMPARE(family, QStringLiteral("WenQuanYi Micro Hei Mono"));
+        QCOMPARE(QFontInfo(font).family(), wanted);
+        // In whole pixels, as the box lays its text out, and in fractions.
+        const QFontMetrics m(font);
+        const QFontMetricsF f(font);
+        qInfo("statistics box: %s %.1f pt, 中 %d px, a %d px (%.3f / %.3f)",
+              qPrintable(QFontInfo(font).family()), font.pointSizeF(),
+              m.horizontalAdvance(QStringLiteral("中")), m.horizontalAdvance(QStringLiteral("a")),
+              f.horizontalAdvance(QStringLiteral("中")), f.horizontalAdvance(QStringLiteral("a")));
+        QVERIFY(m.horizontalAdvance(QStringLiteral("a")) > 0);
+        QCOMPARE(m.horizontalAdvance(QStringLiteral("中")),
+                 2 * m.horizontalAdvance(QStringLiteral("a")));
+        QCOMPARE(f.horizontalAdvance(QStringLiteral("中")),
+                 2 * f.horizontalAdvance(QStringLiteral("a")));
 
+        // Every line the box shows after a division is as wide as its characters counted in
+        // columns (Chinese two, everything else one): no character comes from another font
+        // of other widths, so the spaces line the columns up as they intend.
+        rank(40);
+        divide(4);
+        const int column = m.horizontalAdvance(QStringLiteral("0"));
+        int lines = 0;
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
+            const QString line = b.text();
+            if (line.isEmpty()) continue;
+            int columns = 0;
+            for (const QChar c : line) columns += c.unicode() >= 0x2E80 ? 2 : 1;
+            QCOMPARE(m.horizontalAdvance(line), columns * column);
+            ++lines;
+        }
+        QCOMPARE(lines, 4);
+    }
+
+    void statisticsBoxShowsClassOneAfterADivision() {
+        auto* box = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框3"));
+        QVERIFY(box);
         rank(40);
         divide(30);  // far more lines than the box shows
         QVERIFY(box->blockCount() > 20);
