@@ -22,9 +22,6 @@ constexpr int kPromptId = 100;
 constexpr int kEditId = 101;
 constexpr UINT kShownMessage = WM_APP + 1;
 
-const wchar_t kOk[] = L"\u786E\u5B9A";      // 确定
-const wchar_t kCancel[] = L"\u53D6\u6D88";  // 取消
-
 std::wstring captionOrInfo(std::string_view caption) {
     return wide(caption.empty() ? kInfoCaption : caption);
 }
@@ -123,10 +120,12 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
                               WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kEditId,
                               {px(12), px(58), px(308), px(82)}, box->font, WS_EX_CLIENTEDGE);
             SetWindowSubclass(edit, integerEditProc, 0, 0);
-            child(dialog, WC_BUTTONW, kOk, WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
-                  {px(148), px(94), px(224), px(120)}, box->font);
-            child(dialog, WC_BUTTONW, kCancel, WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
-                  {px(232), px(94), px(308), px(120)}, box->font);
+            child(dialog, WC_BUTTONW, wide(texts::dialogs::ok).c_str(),
+                  WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, {px(148), px(94), px(224), px(120)},
+                  box->font);
+            child(dialog, WC_BUTTONW, wide(texts::dialogs::cancel).c_str(),
+                  WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, {px(232), px(94), px(308), px(120)},
+                  box->font);
             RECT frame{0, 0, px(320), px(132)};
             AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)),
                                FALSE, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));

@@ -247,14 +247,6 @@ const std::map<std::string, std::string> kExempt = {
     {"cli/help.cpp", "the command line's usage text, bilingual and printed as UTF-8 as written"},
 };
 
-// Files that still hold their own texts, to be moved into the texts unit; the test fails
-// when one of them no longer needs its place here, so the list only shrinks.
-const std::map<std::string, std::string> kNotYetMoved = {
-    {"win/import_dialog.cpp", "the Win32 import window's object names and texts"},
-    {"win/main_window.cpp", "the Win32 main window's object names and texts"},
-    {"win/win_dialogs.cpp", "the Win32 dialogs' button texts"},
-};
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -275,19 +267,13 @@ TEST(SourceTexts, OnlyTheTextsUnitWritesChinese) {
         if (kExempt.count(rel)) continue;
         ++scanned;
         const std::vector<Finding> findings = scan(readFile(entry.path()));
-        if (kNotYetMoved.count(rel)) {
-            EXPECT_FALSE(findings.empty())
-                << "src/" << rel << " writes no text of its own any more: take it off kNotYetMoved";
-            continue;
-        }
         for (const Finding& f : findings)
             ADD_FAILURE() << "src/" << rel << ":" << f.line << ": " << f.what
                           << " in a literal; name the text in src/text/texts.h and use the name";
     }
     EXPECT_GT(scanned, 50) << "the sources were not found under " << src;
-    for (const auto* list : {&kExempt, &kNotYetMoved})
-        for (const auto& [rel, why] : *list)
-            EXPECT_TRUE(seen.count(rel)) << "src/" << rel << " (" << why << ") no longer exists";
+    for (const auto& [rel, why] : kExempt)
+        EXPECT_TRUE(seen.count(rel)) << "src/" << rel << " (" << why << ") no longer exists";
 }
 
 // The exempt files are exempt for a reason that still holds: the texts unit and the other
