@@ -38,6 +38,8 @@ inline constexpr std::string_view female = gbk<"女">;
 // Shared by every command's message boxes.
 namespace common {
 inline constexpr std::string_view infoCaption = gbk<"信息：">;
+// The ideographic (full-width) space, trimmed like a blank where a number is typed.
+inline constexpr std::string_view fullWidthSpace = gbk<u8"\u3000">;
 }  // namespace common
 
 // The main window's texts (see ui/control_table.h for the control each belongs to).

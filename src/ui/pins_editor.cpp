@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kFullWidthSpace = "\xA1\xA1";  // GBK
+constexpr std::string_view kFullWidthSpace = texts::common::fullWidthSpace;
 
 bool isBlank(std::string_view character) {
     return character == kFullWidthSpace ||
