@@ -1,5 +1,6 @@
 // How long the balance report window takes to fill for 60,000 students in 500 classes: the
-// division table read again, the figures computed, the rows made, the list painted.
+// division table read again, the figures computed, the rows made, the list and the chart
+// painted.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -87,7 +88,7 @@ int main() {
     qv::win::ReportWindow& report = window.reportWindow();
     pump();
 
-    std::vector<double> fills, paints;
+    std::vector<double> fills, paints, charts;
     for (int round = 0; round < 5; ++round) {
         t = Clock::now();
         report.refresh();
@@ -96,11 +97,15 @@ int main() {
         RedrawWindow(report.table(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         paints.push_back(msSince(t));
+        t = Clock::now();
+        RedrawWindow(report.chart(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        charts.push_back(msSince(t));
         pump();
     }
     std::printf("first opening of the report window:         %8.1f ms\n", opened);
     std::printf("fill of the report (median of 5):           %8.1f ms\n", median(fills));
     std::printf("repaint of its table:                       %8.1f ms\n", median(paints));
+    std::printf("repaint of the chart (%d bars):            %8.1f ms\n", kClasses, median(charts));
     const int rows = ListView_GetItemCount(report.table());
     std::printf("rows the table shows:                       %8d\n", rows);
     return rows == kClasses + 2 ? 0 : 1;

@@ -282,6 +282,19 @@ inline constexpr std::string_view apartList = gbk<"名）：">;
 inline constexpr std::string_view apartClassBefore = gbk<"（">;
 inline constexpr std::string_view apartClassAfter = gbk<"班）">;
 inline constexpr std::string_view apartSeparator = gbk<"、">;
+// The chart of the class means of one score, chosen beside 图表显示：.
+inline constexpr std::string_view chartChooser = gbk<"图表显示：">;
+// 各班指标分数三平均分（全体平均 395.50，最大差距 2.00）
+inline constexpr std::string_view chartTitleBefore = gbk<"各班">;
+inline constexpr std::string_view chartCohortBefore = gbk<"（全体平均 ">;
+inline constexpr std::string_view chartSpreadBefore = gbk<"，最大差距 ">;
+inline constexpr std::string_view chartTitleEnd = gbk<"）">;
+// The legend: 班级平均分, 全体平均分 395.50; under the bars 班级, or 班级（1 至 500） when there
+// are too many classes to number each bar.
+inline constexpr std::string_view chartClassMeans = gbk<"班级平均分">;
+inline constexpr std::string_view chartCohortMean = gbk<"全体平均分 ">;
+inline constexpr std::string_view chartClassRangeBefore = gbk<"（1 至 ">;
+inline constexpr std::string_view chartClassRangeAfter = gbk<"）">;
 }  // namespace reportWindow
 
 // Hand adjustments of a division: moves, exchanges, undo.

@@ -10,6 +10,7 @@
 #include "text/rules.h"
 #include "text/texts.h"
 #include "win/fonts.h"
+#include "win/report_chart.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
 
@@ -18,19 +19,37 @@ namespace qv::win {
 namespace {
 
 const wchar_t kClassName[] = L"QuorvelReportWindow";
+const wchar_t kChartClassName[] = L"QuorvelReportChart";
 
-enum Id : int { kTable = 3001, kNote, kApart, kWorkbookButton };
+enum Id : int { kTable = 3001, kNote, kApart, kWorkbookButton, kScoreCaption, kScoreBox, kChart };
 
 // Sizes at 96 dots per inch.
-constexpr SIZE kOuterSize{1000, 640};
+constexpr SIZE kOuterSize{1000, 720};
 constexpr int kMargin = 8;
 constexpr int kBarHeight = 30;    // the note and the button above the table
 constexpr int kApartHeight = 52;  // the students outside, below it, when there are any
 constexpr int kButtonWidth = 120;
+constexpr int kChooserHeight = 24;  // 图表显示： and the score's list above the chart
+constexpr int kCaptionWidth = 80;
+constexpr int kScoreBoxWidth = 130;
 
 // The cohort and the spread rows stand out as in the Qt window.
 constexpr COLORREF kCohortColour = RGB(0xEE, 0xF3, 0xFA);
 constexpr COLORREF kSpreadColour = RGB(0xFF, 0xF4, 0xD6);
+
+void registerChartClass(WNDPROC proc) {
+    static const bool registered = [proc] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof(c);
+        c.style = CS_HREDRAW | CS_VREDRAW;
+        c.lpfnWndProc = proc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        c.lpszClassName = kChartClassName;
+        return RegisterClassExW(&c) != 0;
+    }();
+    (void)registered;
+}
 
 void registerClass(WNDPROC proc) {
     static const bool registered = [proc] {
@@ -58,6 +77,7 @@ std::string number(std::size_t n) {
 ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
     : session_(session), run_(std::move(run)), owner_(owner) {
     registerClass(&ReportWindow::proc);
+    registerChartClass(&ReportWindow::chartProc);
     const double s = dpiOf(owner) / 96.0;
     auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
     const std::wstring title = wide(texts::report::balanceName);
@@ -69,7 +89,7 @@ ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
 
 ReportWindow::~ReportWindow() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    for (HFONT f : {font_, boldFont_})
+    for (HFONT f : {font_, boldFont_, titleFont_})
         if (f) DeleteObject(f);
     if (background_) DeleteObject(background_);
 }
@@ -115,7 +135,21 @@ void ReportWindow::created() {
     apart_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                              WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                              0, 0, 0, window_, id(kApart), instance, nullptr);
-    for (HWND w : {note_, workbookButton_, table_, apart_})
+    const std::wstring chooser = wide(texts::reportWindow::chartChooser);
+    scoreCaption_ = CreateWindowExW(0, WC_STATICW, chooser.c_str(),
+                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
+                                    0, 0, 0, 0, window_, id(kScoreCaption), instance, nullptr);
+    scoreBox_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                0, 0, 0, 0, window_, id(kScoreBox), instance, nullptr);
+    for (int k = 0; k < report::kScoreCount; ++k)
+        SendMessageW(scoreBox_, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wide(report::scoreName(k)).c_str()));
+    SendMessageW(scoreBox_, CB_SETCURSEL, static_cast<WPARAM>(score_), 0);
+    chart_ = CreateWindowExW(WS_EX_CLIENTEDGE, kChartClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
+                             0, window_, id(kChart), instance, this);
+    titleFont_ = createChineseFont(10, dpi_, true);
+    for (HWND w : {note_, workbookButton_, table_, apart_, scoreCaption_, scoreBox_})
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     background_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
 }
@@ -128,11 +162,15 @@ void ReportWindow::arrange() {
     const int m = px(kMargin), bar = px(kBarHeight), button = px(kButtonWidth);
     const int width = std::max<int>(0, client.right - 2 * m);
     const bool apartShown = IsWindowVisible(apart_) != FALSE;
-    const int apart = apartShown ? px(kApartHeight) : 0;
+    const int apart = apartShown ? px(kApartHeight) + m : 0;
+    const int chooser = px(kChooserHeight);
     const int tableTop = m + bar + m;
-    const int tableHeight =
-        std::max<int>(0, client.bottom - tableTop - m - (apartShown ? apart + m : 0));
-    HDWP places = BeginDeferWindowPos(4);
+    // The table and the chart share what is left, half and half.
+    const int left = std::max<int>(0, client.bottom - tableTop - apart - chooser - 3 * m);
+    const int tableHeight = left / 2;
+    const int chooserTop = tableTop + tableHeight + apart + m;
+    const int chartTop = chooserTop + chooser + m;
+    HDWP places = BeginDeferWindowPos(7);
     auto place = [&](HWND w, int x, int y, int cx, int cy) {
         if (places)
             places = DeferWindowPos(places, w, nullptr, x, y, std::max(0, cx), std::max(0, cy),
@@ -141,7 +179,11 @@ void ReportWindow::arrange() {
     place(note_, m, m, width - button - m, bar);
     place(workbookButton_, client.right - m - button, m + (bar - px(26)) / 2, button, px(26));
     place(table_, m, tableTop, width, tableHeight);
-    place(apart_, m, tableTop + tableHeight + m, width, apart);
+    place(apart_, m, tableTop + tableHeight + m, width, apartShown ? px(kApartHeight) : 0);
+    place(scoreCaption_, m, chooserTop, px(kCaptionWidth), chooser);
+    // A drop-down list's height includes its open list.
+    place(scoreBox_, m + px(kCaptionWidth), chooserTop, px(kScoreBoxWidth), px(160));
+    place(chart_, m, chartTop, width, std::max<int>(0, client.bottom - chartTop - m));
     if (places) EndDeferWindowPos(places);
 }
 
@@ -214,6 +256,7 @@ void ReportWindow::refresh() {
             }
         }
     }
+    InvalidateRect(chart_, nullptr, FALSE);
     SetWindowTextW(note_, wide(note).c_str());
     SetWindowTextW(apart_, wide(apart).c_str());
     ShowWindow(apart_, apart.empty() ? SW_HIDE : SW_SHOWNA);
@@ -224,6 +267,52 @@ void ReportWindow::show() {
     refresh();
     ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window_);
+}
+
+void ReportWindow::setScore(int score) {
+    score_ = std::clamp(score, 0, report::kScoreCount - 1);
+    SendMessageW(scoreBox_, CB_SETCURSEL, static_cast<WPARAM>(score_), 0);
+    InvalidateRect(chart_, nullptr, FALSE);
+}
+
+LRESULT CALLBACK ReportWindow::chartProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers every pixel
+        case WM_PAINT:
+            if (self) {
+                self->paintChart();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wp, lp);
+}
+
+void ReportWindow::paintChart() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(chart_, &ps);
+    RECT r{};
+    GetClientRect(chart_, &r);
+    // Drawn off screen first, so a repaint does not flicker.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap =
+        CreateCompatibleBitmap(dc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    paintClassMeans(memory, r.right, r.bottom, report_ ? &*report_ : nullptr, score_, font_,
+                    titleFont_);
+    BitBlt(dc, 0, 0, r.right, r.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(chart_, &ps);
 }
 
 void ReportWindow::saveWorkbook() {
@@ -258,6 +347,8 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (LOWORD(wp) == kWorkbookButton && HIWORD(wp) == BN_CLICKED)
                 run_([this] { saveWorkbook(); });
+            if (LOWORD(wp) == kScoreBox && HIWORD(wp) == CBN_SELCHANGE)
+                setScore(static_cast<int>(SendMessageW(scoreBox_, CB_GETCURSEL, 0, 0)));
             return 0;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lp);

@@ -33,6 +33,12 @@ class ReportWindow {
     HWND note() const { return note_; }        // what the table shows, or why nothing
     HWND apartNote() const { return apart_; }  // the students outside the classes
     HWND workbookButton() const { return workbookButton_; }
+    HWND scoreBox() const { return scoreBox_; }  // which score the chart shows
+    HWND chart() const { return chart_; }
+
+    // The score whose class means the chart shows: 0 .. 3 (指标分数一 .. 总分).
+    int score() const { return score_; }
+    void setScore(int score);
 
     // Reads the last division again and shows it. The main window calls it after every
     // division; whoever changes a division calls it afterwards.
@@ -49,6 +55,8 @@ class ReportWindow {
 
   private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK chartProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+    void paintChart();
     LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
     void created();
     void arrange();
@@ -63,9 +71,14 @@ class ReportWindow {
     HWND note_ = nullptr;
     HWND apart_ = nullptr;
     HWND workbookButton_ = nullptr;
+    HWND scoreCaption_ = nullptr;
+    HWND scoreBox_ = nullptr;
+    HWND chart_ = nullptr;
+    int score_ = 2;  // 指标分数三, the score the division ranks by
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
+    HFONT titleFont_ = nullptr;
     HBRUSH background_ = nullptr;
 
     std::optional<report::BalanceReport> report_;

@@ -12,10 +12,13 @@
 #include "report/report_outputs.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "tables/schema.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
 #include "win/main_window.h"
+#include "win/report_chart.h"
 #include "win/report_window.h"
 #include "win_support.h"
 #include "xls/biff_reader.h"
@@ -222,6 +225,91 @@ TEST_F(ReportWindowTest, TheWorkbookIsTheReportReadBack) {
             }
         }
     }
+}
+
+TEST_F(ReportWindowTest, TheChartFollowsTheChosenScore) {
+    rank(40);
+    divide(4);
+    ReportWindow& report = openReport();
+    EXPECT_EQ(report.score(), 2);  // 指标分数三, which the division ranks by
+    EXPECT_EQ(SendMessageW(report.scoreBox(), CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(report.scoreBox(), CB_GETCURSEL, 0, 0), 2);
+    // The user picks 指标分数一 from the list.
+    SendMessageW(report.scoreBox(), CB_SETCURSEL, 0, 0);
+    SendMessageW(report.window(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(report.scoreBox()), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(report.scoreBox()));
+    EXPECT_EQ(report.score(), 0);
+    RECT chart{};
+    GetClientRect(report.chart(), &chart);
+    EXPECT_GT(chart.right, 400);
+    EXPECT_GT(chart.bottom, 150);
+    const auto& figures = *report.report();
+    EXPECT_NE(qv::win::classMeansPixels(600, 300, figures, 0),
+              qv::win::classMeansPixels(600, 300, figures, 2));
+}
+
+// A picture's pixel as a colour reference.
+COLORREF colourAt(const std::vector<uint32_t>& pixels, int width, int x, int y) {
+    const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// Rows from the foot of the bars up to the highest bar (or line) pixel in column x: the
+// bar's height; 0 when the column has no bar.
+int barHeight(const std::vector<uint32_t>& pixels, int width, int x, int bottom) {
+    int y = bottom - 1;
+    while (y >= 0) {
+        const COLORREF c = colourAt(pixels, width, x, y);
+        if (c != qv::win::kBarColour && c != qv::win::kMeanLineColour) break;
+        --y;
+    }
+    // A red line above an empty column is no bar.
+    if (y == bottom - 1 || colourAt(pixels, width, x, bottom - 1) != qv::win::kBarColour) return 0;
+    return bottom - 1 - y;
+}
+
+TEST(ClassMeansChart, BarsStandAtTheClassMeansAndTheLineAtTheCohortMean) {
+    // One student a class: class 1 scores 20, class 2 40, class 3 80 in every score; class 4
+    // is empty.
+    const auto& titles = qv::tables::recordFieldNames();
+    qv::MemoryGrid records(std::vector<std::string>(titles.begin(), titles.end()));
+    const int scores[] = {20, 40, 80};
+    for (int i = 0; i < 3; ++i) {
+        records.insertRow(i);
+        records.setCellText(i, 0, std::to_string(1001 + i));
+        records.setCellText(i, 1, "A" + std::to_string(i));
+        records.setCellText(i, 2, "\xC4\xD0");  // 男
+        for (int c = 3; c < 7; ++c) records.setCellText(i, c, std::to_string(scores[i]));
+        records.setCellText(i, 7, std::to_string(i + 1));
+    }
+    const auto report = qv::report::computeBalance(records, 4);
+    EXPECT_EQ(qv::text::gbkToUtf8(qv::win::chartTitle(report, 2)),
+              "各班指标分数三平均分（全体平均 46.67，最大差距 60.00）");
+
+    constexpr int kWidth = 640, kHeight = 360;
+    const auto pixels = qv::win::classMeansPixels(kWidth, kHeight, report, 2);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    // Where the bars stand: the layout says which columns to look at, the pixels say how high.
+    const auto layout = qv::win::chartLayout(kWidth, kHeight, 4, 80);
+    const int bottom = static_cast<int>(layout.plot.bottom);
+    int heights[4];
+    for (int i = 0; i < 4; ++i)
+        heights[i] = barHeight(pixels, kWidth, layout.barLeft(i) + layout.barWidth() / 2, bottom);
+    ASSERT_GT(heights[0], 10);
+    EXPECT_NEAR(heights[1], 2 * heights[0], 2);
+    EXPECT_NEAR(heights[2], 4 * heights[0], 3);
+    EXPECT_EQ(heights[3], 0);  // the empty class has no bar
+    // The cohort's line, 46.67 high, crosses the plot left of the first bar.
+    const int x = static_cast<int>(layout.plot.left) + 3;
+    int lineY = -1;
+    for (int y = 0; y < bottom; ++y)
+        if (colourAt(pixels, kWidth, x, y) == qv::win::kMeanLineColour) {
+            lineY = y;
+            break;
+        }
+    ASSERT_GE(lineY, 0);
+    EXPECT_NEAR(bottom - lineY, heights[0] * 46.67 / 20, 3);
 }
 
 }  // namespace
