@@ -267,36 +267,6 @@ inline constexpr std::string_view emptyClass = gbk<"本班没有学生">;
 inline constexpr std::string_view pageFoot = gbk<"第 %1 页，共 %2 页">;
 }  // namespace report
 
-// The balance report window: its caption is report::balanceName.
-namespace reportWindow {
-inline constexpr std::string_view workbookButton = gbk<"导出到EXCEL">;
-inline constexpr std::string_view notDivided = gbk<"还没有分班：分班以后，这里显示各班是否均衡。">;
-// 8个班，400名学生。平均分和标准差按本班全部学生计算；最大差距是各班之间最大值与最小值之差。
-inline constexpr std::string_view noteClasses = gbk<"个班，">;
-inline constexpr std::string_view noteStudents =
-    gbk<"名学生。平均分和标准差按本班全部学生计算；最大差距是各班之间最大值与最小值之差。">;
-// 班级不在1至8之间、未计入上表的学生（2名）：2024001 张三（9班）、2024002 李四（0班）
-inline constexpr std::string_view apartBefore = gbk<"班级不在1至">;
-inline constexpr std::string_view apartCount = gbk<"之间、未计入上表的学生（">;
-inline constexpr std::string_view apartList = gbk<"名）：">;
-inline constexpr std::string_view apartClassBefore = gbk<"（">;
-inline constexpr std::string_view apartClassAfter = gbk<"班）">;
-inline constexpr std::string_view apartSeparator = gbk<"、">;
-// The chart of the class means of one score, chosen beside 图表显示：.
-inline constexpr std::string_view chartChooser = gbk<"图表显示：">;
-// 各班指标分数三平均分（全体平均 395.50，最大差距 2.00）
-inline constexpr std::string_view chartTitleBefore = gbk<"各班">;
-inline constexpr std::string_view chartCohortBefore = gbk<"（全体平均 ">;
-inline constexpr std::string_view chartSpreadBefore = gbk<"，最大差距 ">;
-inline constexpr std::string_view chartTitleEnd = gbk<"）">;
-// The legend: 班级平均分, 全体平均分 395.50; under the bars 班级, or 班级（1 至 500） when there
-// are too many classes to number each bar.
-inline constexpr std::string_view chartClassMeans = gbk<"班级平均分">;
-inline constexpr std::string_view chartCohortMean = gbk<"全体平均分 ">;
-inline constexpr std::string_view chartClassRangeBefore = gbk<"（1 至 ">;
-inline constexpr std::string_view chartClassRangeAfter = gbk<"）">;
-}  // namespace reportWindow
-
 // Hand adjustments of a division: moves, exchanges, undo.
 namespace adjust {
 inline constexpr std::string_view askClass = gbk<"请输入要调入的班级（整数）">;

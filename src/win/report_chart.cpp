@@ -13,7 +13,7 @@ namespace qv::win {
 
 namespace {
 
-namespace t = texts::reportWindow;
+namespace t = texts::report;
 
 // Above this many classes the numbers under the bars would run into each other.
 constexpr int kMostNumberedClasses = 40;
@@ -65,16 +65,13 @@ ChartLayout chartLayout(int width, int height, int classCount, double highest) {
 }
 
 std::string chartTitle(const report::BalanceReport& report, int score) {
-    std::string title = std::string(t::chartTitleBefore) + report::scoreName(score) +
-                        std::string(texts::report::mean);
-    if (report.overall.students > 0) {
-        title += std::string(t::chartCohortBefore) +
-                 twoDecimals(report.overall.scores[static_cast<std::size_t>(score)].mean);
-        if (const auto& spread = report.spread.mean[static_cast<std::size_t>(score)])
-            title += std::string(t::chartSpreadBefore) + twoDecimals(*spread);
-        title += t::chartTitleEnd;
-    }
-    return title;
+    const auto k = static_cast<std::size_t>(score);
+    const std::string& name = report::scoreName(score);
+    if (report.overall.students == 0) return fillIn(t::chartTitle, {name});
+    const std::string mean = twoDecimals(report.overall.scores[k].mean);
+    if (const auto& spread = report.spread.mean[k])
+        return fillIn(t::chartTitleWithSpread, {name, mean, twoDecimals(*spread)});
+    return fillIn(t::chartTitleWithMean, {name, mean});
 }
 
 void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport* report, int score,
@@ -130,9 +127,7 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
         }
     }
     std::string axisTitle = tables::recordFieldNames()[report::kClassColumn];
-    if (!l.numbered)
-        axisTitle += std::string(t::chartClassRangeBefore) + text::fromInteger(n) +
-                     std::string(t::chartClassRangeAfter);
+    if (!l.numbered) axisTitle = fillIn(t::classAxisAll, {text::fromInteger(n)});
     drawText(dc, axisTitle, {l.plot.left, l.plot.bottom + 20, l.plot.right, l.plot.bottom + 38},
              DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 
@@ -152,13 +147,13 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
     RECT swatch{x, legendY + 4, x + 12, legendY + 16};
     FillRect(dc, &swatch, bar);
     RECT label{x + 18, legendY, x + 200, legendY + 20};
-    drawText(dc, std::string(t::chartClassMeans), label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    drawText(dc, std::string(t::classMeans), label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     if (cohort) {
         x += 140;
         SelectObject(dc, meanPen);
         MoveToEx(dc, x, legendY + 10, nullptr);
         LineTo(dc, x + 16, legendY + 10);
-        drawText(dc, std::string(t::chartCohortMean) + twoDecimals(report->overall.scores[k].mean),
+        drawText(dc, fillIn(t::cohortMean, {twoDecimals(report->overall.scores[k].mean)}),
                  {x + 22, legendY, x + 260, legendY + 20}, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     }
 

@@ -68,10 +68,6 @@ void registerClass(WNDPROC proc) {
     (void)registered;
 }
 
-std::string number(std::size_t n) {
-    return text::fromInteger(static_cast<int64_t>(n));
-}
-
 }  // namespace
 
 ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
@@ -120,7 +116,7 @@ void ReportWindow::created() {
     note_ = CreateWindowExW(0, WC_STATICW, L"",
                             WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0,
                             0, window_, id(kNote), instance, nullptr);
-    const std::wstring button = wide(texts::reportWindow::workbookButton);
+    const std::wstring button = wide(texts::report::toWorkbook);
     workbookButton_ = CreateWindowExW(0, WC_BUTTONW, button.c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
                                       0, window_, id(kWorkbookButton), instance, nullptr);
@@ -135,7 +131,7 @@ void ReportWindow::created() {
     apart_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                              WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                              0, 0, 0, window_, id(kApart), instance, nullptr);
-    const std::wstring chooser = wide(texts::reportWindow::chartChooser);
+    const std::wstring chooser = wide(texts::report::chartScore);
     scoreCaption_ = CreateWindowExW(0, WC_STATICW, chooser.c_str(),
                                     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
                                     0, 0, 0, 0, window_, id(kScoreCaption), instance, nullptr);
@@ -234,25 +230,22 @@ void ReportWindow::refresh() {
     InvalidateRect(table_, nullptr, TRUE);
     EnableWindow(workbookButton_, report_ ? TRUE : FALSE);
 
-    namespace t = texts::reportWindow;
+    namespace t = texts::report;
     std::string note;
     std::string apart;
     if (!report_) {
-        note = session_.classCount < 1 ? t::notDivided : texts::report::unreadable;
+        note = session_.classCount < 1 ? t::windowNotDivided : t::unreadable;
     } else {
-        note = number(static_cast<std::size_t>(report_->classCount)) + std::string(t::noteClasses) +
-               number(static_cast<std::size_t>(report_->overall.students)) +
-               std::string(t::noteStudents);
+        note = fillIn(t::windowNote, {text::fromInteger(report_->classCount),
+                                      text::fromInteger(report_->overall.students)});
         if (!report_->apart.empty()) {
-            apart = std::string(t::apartBefore) +
-                    number(static_cast<std::size_t>(report_->classCount)) +
-                    std::string(t::apartCount) + number(report_->apart.size()) +
-                    std::string(t::apartList);
+            apart = std::string(t::apartBefore) + text::fromInteger(report_->classCount) +
+                    std::string(t::apartAfter) + std::string(texts::balance::colon);
             for (std::size_t i = 0; i < report_->apart.size(); ++i) {
                 const report::ApartStudent& a = report_->apart[i];
-                if (i) apart += t::apartSeparator;
-                apart += a.cells[0] + " " + a.cells[1] + std::string(t::apartClassBefore) +
-                         text::fromInteger(a.classNumber) + std::string(t::apartClassAfter);
+                if (i) apart += texts::balance::listSeparator;
+                apart += fillIn(t::apartStudent,
+                                {a.cells[0], a.cells[1], text::fromInteger(a.classNumber)});
             }
         }
     }

@@ -174,7 +174,7 @@ TEST_F(ReportWindowTest, StudentsOutsideTheClassesAreNamedApart) {
     EXPECT_EQ(shownCell(report.table(), 2, 1), L"5");  // the cohort without the pinned one
     EXPECT_TRUE(IsWindowVisible(report.apartNote()));
     EXPECT_EQ(textOf(report.apartNote()),
-              L"班级不在1至2之间、未计入上表的学生（1名）：1002 学生1（9班）");
+              L"班级不在1至2之间的学生（未计入以上各行）：1002 学生1（9班）");
 }
 
 TEST_F(ReportWindowTest, TheWorkbookIsTheReportReadBack) {
@@ -310,6 +310,37 @@ TEST(ClassMeansChart, BarsStandAtTheClassMeansAndTheLineAtTheCohortMean) {
         }
     ASSERT_GE(lineY, 0);
     EXPECT_NEAR(bottom - lineY, heights[0] * 46.67 / 20, 3);
+}
+
+TEST(FillIn, PlacesTakeTheirValuesOnce) {
+    const struct {
+        std::string pattern;
+        std::vector<std::string> values;
+        std::string out;
+    } cases[] = {
+        {"%1\xB8\xF6\xB0\xE0%2",
+         {"8", "400"},
+         "8\xB8\xF6\xB0\xE0"
+         "400"},  // 8个班400
+        {"%2-%1", {"a", "b"}, "b-a"},
+        {"%1", {"%2"}, "%2"},      // a value is not filled in again
+        {"%1 %3", {"x"}, "x %3"},  // a place without a value stays
+        {"100%", {"x"}, "100%"},
+        {"%%1", {"x"}, "%x"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> views(c.values.begin(), c.values.end());
+        std::string out;
+        switch (views.size()) {
+            case 1:
+                out = qv::win::fillIn(c.pattern, {views[0]});
+                break;
+            default:
+                out = qv::win::fillIn(c.pattern, {views[0], views[1]});
+                break;
+        }
+        EXPECT_EQ(out, c.out) << c.pattern;
+    }
 }
 
 }  // namespace
