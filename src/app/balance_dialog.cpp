@@ -13,9 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/gbk_qstring.h"
-#include "balance/rules_file.h"
 #include "text/texts.h"
-#include "ui/commands.h"
+#include "ui/balance_window.h"
 
 namespace qv::app {
 
@@ -35,8 +34,8 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     auto* hint = new QLabel(fromGbk(texts::balance::hint), this);
     hint->setWordWrap(true);
     auto* browse = new QPushButton(fromGbk(texts::balance::browse), this);
-    seconds_->setRange(1, 600);
-    seconds_->setValue(10);
+    seconds_->setRange(kBalanceMinSeconds, kBalanceMaxSeconds);
+    seconds_->setValue(kBalanceDefaultSeconds);
     progress_->setRange(0, 100);
     progress_->setValue(0);
     result_->setReadOnly(true);
@@ -80,21 +79,11 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
 
 void BalanceDialog::start() {
     if (running_) return;
-    balance::Request request;
-    request.sameNameApart = sameName_->isChecked();
-    request.seconds = seconds_->value();
-    QString notes;
-    if (!path_->text().trimmed().isEmpty()) {
-        std::string why;
-        const auto rules = balance::readRulesFile(toPath(path_->text().trimmed()), why);
-        if (!rules) {
-            session_.ui.dialogs.message(why, texts::common::infoCaption);
-            return;
-        }
-        request.rules = rules->rules;
-        for (int32_t row : rules->badRows)
-            notes += fromGbk(balance::describeBadRow(row)) + QLatin1Char('\n');
-    }
+    const QString path = path_->text().trimmed();
+    const auto plan =
+        planBalance(session_.ui.dialogs, path.isEmpty() ? std::filesystem::path() : toPath(path),
+                    sameName_->isChecked(), seconds_->value());
+    if (!plan) return;  // the constraints file could not be read; the message said why
 
     running_ = true;
     cancelRequested_ = false;
@@ -103,9 +92,9 @@ void BalanceDialog::start() {
     cancel_->setEnabled(true);
     progress_->setValue(0);
     result_->clear();
-    std::optional<balance::Outcome> outcome;
+    std::optional<std::string> said;
     run_([&] {
-        outcome = commands::balanceDivision(session_, request, [this](double used) {
+        said = runBalance(session_, *plan, [this](double used) {
             progress_->setValue(static_cast<int>(used * 100));
             QApplication::processEvents();  // repaint, and hear the Cancel button
             return !cancelRequested_;
@@ -116,10 +105,7 @@ void BalanceDialog::start() {
     close_->setEnabled(true);
     cancel_->setEnabled(false);
     progress_->setValue(100);
-    if (!outcome) return;  // the command said why
-    result_->setPlainText(notes + (outcome->cancelled
-                                       ? fromGbk(texts::balance::cancelled)
-                                       : fromGbk(commands::describeBalance(*outcome))));
+    if (said) result_->setPlainText(fromGbk(*said));  // else the command said why
 }
 
 void BalanceDialog::reject() {

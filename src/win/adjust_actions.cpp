@@ -7,6 +7,7 @@
 
 #include "text/texts.h"
 #include "ui/commands.h"
+#include "win/balance_dialog.h"
 #include "win/pins_dialog.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
@@ -98,6 +99,12 @@ AdjustActions::AdjustActions(HWND window, Session& session, GridView& divisionGr
             if (dynamic_cast<WinDialogs*>(dialogs)) dialogs = nullptr;
             PinsDialog::run(session_.paths.pins, session_.paths.roster(), dialogs, window_);
         });
+    };
+    // The window runs the search through the busy guard itself, so it is not opened in it.
+    showBalance = [this] {
+        if (session_.busy()) return;
+        BalanceDialog::run(session_, run_, window_);
+        if (changed_) changed_();
     };
 }
 

@@ -1,7 +1,7 @@
 // The actions that adjust a division by hand, on the division and class grids: a context
 // menu and keyboard shortcuts for moving and exchanging students, undo and redo, copying
-// rows, the two exports and the pins window. They only ask and show; the commands hold the
-// rules.
+// rows, the two exports, the pins and the balancing windows. They only ask and show; the
+// commands hold the rules.
 #pragma once
 
 #include <windows.h>
@@ -57,8 +57,7 @@ class AdjustActions {
     // the division grid.
     GridView& activeGrid() const;
 
-    // The pins window (set here) and the balancing window; a menu entry appears for each
-    // that is set.
+    // The pins and balancing windows (set here); a menu entry appears for each that is set.
     std::function<void()> showPins;
     std::function<void()> showBalance;
 

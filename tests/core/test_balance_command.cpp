@@ -10,6 +10,7 @@
 #include "support/test_session.h"
 #include "text/rules.h"
 #include "text/texts.h"
+#include "ui/balance_window.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
 
@@ -83,6 +84,43 @@ TEST_F(BalanceCommand, TheReportNamesWhatIsNotMet) {
     const std::string report = commands::describeBalance(*outcome);
     EXPECT_EQ(report.rfind(texts::balance::spreadsHeading, 0), 0u);
     EXPECT_NE(report.find(std::string(texts::balance::unknownId) + "nobody"), std::string::npos);
+}
+
+// The windows' part: the request from their choices and the text they show afterwards.
+TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
+    using xls::OutCell;
+    auto t = [](std::string_view s) { return OutCell::makeText(std::string(s)); };
+    const auto written =
+        xls::writeWorkbook({{"Sheet1",
+                             {{t(texts::fields::studentNumber), t(texts::fields::studentNumber),
+                               t(texts::balance::requirementTitle)},
+                              {t(cohort[0].id), t(cohort[1].id), t(texts::balance::sameClass)},
+                              {t("1"), t("2"), t("?")}}}});
+    ASSERT_EQ(written.error, xls::WriteError::None);
+    const auto file = dir / "constraints.xls";
+    ASSERT_TRUE(platform::writeWholeFile(file, written.bytes));
+
+    const auto plan = planBalance(dialogs, file, true, 0);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->request.seconds, 1);  // held within 1..600
+    EXPECT_TRUE(plan->request.sameNameApart);
+    ASSERT_EQ(plan->request.rules.size(), 1u);
+    EXPECT_EQ(plan->notes, balance::describeBadRow(3) + "\r\n");
+    EXPECT_EQ(planBalance(dialogs, {}, false, 9999)->request.seconds, 600);
+    EXPECT_TRUE(planBalance(dialogs, {}, false, 10)->request.rules.empty());
+
+    dialogs.shown.clear();
+    EXPECT_FALSE(planBalance(dialogs, dir / "missing.xls", false, 10));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text.rfind(texts::balance::cannotReadConstraints, 0), 0u);
+
+    const auto cancelled = runBalance(session, *plan, [](double) { return false; });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(*cancelled, plan->notes + std::string(texts::balance::cancelled));
+    EXPECT_EQ(tableRows(), dealt);
+    const auto done = runBalance(session, *plan, {});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->rfind(plan->notes + std::string(texts::balance::spreadsHeading), 0), 0u);
 }
 
 TEST(RulesFile, ColumnsByTitleRowsOfBothKindsAndBadRowsListed) {

@@ -4,6 +4,7 @@
 // go back and forth exactly; copy puts the rows on the clipboard.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tables/store.h"
 #include "text/texts.h"
 #include "win/adjust_actions.h"
+#include "win/balance_dialog.h"
 #include "win/main_window.h"
 #include "win/pins_dialog.h"
 #include "win/wide_text.h"
@@ -25,6 +27,7 @@
 namespace {
 
 using qv::win::AdjustActions;
+using qv::win::BalanceDialog;
 using qv::win::MainWindow;
 using qv::win::PinsDialog;
 using qv::win::wide;
@@ -166,13 +169,14 @@ TEST_F(AdjustActionsTest, TheMenusOfTheTwoGrids) {
            {AdjustActions::kCopy, L"复制\tCtrl+C", true},
            {AdjustActions::kExportAll, L"导出全部", true},
            {sep, L"", false},
-           {AdjustActions::kPins, L"指定班级…", true}});
+           {AdjustActions::kPins, L"指定班级…", true},
+           {AdjustActions::kBalance, L"均衡优化…", true}});
 
     select(divisionList(), window_->divisionGrid(), {0});
     dialogs_.inputs.push_back("2");
     actions.trigger(AdjustActions::kMove);
     const auto classMenu = entriesOf(actions.buildMenu(window_->classGrid()));
-    ASSERT_EQ(classMenu.size(), 10u);
+    ASSERT_EQ(classMenu.size(), 11u);
     EXPECT_TRUE(classMenu[3].enabled);   // 撤销 once there is a step
     EXPECT_FALSE(classMenu[4].enabled);  // nothing undone
     EXPECT_EQ(classMenu[7].id, static_cast<UINT>(AdjustActions::kExportClass));
@@ -415,6 +419,61 @@ TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kPins, 0), 0);
     ASSERT_TRUE(qv::platform::readWholeFile(pins, raw));
     EXPECT_EQ(std::string(raw.begin(), raw.end()), saved);
+}
+
+// The balancing window from the menu: a constraints file that cannot be read is named and
+// nothing runs; a run changes the division as one step that Ctrl+Z takes back, keeping every
+// class's boys and girls, and the grids and statistics follow.
+TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
+    auto sexesPerClass = [this] {
+        std::map<std::pair<std::string, std::string>, int> count;
+        for (const auto& row : tableRows()) ++count[{row[7], row[2]}];
+        return count;
+    };
+    const auto dealtSexes = sexesPerClass();
+    const std::string dealt = tableBytes();
+    std::wstring result;
+    qv::win::onDialogShown = [&](HWND dialog) {
+        BalanceDialog* d = BalanceDialog::of(dialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(textOf(dialog), L"均衡优化");
+        EXPECT_EQ(textOf(d->control("秒数")), L"10");
+        EXPECT_FALSE(IsWindowEnabled(d->control("取消")));
+
+        SetWindowTextW(d->control("约束文件"), (dir_ / "none.xls").wstring().c_str());
+        dialogs_.shown.clear();
+        click(d->control("开始"));
+        ASSERT_EQ(dialogs_.messages().size(), 1u);
+        EXPECT_EQ(dialogs_.messages()[0].text.rfind(
+                      std::string(qv::texts::balance::cannotReadConstraints), 0),
+                  0u);
+        EXPECT_EQ(textOf(d->control("结果")), L"");
+        EXPECT_EQ(tableBytes(), dealt);
+
+        SetWindowTextW(d->control("约束文件"), L"  ");
+        SetWindowTextW(d->control("秒数"), L"0");  // held within 1..600
+        dialogs_.shown.clear();
+        click(d->control("开始"));
+        EXPECT_TRUE(dialogs_.messages().empty());
+        EXPECT_EQ(textOf(d->control("秒数")), L"1");
+        result = textOf(d->control("结果"));
+        EXPECT_TRUE(IsWindowEnabled(d->control("开始")));
+        EXPECT_TRUE(IsWindowEnabled(d->control("关闭")));
+        EXPECT_FALSE(IsWindowEnabled(d->control("取消")));
+        click(d->control("关闭"));
+    };
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kBalance, 0), 0);
+    EXPECT_EQ(result.rfind(wide(qv::texts::balance::spreadsHeading), 0), 0u) << result.size();
+    EXPECT_EQ(sexesPerClass(), dealtSexes);
+    expectShowsTable();
+    if (tableBytes() != dealt) {
+        ASSERT_TRUE(window_->session().history.canUndo());
+        ASSERT_TRUE(ctrlKey(divisionList(), 'Z'));
+        EXPECT_EQ(tableBytes(), dealt);
+        expectShowsTable();
+    } else {
+        EXPECT_FALSE(window_->session().history.canUndo());  // nothing to exchange
+    }
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+#include "win/balance_dialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/texts.h"
+#include "ui/balance_window.h"
+#include "win/fonts.h"
+#include "win/wide_text.h"
+#include "win/win_dialogs.h"
+
+namespace qv::win {
+
+namespace {
+
+enum Id : int {
+    kHint = 5001,
+    kFileLabel,
+    kFile,
+    kBrowse,
+    kSameName,
+    kSecondsLabel,
+    kSeconds,
+    kSecondsSpin,
+    kProgress,
+    kResult,
+    kStart,
+    kCancel,
+    kClose,
+};
+
+const wchar_t kProperty[] = L"qv.balance";
+constexpr UINT kShownMessage = WM_APP + 1;
+constexpr int kClientWidth = 560, kClientHeight = 420;  // as the Qt window
+
+enum class Kind { Label, Edit, Button, Check, Spin, Progress, Result };
+
+struct ControlSpec {
+    int id;
+    const char* name;  // UTF-8
+    Kind kind;
+    int x, y, width, height;
+    std::string_view text;  // GBK
+};
+
+const ControlSpec kControls[] = {
+    {kHint, "提示", Kind::Label, 10, 10, 540, 34, texts::balance::hint},
+    {kFileLabel, "约束文件标签", Kind::Label, 10, 56, 130, 20, texts::balance::constraintsFile},
+    {kFile, "约束文件", Kind::Edit, 140, 52, 320, 24, {}},
+    {kBrowse, "浏览", Kind::Button, 468, 50, 82, 28, texts::balance::browse},
+    {kSameName, "同名", Kind::Check, 10, 86, 300, 22, texts::balance::sameNameSwitch},
+    {kSecondsLabel, "秒数标签", Kind::Label, 10, 120, 130, 20, texts::balance::timeLimit},
+    {kSeconds, "秒数", Kind::Edit, 140, 116, 70, 24, {}},
+    {kSecondsSpin, "秒数调节", Kind::Spin, 210, 116, 18, 24, {}},
+    {kProgress, "进度", Kind::Progress, 10, 150, 540, 18, {}},
+    {kResult, "结果", Kind::Result, 10, 176, 540, 190, {}},
+    {kStart, "开始", Kind::Button, 290, 378, 82, 30, texts::balance::start},
+    {kCancel, "取消", Kind::Button, 378, 378, 82, 30, texts::balance::cancel},
+    {kClose, "关闭", Kind::Button, 466, 378, 82, 30, texts::balance::close},
+};
+
+std::vector<WORD> emptyTemplate(const std::wstring& title) {
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d->cx = 360;
+    d->cy = 280;
+    t.push_back(0);  // no menu
+    t.push_back(0);  // the standard dialog class
+    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
+    t.push_back(0);
+    return t;
+}
+
+}  // namespace
+
+void BalanceDialog::run(Session& session, Run run, HWND owner) {
+    BalanceDialog dialog(session, std::move(run));
+    const std::vector<WORD> t = emptyTemplate(wide(texts::balance::title));
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                            reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
+                            reinterpret_cast<LPARAM>(&dialog));
+}
+
+BalanceDialog* BalanceDialog::of(HWND dialog) {
+    return static_cast<BalanceDialog*>(GetPropW(dialog, kProperty));
+}
+
+HWND BalanceDialog::control(std::string_view name) const {
+    for (const auto& [n, w] : names_)
+        if (n == name) return w;
+    return nullptr;
+}
+
+void BalanceDialog::created(HWND dialog) {
+    dialog_ = dialog;
+    const UINT dpi = dpiOf(dialog);
+    const double s = dpi / 96.0;
+    auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+    font_ = createChineseFont(9, dpi);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+
+    for (const ControlSpec& c : kControls) {
+        const wchar_t* cls = WC_BUTTONW;
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        switch (c.kind) {
+            case Kind::Label:
+                cls = WC_STATICW;
+                style |= SS_LEFT | SS_NOPREFIX;
+                break;
+            case Kind::Edit:
+                cls = WC_EDITW;
+                style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.id == kSeconds ? ES_NUMBER : 0);
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case Kind::Button:
+                style |= WS_TABSTOP | BS_PUSHBUTTON;
+                break;
+            case Kind::Check:
+                style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+                break;
+            case Kind::Spin:
+                cls = UPDOWN_CLASSW;
+                style |= UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+                break;
+            case Kind::Progress:
+                cls = PROGRESS_CLASSW;
+                style |= PBS_SMOOTH;
+                break;
+            case Kind::Result:
+                cls = WC_EDITW;
+                style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+        }
+        HWND w = CreateWindowExW(
+            exStyle, cls, wide(c.text).c_str(), style, px(c.x), px(c.y), px(c.width), px(c.height),
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        names_.emplace_back(c.name, w);
+    }
+    HWND spin = control("秒数调节");
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("秒数")), 0);
+    SendMessageW(spin, UDM_SETRANGE32, kBalanceMinSeconds, kBalanceMaxSeconds);
+    SendMessageW(spin, UDM_SETPOS32, 0, kBalanceDefaultSeconds);
+    SendMessageW(control("进度"), PBM_SETRANGE32, 0, 100);
+    SendMessageW(control("结果"), EM_SETLIMITTEXT, 0, 0);
+    EnableWindow(control("取消"), FALSE);
+
+    RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    RECT owner{};
+    GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - width) / 2),
+                 std::max(0L, (owner.top + owner.bottom - height) / 2), width, height,
+                 SWP_NOZORDER);
+}
+
+void BalanceDialog::browse() {
+    if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter))
+        SetWindowTextW(control("约束文件"), file->wstring().c_str());
+}
+
+void BalanceDialog::setRunning(bool running) {
+    running_ = running;
+    EnableWindow(control("开始"), running ? FALSE : TRUE);
+    EnableWindow(control("关闭"), running ? FALSE : TRUE);
+    EnableWindow(control("取消"), running ? TRUE : FALSE);
+}
+
+void BalanceDialog::start() {
+    if (running_) return;
+    std::wstring path = windowText(control("约束文件"));
+    const auto blank = path.find_first_not_of(L" \t\u3000");
+    path = blank == std::wstring::npos ? std::wstring() : path.substr(blank);
+    path.erase(path.find_last_not_of(L" \t\u3000") + 1);
+    // The time limit as typed, held within its range; the box shows what is used.
+    const std::wstring typed = windowText(control("秒数"));
+    int seconds = kBalanceDefaultSeconds;
+    if (!typed.empty() && typed.size() <= 4 &&
+        typed.find_first_not_of(L"0123456789") == std::wstring::npos)
+        seconds = std::clamp(std::stoi(typed), kBalanceMinSeconds, kBalanceMaxSeconds);
+    SendMessageW(control("秒数调节"), UDM_SETPOS32, 0, seconds);
+    const auto plan =
+        planBalance(session_.ui.dialogs, std::filesystem::path(path),
+                    SendMessageW(control("同名"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds);
+    if (!plan) return;  // the constraints file could not be read; the message said why
+
+    cancelRequested_ = false;
+    setRunning(true);
+    HWND bar = control("进度");
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    SetWindowTextW(control("结果"), L"");
+    std::optional<std::string> said;
+    run_([&] {
+        said = runBalance(session_, *plan, [this, bar](double used) {
+            SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(used * 100), 0);
+            pumpMessages();  // repaint, and hear 取消
+            return !cancelRequested_;
+        });
+    });
+    setRunning(false);
+    SendMessageW(bar, PBM_SETPOS, 100, 0);
+    if (said) SetWindowTextW(control("结果"), wide(*said).c_str());  // else the command said why
+}
+
+bool BalanceDialog::command(int id, int code) {
+    if (code != BN_CLICKED) return false;
+    switch (id) {
+        case kBrowse:
+            if (!running_) browse();
+            return true;
+        case kStart:
+            start();
+            return true;
+        case kCancel:
+            cancelRequested_ = true;
+            return true;
+        case kClose:
+        case IDCANCEL:  // Esc and the close box: a running search is cancelled first
+            if (running_)
+                cancelRequested_ = true;
+            else
+                EndDialog(dialog_, IDOK);
+            return true;
+        case IDOK:  // Enter starts, as the default button of the Qt window does
+            if (!running_) start();
+            return true;
+        default:
+            return false;
+    }
+}
+
+INT_PTR CALLBACK BalanceDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<BalanceDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(dialog, DWLP_USER, lp);
+            SetPropW(dialog, kProperty, reinterpret_cast<HANDLE>(lp));
+            reinterpret_cast<BalanceDialog*>(lp)->created(dialog);
+            PostMessageW(dialog, kShownMessage, 0, 0);
+            return TRUE;
+        case kShownMessage:
+            ShowWindow(dialog, SW_SHOWNORMAL);
+            if (onDialogShown) onDialogShown(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            return self && self->command(LOWORD(wp), HIWORD(wp));
+        case WM_CTLCOLORSTATIC:
+            if (self && reinterpret_cast<HWND>(lp) == self->control("结果")) {
+                // The read-only result reads like a page, as the statistics box does.
+                SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+                SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+            }
+            SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_DESTROY:
+            RemovePropW(dialog, kProperty);
+            if (self && self->font_) {
+                DeleteObject(self->font_);
+                self->font_ = nullptr;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace qv::win

@@ -1,0 +1,52 @@
+// The balancing window: the constraints file, the same-name switch and the time limit; a
+// progress bar and 取消 while the search runs (the window keeps repainting); then the
+// spreads before and after and every request not met. Its behaviour is in ui/balance_window.h;
+// this is its Win32 face.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/session.h"
+
+namespace qv::win {
+
+class BalanceDialog {
+  public:
+    // Runs a command through the main window's busy guard.
+    using Run = std::function<bool(const std::function<void()>&)>;
+
+    // Shows the window over `owner`, modal, until it closes.
+    static void run(Session& session, Run run, HWND owner);
+    // The balancing window behind a dialog window handle; null for any other window.
+    static BalanceDialog* of(HWND dialog);
+
+    HWND window() const { return dialog_; }
+    // A control by its name (UTF-8): "约束文件", "浏览", "同名", "秒数", "进度", "结果", "开始",
+    // "取消", "关闭".
+    HWND control(std::string_view name) const;
+    bool running() const { return running_; }
+
+  private:
+    BalanceDialog(Session& session, Run run) : session_(session), run_(std::move(run)) {}
+    static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);
+    void created(HWND dialog);
+    bool command(int id, int code);
+    void browse();
+    void start();
+    void setRunning(bool running);
+
+    Session& session_;
+    Run run_;
+    bool running_ = false;
+    bool cancelRequested_ = false;
+    HWND dialog_ = nullptr;
+    HFONT font_ = nullptr;
+    std::vector<std::pair<std::string, HWND>> names_;
+};
+
+}  // namespace qv::win
