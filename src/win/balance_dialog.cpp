@@ -46,19 +46,19 @@ struct ControlSpec {
 };
 
 const ControlSpec kControls[] = {
-    {kHint, "提示", Kind::Label, 10, 10, 540, 34, texts::balance::hint},
-    {kFileLabel, "约束文件标签", Kind::Label, 10, 56, 130, 20, texts::balance::constraintsFile},
-    {kFile, "约束文件", Kind::Edit, 140, 52, 320, 24, {}},
-    {kBrowse, "浏览", Kind::Button, 468, 50, 82, 28, texts::balance::browse},
-    {kSameName, "同名", Kind::Check, 10, 86, 300, 22, texts::balance::sameNameSwitch},
-    {kSecondsLabel, "秒数标签", Kind::Label, 10, 120, 130, 20, texts::balance::timeLimit},
-    {kSeconds, "秒数", Kind::Edit, 140, 116, 70, 24, {}},
-    {kSecondsSpin, "秒数调节", Kind::Spin, 210, 116, 18, 24, {}},
-    {kProgress, "进度", Kind::Progress, 10, 150, 540, 18, {}},
-    {kResult, "结果", Kind::Result, 10, 176, 540, 190, {}},
-    {kStart, "开始", Kind::Button, 290, 378, 82, 30, texts::balance::start},
-    {kCancel, "取消", Kind::Button, 378, 378, 82, 30, texts::balance::cancel},
-    {kClose, "关闭", Kind::Button, 466, 378, 82, 30, texts::balance::close},
+    {kHint, "hint", Kind::Label, 10, 10, 540, 34, texts::balance::hint},
+    {kFileLabel, "fileLabel", Kind::Label, 10, 56, 130, 20, texts::balance::constraintsFile},
+    {kFile, "constraintsFile", Kind::Edit, 140, 52, 320, 24, {}},
+    {kBrowse, "browse", Kind::Button, 468, 50, 82, 28, texts::balance::browse},
+    {kSameName, "sameName", Kind::Check, 10, 86, 300, 22, texts::balance::sameNameSwitch},
+    {kSecondsLabel, "secondsLabel", Kind::Label, 10, 120, 130, 20, texts::balance::timeLimit},
+    {kSeconds, "seconds", Kind::Edit, 140, 116, 70, 24, {}},
+    {kSecondsSpin, "secondsSpin", Kind::Spin, 210, 116, 18, 24, {}},
+    {kProgress, "progress", Kind::Progress, 10, 150, 540, 18, {}},
+    {kResult, "result", Kind::Result, 10, 176, 540, 190, {}},
+    {kStart, "start", Kind::Button, 290, 378, 82, 30, texts::balance::start},
+    {kCancel, "cancel", Kind::Button, 378, 378, 82, 30, texts::balance::cancel},
+    {kClose, "close", Kind::Button, 466, 378, 82, 30, texts::balance::close},
 };
 
 std::vector<WORD> emptyTemplate(const std::wstring& title) {
@@ -142,13 +142,13 @@ void BalanceDialog::created(HWND dialog) {
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         names_.emplace_back(c.name, w);
     }
-    HWND spin = control("秒数调节");
-    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("秒数")), 0);
+    HWND spin = control("secondsSpin");
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("seconds")), 0);
     SendMessageW(spin, UDM_SETRANGE32, kBalanceMinSeconds, kBalanceMaxSeconds);
     SendMessageW(spin, UDM_SETPOS32, 0, kBalanceDefaultSeconds);
-    SendMessageW(control("进度"), PBM_SETRANGE32, 0, 100);
-    SendMessageW(control("结果"), EM_SETLIMITTEXT, 0, 0);
-    EnableWindow(control("取消"), FALSE);
+    SendMessageW(control("progress"), PBM_SETRANGE32, 0, 100);
+    SendMessageW(control("result"), EM_SETLIMITTEXT, 0, 0);
+    EnableWindow(control("cancel"), FALSE);
 
     RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
@@ -163,39 +163,41 @@ void BalanceDialog::created(HWND dialog) {
 
 void BalanceDialog::browse() {
     if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter))
-        SetWindowTextW(control("约束文件"), file->wstring().c_str());
+        SetWindowTextW(control("constraintsFile"), file->wstring().c_str());
 }
 
 void BalanceDialog::setRunning(bool running) {
     running_ = running;
-    EnableWindow(control("开始"), running ? FALSE : TRUE);
-    EnableWindow(control("关闭"), running ? FALSE : TRUE);
-    EnableWindow(control("取消"), running ? TRUE : FALSE);
+    EnableWindow(control("start"), running ? FALSE : TRUE);
+    EnableWindow(control("close"), running ? FALSE : TRUE);
+    EnableWindow(control("cancel"), running ? TRUE : FALSE);
 }
 
 void BalanceDialog::start() {
     if (running_) return;
-    std::wstring path = windowText(control("约束文件"));
-    const auto blank = path.find_first_not_of(L" \t\u3000");
-    path = blank == std::wstring::npos ? std::wstring() : path.substr(blank);
-    path.erase(path.find_last_not_of(L" \t\u3000") + 1);
+    // The file name without the blanks around it (the full-width space too).
+    const std::wstring blanks = L" \t" + wide(texts::common::fullWidthSpace);
+    std::wstring path = windowText(control("constraintsFile"));
+    path.erase(0, std::min(path.size(), path.find_first_not_of(blanks)));
+    const auto last = path.find_last_not_of(blanks);
+    path.erase(last == std::wstring::npos ? 0 : last + 1);
     // The time limit as typed, held within its range; the box shows what is used.
-    const std::wstring typed = windowText(control("秒数"));
+    const std::wstring typed = windowText(control("seconds"));
     int seconds = kBalanceDefaultSeconds;
     if (!typed.empty() && typed.size() <= 4 &&
         typed.find_first_not_of(L"0123456789") == std::wstring::npos)
         seconds = std::clamp(std::stoi(typed), kBalanceMinSeconds, kBalanceMaxSeconds);
-    SendMessageW(control("秒数调节"), UDM_SETPOS32, 0, seconds);
+    SendMessageW(control("secondsSpin"), UDM_SETPOS32, 0, seconds);
     const auto plan =
         planBalance(session_.ui.dialogs, std::filesystem::path(path),
-                    SendMessageW(control("同名"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds);
+                    SendMessageW(control("sameName"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds);
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     cancelRequested_ = false;
     setRunning(true);
-    HWND bar = control("进度");
+    HWND bar = control("progress");
     SendMessageW(bar, PBM_SETPOS, 0, 0);
-    SetWindowTextW(control("结果"), L"");
+    SetWindowTextW(control("result"), L"");
     std::optional<std::string> said;
     run_([&] {
         said = runBalance(session_, *plan, [this, bar](double used) {
@@ -206,7 +208,7 @@ void BalanceDialog::start() {
     });
     setRunning(false);
     SendMessageW(bar, PBM_SETPOS, 100, 0);
-    if (said) SetWindowTextW(control("结果"), wide(*said).c_str());  // else the command said why
+    if (said) SetWindowTextW(control("result"), wide(*said).c_str());  // else the command said why
 }
 
 bool BalanceDialog::command(int id, int code) {
@@ -252,7 +254,7 @@ INT_PTR CALLBACK BalanceDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARA
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));
         case WM_CTLCOLORSTATIC:
-            if (self && reinterpret_cast<HWND>(lp) == self->control("结果")) {
+            if (self && reinterpret_cast<HWND>(lp) == self->control("result")) {
                 // The read-only result reads like a page, as the statistics box does.
                 SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
                 SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));

@@ -26,8 +26,8 @@ class BalanceDialog {
     static BalanceDialog* of(HWND dialog);
 
     HWND window() const { return dialog_; }
-    // A control by its name (UTF-8): "约束文件", "浏览", "同名", "秒数", "进度", "结果", "开始",
-    // "取消", "关闭".
+    // A control by its name: "constraintsFile", "browse", "sameName", "seconds", "progress",
+    // "result", "start", "cancel", "close".
     HWND control(std::string_view name) const;
     bool running() const { return running_; }
 

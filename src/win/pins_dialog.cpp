@@ -42,16 +42,16 @@ struct ControlSpec {
 };
 
 const ControlSpec kControls[] = {
-    {kHint, "提示", Kind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
-    {kList, "名单", Kind::List, 10, 48, 440, 262, {}},
-    {kNumberLabel, "学号标签", Kind::Label, 10, 325, 60, 20, texts::fields::studentNumber},
-    {kNumberBox, "学号", Kind::Edit, 72, 321, 130, 24, {}},
-    {kClassLabel, "班级标签", Kind::Label, 224, 325, 70, 20, texts::adjust::pinsClass},
-    {kClassBox, "班级", Kind::Edit, 296, 321, 80, 24, {}},
-    {kAdd, "添加", Kind::Button, 10, 378, 80, 30, texts::adjust::pinsAdd},
-    {kRemove, "删除", Kind::Button, 98, 378, 80, 30, texts::adjust::pinsRemove},
-    {kSave, "保存", Kind::Button, 282, 378, 80, 30, texts::adjust::pinsSave},
-    {kCancel, "取消", Kind::Button, 370, 378, 80, 30, texts::adjust::pinsCancel},
+    {kHint, "hint", Kind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
+    {kList, "list", Kind::List, 10, 48, 440, 262, {}},
+    {kNumberLabel, "numberLabel", Kind::Label, 10, 325, 60, 20, texts::fields::studentNumber},
+    {kNumberBox, "number", Kind::Edit, 72, 321, 130, 24, {}},
+    {kClassLabel, "classLabel", Kind::Label, 224, 325, 70, 20, texts::adjust::pinsClass},
+    {kClassBox, "class", Kind::Edit, 296, 321, 80, 24, {}},
+    {kAdd, "add", Kind::Button, 10, 378, 80, 30, texts::adjust::pinsAdd},
+    {kRemove, "remove", Kind::Button, 98, 378, 80, 30, texts::adjust::pinsRemove},
+    {kSave, "save", Kind::Button, 282, 378, 80, 30, texts::adjust::pinsSave},
+    {kCancel, "cancel", Kind::Button, 370, 378, 80, 30, texts::adjust::pinsCancel},
 };
 
 std::vector<WORD> emptyTemplate(const std::wstring& title) {
@@ -134,7 +134,7 @@ void PinsDialog::created(HWND dialog) {
         names_.emplace_back(c.name, w);
     }
 
-    HWND list = control("名单");
+    HWND list = control("list");
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     const std::pair<std::string_view, int> columns[] = {{texts::fields::studentNumber, 110},
                                                         {texts::fields::name, 200},
@@ -172,7 +172,7 @@ void PinsDialog::created(HWND dialog) {
 
 void PinsDialog::shown() {
     // Writing over a file that could not be read would lose it: no save then.
-    EnableWindow(control("保存"), editor_->opened() ? TRUE : FALSE);
+    EnableWindow(control("save"), editor_->opened() ? TRUE : FALSE);
 }
 
 void PinsDialog::insertRow(int row) {
@@ -180,12 +180,12 @@ void PinsDialog::insertRow(int row) {
     item.mask = LVIF_TEXT;
     item.iItem = row;
     item.pszText = const_cast<wchar_t*>(L"");
-    SendMessageW(control("名单"), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(control("list"), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     showRow(row);
 }
 
 void PinsDialog::showRow(int row) {
-    HWND list = control("名单");
+    HWND list = control("list");
     const PinRow& pin = rows_[static_cast<std::size_t>(row)];
     setCell(list, row, kNumberColumn, pin.studentNumber);
     setCell(list, row, kNameColumn, editor_->nameOf(pin.studentNumber).text);
@@ -193,15 +193,15 @@ void PinsDialog::showRow(int row) {
 }
 
 void PinsDialog::rowChosen() {
-    const int row = ListView_GetNextItem(control("名单"), -1, LVNI_SELECTED);
+    const int row = ListView_GetNextItem(control("list"), -1, LVNI_SELECTED);
     chosen_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
     filling_ = true;
-    for (const char* box : {"学号", "班级"}) {
+    for (const char* box : {"number", "class"}) {
         HWND w = control(box);
         std::string text;
         if (chosen_ >= 0) {
             const PinRow& pin = rows_[static_cast<std::size_t>(chosen_)];
-            text = box == std::string_view("学号") ? pin.studentNumber : pin.classText;
+            text = box == std::string_view("number") ? pin.studentNumber : pin.classText;
         }
         SetWindowTextW(w, wide(text).c_str());
         EnableWindow(w, chosen_ >= 0 ? TRUE : FALSE);
@@ -222,16 +222,16 @@ void PinsDialog::add() {
     rows_.push_back({});
     const int row = static_cast<int>(rows_.size()) - 1;
     insertRow(row);
-    HWND list = control("名单");
+    HWND list = control("list");
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(list, row, FALSE);
     rowChosen();
-    SetFocus(control("学号"));
+    SetFocus(control("number"));
 }
 
 void PinsDialog::removeChosen() {
-    HWND list = control("名单");
+    HWND list = control("list");
     std::vector<int> rows;
     for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
          i = ListView_GetNextItem(list, i, LVNI_SELECTED))
@@ -277,7 +277,7 @@ bool PinsDialog::command(int id, int code) {
 }
 
 bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
-    if (header.hwndFrom != control("名单")) return false;
+    if (header.hwndFrom != control("list")) return false;
     if (header.code == LVN_ITEMCHANGED) {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if (change.uChanged & LVIF_STATE) rowChosen();

@@ -27,7 +27,7 @@ class PinsDialog {
     static PinsDialog* of(HWND dialog);
 
     HWND window() const { return dialog_; }
-    // A control by its name (UTF-8): "名单", "学号", "班级", "添加", "删除", "保存", "取消".
+    // A control by its name: "list", "number", "class", "add", "remove", "save", "cancel".
     HWND control(std::string_view name) const;
     // The rows as the window holds them now.
     const std::vector<PinRow>& rows() const { return rows_; }

@@ -245,9 +245,6 @@ const std::map<std::string, std::string> kExempt = {
     {"ui/control_table.h",
      "the one table of the controls' object names (the design's names, never shown)"},
     {"cli/help.cpp", "the command line's usage text, bilingual and printed as UTF-8 as written"},
-    {"win/pins_dialog.cpp",
-     "the Win32 pins window's object names (its texts are named); they belong in the control "
-     "table"},
 };
 
 std::string readFile(const fs::path& path) {

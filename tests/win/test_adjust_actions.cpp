@@ -352,7 +352,7 @@ TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
         ASSERT_NE(d, nullptr);
         shown = true;
         EXPECT_EQ(textOf(dialog), L"指定班级");
-        HWND list = d->control("名单");
+        HWND list = d->control("list");
         EXPECT_EQ(columnTitle(list, 0), L"学号");
         EXPECT_EQ(columnTitle(list, 1), L"姓名");
         EXPECT_EQ(columnTitle(list, 2), L"指定班级");
@@ -360,38 +360,38 @@ TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
         EXPECT_EQ(shownCell(list, 0, 0), L"1001");
         EXPECT_EQ(shownCell(list, 0, 1), L"S0");
         EXPECT_EQ(shownCell(list, 0, 2), L"2");
-        EXPECT_FALSE(IsWindowEnabled(d->control("学号")));  // no row chosen yet
-        EXPECT_TRUE(IsWindowEnabled(d->control("保存")));
+        EXPECT_FALSE(IsWindowEnabled(d->control("number")));  // no row chosen yet
+        EXPECT_TRUE(IsWindowEnabled(d->control("save")));
 
         // 添加: a new row, chosen, its 学号 typed: no roster record has it.
-        click(d->control("添加"));
+        click(d->control("add"));
         ASSERT_EQ(ListView_GetItemCount(list), 2);
-        EXPECT_TRUE(IsWindowEnabled(d->control("学号")));
-        SetWindowTextW(d->control("学号"), L"999");
+        EXPECT_TRUE(IsWindowEnabled(d->control("number")));
+        SetWindowTextW(d->control("number"), L"999");
         EXPECT_EQ(shownCell(list, 1, 0), L"999");
         EXPECT_EQ(shownCell(list, 1, 1), wide(qv::texts::adjust::pinsNotInRoster));
-        SetWindowTextW(d->control("学号"), L"1002");
+        SetWindowTextW(d->control("number"), L"1002");
         EXPECT_EQ(shownCell(list, 1, 1), L"S1");
 
         // Not a class: the message names row 2; the window stays and nothing is written.
-        SetWindowTextW(d->control("班级"), L"x");
+        SetWindowTextW(d->control("class"), L"x");
         dialogs_.shown.clear();
-        click(d->control("保存"));
+        click(d->control("save"));
         ASSERT_EQ(dialogs_.messages().size(), 1u);
         EXPECT_EQ(dialogs_.messages()[0].text,
                   std::string(qv::texts::adjust::pinsBadClass) + "2" +
                       std::string(qv::texts::adjust::pinsBadClassAfter));
         EXPECT_TRUE(IsWindow(dialog));
-        SetWindowTextW(d->control("班级"), L"3");
+        SetWindowTextW(d->control("class"), L"3");
 
         // Choosing row 1 shows it in the boxes; its class changed there.
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
-        EXPECT_EQ(textOf(d->control("学号")), L"1001");
-        EXPECT_EQ(textOf(d->control("班级")), L"2");
-        SetWindowTextW(d->control("班级"), L"1");
+        EXPECT_EQ(textOf(d->control("number")), L"1001");
+        EXPECT_EQ(textOf(d->control("class")), L"2");
+        SetWindowTextW(d->control("class"), L"1");
         EXPECT_EQ(shownCell(list, 0, 2), L"1");
-        click(d->control("保存"));
+        click(d->control("save"));
     };
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kPins, 0), 0);
     ASSERT_TRUE(shown);
@@ -408,13 +408,13 @@ TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
     qv::win::onDialogShown = [&](HWND dialog) {
         PinsDialog* d = PinsDialog::of(dialog);
         ASSERT_NE(d, nullptr);
-        HWND list = d->control("名单");
+        HWND list = d->control("list");
         ASSERT_EQ(ListView_GetItemCount(list), 2);
         ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
-        click(d->control("删除"));
+        click(d->control("remove"));
         EXPECT_EQ(ListView_GetItemCount(list), 1);
         EXPECT_EQ(shownCell(list, 0, 0), L"1002");
-        click(d->control("取消"));
+        click(d->control("cancel"));
     };
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kPins, 0), 0);
     ASSERT_TRUE(qv::platform::readWholeFile(pins, raw));
@@ -437,30 +437,30 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
         BalanceDialog* d = BalanceDialog::of(dialog);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(textOf(dialog), L"均衡优化");
-        EXPECT_EQ(textOf(d->control("秒数")), L"10");
-        EXPECT_FALSE(IsWindowEnabled(d->control("取消")));
+        EXPECT_EQ(textOf(d->control("seconds")), L"10");
+        EXPECT_FALSE(IsWindowEnabled(d->control("cancel")));
 
-        SetWindowTextW(d->control("约束文件"), (dir_ / "none.xls").wstring().c_str());
+        SetWindowTextW(d->control("constraintsFile"), (dir_ / "none.xls").wstring().c_str());
         dialogs_.shown.clear();
-        click(d->control("开始"));
+        click(d->control("start"));
         ASSERT_EQ(dialogs_.messages().size(), 1u);
         EXPECT_EQ(dialogs_.messages()[0].text.rfind(
                       std::string(qv::texts::balance::cannotReadConstraints), 0),
                   0u);
-        EXPECT_EQ(textOf(d->control("结果")), L"");
+        EXPECT_EQ(textOf(d->control("result")), L"");
         EXPECT_EQ(tableBytes(), dealt);
 
-        SetWindowTextW(d->control("约束文件"), L"  ");
-        SetWindowTextW(d->control("秒数"), L"0");  // held within 1..600
+        SetWindowTextW(d->control("constraintsFile"), L"  ");
+        SetWindowTextW(d->control("seconds"), L"0");  // held within 1..600
         dialogs_.shown.clear();
-        click(d->control("开始"));
+        click(d->control("start"));
         EXPECT_TRUE(dialogs_.messages().empty());
-        EXPECT_EQ(textOf(d->control("秒数")), L"1");
-        result = textOf(d->control("结果"));
-        EXPECT_TRUE(IsWindowEnabled(d->control("开始")));
-        EXPECT_TRUE(IsWindowEnabled(d->control("关闭")));
-        EXPECT_FALSE(IsWindowEnabled(d->control("取消")));
-        click(d->control("关闭"));
+        EXPECT_EQ(textOf(d->control("seconds")), L"1");
+        result = textOf(d->control("result"));
+        EXPECT_TRUE(IsWindowEnabled(d->control("start")));
+        EXPECT_TRUE(IsWindowEnabled(d->control("close")));
+        EXPECT_FALSE(IsWindowEnabled(d->control("cancel")));
+        click(d->control("close"));
     };
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kBalance, 0), 0);
     EXPECT_EQ(result.rfind(wide(qv::texts::balance::spreadsHeading), 0), 0u) << result.size();
