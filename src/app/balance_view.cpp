@@ -94,6 +94,7 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("balanceNote"));
+    note_->setWordWrap(true);  // gives room to the progress while the class lists are written
     workbookButton_ = new QPushButton(fromGbk(texts::report::toWorkbook), this);
     workbookButton_->setObjectName(QStringLiteral("balanceToWorkbook"));
     reportPdfButton_ = new QPushButton(fromGbk(texts::report::reportToPdf), this);
@@ -102,10 +103,12 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     listsPdfButton_->setObjectName(QStringLiteral("classListsToPdf"));
 
     // Shown while the class lists are written: the pages done of all.
+    progressNote_ = new QLabel(fromGbk(texts::report::writingPdf), this);
+    progressNote_->hide();
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("writingProgress"));
-    progress_->setFormat(fromGbk(texts::report::writingPdf) + QStringLiteral(" %v/%m"));
-    progress_->setMinimumWidth(320);
+    progress_->setFormat(QStringLiteral("%v/%m"));
+    progress_->setMinimumWidth(200);
     progress_->hide();
     classListsWriter_ = [](const std::vector<report::ClassList>& lists, std::string& why,
                            const pdf::PageProgress& progress) {
@@ -140,6 +143,7 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(note_, 1);
+    top->addWidget(progressNote_);
     top->addWidget(progress_);
     top->addWidget(workbookButton_);
     top->addWidget(reportPdfButton_);
@@ -278,6 +282,7 @@ std::vector<uint8_t> BalanceView::writeInBackground(std::vector<report::ClassLis
         b->setEnabled(false);
     progress_->setRange(0, 0);  // moving until the first page is counted
     progress_->show();
+    progressNote_->show();
     // The window answers while the lists are written: not the wait cursor.
     QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
 
@@ -305,6 +310,7 @@ std::vector<uint8_t> BalanceView::writeInBackground(std::vector<report::ClassLis
     Written out = future.result();
 
     progress_->hide();
+    progressNote_->hide();
     for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
         b->setEnabled(report_.has_value());
     writing_ = false;

@@ -96,6 +96,7 @@ class BalanceView : public QWidget {
     QPushButton* workbookButton_ = nullptr;
     QPushButton* reportPdfButton_ = nullptr;
     QPushButton* listsPdfButton_ = nullptr;
+    QLabel* progressNote_ = nullptr;  // 正在生成PDF文件… beside the progress bar
     QProgressBar* progress_ = nullptr;
     ClassListsWriter classListsWriter_;
     bool writing_ = false;

@@ -328,6 +328,9 @@ class BalanceViewTest : public QObject {
             progressShown = view->progressBar()->isVisible();
             buttonsOff =
                 !view->findChild<QPushButton*>(QStringLiteral("classListsToPdf"))->isEnabled();
+            if (qEnvironmentVariableIsSet("QV_GRAB_DIR") && !closeWindows && !writerFails)
+                view->grab().save(qEnvironmentVariable("QV_GRAB_DIR") +
+                                  QStringLiteral("/balance_view_writing.png"));
             dialogs_.inputs.push_back("2");
             QTest::mouseClick(window_->findChild<QWidget*>(QStringLiteral("图形按钮3")),
                               Qt::LeftButton);
