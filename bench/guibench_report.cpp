@@ -1,20 +1,30 @@
 // The balance report of a district-sized division: the figures, the chart of the class means
-// drawn into an image, the report PDF with its chart, and the class lists PDF.
+// drawn into an image, the report PDF with its chart, and the class lists PDF (alone, and from
+// the report window, where it is written on a thread of its own while the window goes on).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtTest>
 #include <random>
 #include <string>
 
 #include "app/balance_chart.h"
 #include "app/balance_pdf.h"
+#include "app/balance_view.h"
+#include "app/gbk_qstring.h"
+#include "app/main_window.h"
 #include "pdf/class_lists_pdf.h"
 #include "report/balance.h"
 #include "report/class_lists.h"
+#include "support/scripted_dialogs.h"
 #include "tables/schema.h"
 
 namespace {
@@ -108,6 +118,60 @@ BENCHMARK(BM_ClassListsPdf)
     ->Args({60000, 500})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The class lists PDF saved from the report window after a division of `students` into
+// `classes`: the time until the file is in place, and the longest stretch in which the window
+// thread handled no event (a 10 ms timer ticks on it meanwhile).
+void BM_ClassListsPdfFromTheWindow(benchmark::State& state) {
+    const int students = static_cast<int>(state.range(0)),
+              classes = static_cast<int>(state.range(1));
+    QTemporaryDir dir;
+    qv::testing::ScriptedDialogs dialogs;
+    qv::app::MainWindow::Options options;
+    options.programDir = qv::app::toPath(dir.path());
+    options.dialogs = &dialogs;
+    qv::app::MainWindow window(std::move(options));
+    window.show();
+    {
+        const qv::MemoryGrid ranked = division(students, classes);
+        qv::Grid& working = window.session().ui.workingGrid;
+        qv::GridUpdate batch(working);
+        for (int i = 0; i < students; ++i) {
+            working.insertRow(i);
+            for (int c = 0; c < 7; ++c) working.setCellText(i, c, ranked.cellText(i, c));
+        }
+    }
+    dialogs.inputs.push_back(std::to_string(classes));
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("图形按钮3")), Qt::LeftButton);
+    qv::app::BalanceView* view = window.balanceView();
+    auto* save = view->findChild<QPushButton*>(QStringLiteral("classListsToPdf"));
+    const QString file = dir.filePath(QStringLiteral("lists.pdf"));
+    dialogs.shown.clear();  // the division's own messages
+
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    for (auto _ : state) {
+        dialogs.files.push_back(qv::app::toPath(file));
+        longest = 0;
+        sinceTick.start();
+        tick.start();
+        QTest::mouseClick(save, Qt::LeftButton);
+        tick.stop();
+        longest = std::max(longest, sinceTick.elapsed());
+    }
+    state.counters["longest_pause_ms"] = static_cast<double>(longest);
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+    if (!dialogs.messages().empty()) state.SkipWithError("the window showed a message");
+}
+BENCHMARK(BM_ClassListsPdfFromTheWindow)
+    ->Args({60000, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 
