@@ -165,6 +165,10 @@ std::vector<int32_t> preorderOrder(const std::vector<Key>& keys, bool ascending,
 
 }  // namespace
 
+std::vector<int32_t> numberSortOrder(std::vector<double> keys, bool ascending) {
+    return numberOrder(std::move(keys), ascending);
+}
+
 std::string_view sortColumn(Grid& grid, int32_t column, const SortOptions& options) {
     if (grid.viewType() != Grid::kReportView) return kSortNotReport;
     const int32_t rows = grid.rowCount();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/grid.h"
 #include "text/texts.h"
@@ -33,5 +34,9 @@ inline constexpr std::string_view kSortDone = texts::sort::done;
 // through a chain (a ~ b ~ c, a and c apart) and equal infinities (which keep their order)
 // follow from those passes. Refusals return their text and leave the grid untouched.
 std::string_view sortColumn(Grid& grid, int32_t column, const SortOptions& options = {});
+
+// The order sortColumn gives rows with these keys of type kKeyNumber: for each place, first
+// to last, the index of the row that goes there.
+std::vector<int32_t> numberSortOrder(std::vector<double> keys, bool ascending);
 
 }  // namespace qv

@@ -7,6 +7,7 @@ void importRoster(Session& s, const std::function<void()>& showImportWindow) {
     // The roster is replaced only by an import run that read its workbook: leaving the
     // window with 退出, or a workbook that cannot be read, changes nothing at all.
     s.rosterReplaced = false;
+    s.savedRoster.reset();
     showImportWindow();
     // A roster the window opened and the run did not write is let go unchanged.
     if (s.store.current()) s.store.discard();

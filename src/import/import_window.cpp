@@ -147,7 +147,9 @@ void ImportWindow::startImport() {
                 target->writeText(column.field, cellText(sheet->cell(row, column.sheetColumn)));
             ++n;
         }
-        saved = s_.store.close(&why);
+        saved = target->save(&why);
+        std::unique_ptr<tables::Table> written = s_.store.release();
+        if (saved) s_.savedRoster = std::move(written);
     }
     read_.reset();  // the rows are in the roster now
     imported_ = saved ? n : 0;

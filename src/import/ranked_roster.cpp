@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/column_sort.h"
 #include "tables/schema.h"
@@ -16,70 +17,51 @@ namespace qv {
 
 namespace {
 
-constexpr int32_t kScoreColumn = 5;  // 指标分数三
 constexpr int kSexField = 3;
+constexpr int kScoreField = 6;  // 指标分数三
 constexpr int32_t kNamedLeftOut = 10;
 
-// Copies the roster records of one sex into the working grid and sorts them by score.
-void sexPass(Grid& grid, tables::Table* roster, std::string_view sex) {
-    {
-        GridUpdate batch(grid);
-        grid.deleteAllRows();
-        if (tables::Table* t = roster) {
-            auto isSex = [sex](const tables::Table& r) {
-                return text::soundsLike(sex, r.readText(kSexField));
-            };
-            t->goFirst();
-            const int32_t n = t->recordCount();
-            for (int32_t k = 0; k < n; ++k) {
-                if (!t->find(isSex)) break;
-                const int32_t row = grid.rowCount();
-                grid.insertRow(row);
-                for (int c = 0; c < 7; ++c) grid.setCellText(row, c, t->readText(c + 1));
-                t->goNext();
-            }
-        }
+// Appends the roster records at `records` (positions) to the ranked table ordered by
+// 指标分数三, highest first, as sorting the working grid's score column gives them: texts as
+// they are, scores as numbers (stored truncated in the integer fields).
+void appendRanked(tables::Table& roster, const std::vector<int32_t>& records,
+                  tables::Table& ranked) {
+    std::vector<double> keys;
+    keys.reserve(records.size());
+    for (const int32_t record : records) {
+        roster.goTo(record);
+        keys.push_back(text::toNumber(roster.readText(kScoreField)));
     }
-    if (grid.rowCount() >= 1) {
-        SortOptions numericDescending;
-        numericDescending.ascending = false;
-        numericDescending.keyType = kKeyNumber3;
-        sortColumn(grid, kScoreColumn, numericDescending);
-    }
-}
-
-// Appends the working grid's rows to the table: texts as they are, scores as numbers
-// (stored truncated in the integer fields).
-void writeRows(const Grid& grid, tables::Table& t) {
+    const std::vector<int32_t> order = numberSortOrder(std::move(keys), false);
     const auto& names = tables::recordFieldNames();
     int field[7];
-    for (int c = 0; c < 7; ++c) field[c] = t.fieldPosition(names[c]);
-    const int32_t rows = grid.rowCount();
-    for (int32_t i = 0; i < rows; ++i) {
-        t.appendBlankRecord();
-        for (int c = 0; c < 3; ++c) t.writeText(field[c], grid.cellText(i, c));
-        for (int c = 3; c < 7; ++c) t.writeNumber(field[c], text::toNumber(grid.cellText(i, c)));
-        t.goNext();
+    for (int c = 0; c < 7; ++c) field[c] = ranked.fieldPosition(names[c]);
+    for (const int32_t i : order) {
+        roster.goTo(records[i]);
+        ranked.appendBlankRecord();
+        // The roster's first seven fields, as the working grid's seven columns held them.
+        for (int c = 0; c < 3; ++c) ranked.writeText(field[c], roster.readText(c + 1));
+        for (int c = 3; c < 7; ++c)
+            ranked.writeNumber(field[c], text::toNumber(roster.readText(c + 1)));
+        ranked.goNext();
     }
 }
 
 // Roster records that are neither boy nor girl by the sex test take part in no pass; the
 // user learns how many and who (the first ten).
-void reportLeftOut(Session& s, tables::Table& roster) {
-    int32_t count = 0;
+void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>& leftOut) {
+    if (leftOut.empty()) return;
     std::string names;
-    for (roster.goFirst(); !roster.pastLast(); roster.goNext()) {
-        const std::string sex = roster.readText(kSexField);
-        if (text::soundsLike(texts::sex::male, sex) || text::soundsLike(texts::sex::female, sex))
-            continue;
-        if (++count <= kNamedLeftOut)
-            names += "\r\n" + roster.readText(1) + "  " + roster.readText(2);
+    for (std::size_t k = 0; k < leftOut.size() && k < kNamedLeftOut; ++k) {
+        roster.goTo(leftOut[k]);
+        names += "\r\n" + roster.readText(1) + "  " + roster.readText(2);
     }
-    if (count == 0) return;
     std::string message = std::string(texts::import::leftOutBeforeCount) +
-                          text::fromInteger(count) + std::string(texts::import::leftOutAfterCount);
+                          text::fromInteger(static_cast<int32_t>(leftOut.size())) +
+                          std::string(texts::import::leftOutAfterCount);
     message += names;
-    if (count > kNamedLeftOut) message += "\r\n" + std::string(texts::import::moreNotNamed);
+    if (leftOut.size() > kNamedLeftOut)
+        message += "\r\n" + std::string(texts::import::moreNotNamed);
     message += "\r\n" + std::string(texts::import::leftOutWhatToDo);
     s.ui.dialogs.message(message);
 }
@@ -88,14 +70,29 @@ void reportLeftOut(Session& s, tables::Table& roster) {
 
 void buildRankedRoster(Session& s) {
     Grid& grid = s.ui.workingGrid;
-    // Boys and girls are gathered in the ranked table in memory and written once, whole.
-    std::unique_ptr<tables::Table> roster = openDataTable(s, s.paths.roster());
+    // The roster the import run just wrote is used as it is in memory; its bytes are the file's.
+    std::unique_ptr<tables::Table> roster = std::move(s.savedRoster);
+    if (!roster) roster = openDataTable(s, s.paths.roster());
+    // Boys, then girls, each ranked by score, are gathered in the ranked table in memory and
+    // written once, whole.
     std::unique_ptr<tables::Table> ranked = openDataTable(s, s.paths.ranked());
     if (ranked) ranked->removeAllRecords();
-    sexPass(grid, roster.get(), texts::sex::male);
-    if (ranked) writeRows(grid, *ranked);
-    sexPass(grid, roster.get(), texts::sex::female);
-    if (ranked) writeRows(grid, *ranked);
+    std::vector<int32_t> boys, girls, leftOut;
+    if (roster) {
+        for (int32_t k = 0; k < roster->recordCount(); ++k) {
+            roster->goTo(k);
+            const std::string sex = roster->readText(kSexField);
+            const bool boy = text::soundsLike(texts::sex::male, sex);
+            const bool girl = text::soundsLike(texts::sex::female, sex);
+            if (boy) boys.push_back(k);
+            if (girl) girls.push_back(k);
+            if (!boy && !girl) leftOut.push_back(k);
+        }
+    }
+    if (ranked && roster) {
+        appendRanked(*roster, boys, *ranked);
+        appendRanked(*roster, girls, *ranked);
+    }
     platform::WriteError why = platform::WriteError::Other;
     const bool saved = ranked && ranked->save(&why);
 
@@ -116,7 +113,7 @@ void buildRankedRoster(Session& s) {
     } else if (ranked) {
         reportWriteFailure(s, std::string(texts::import::rankedNotSaved), why);
     }
-    if (roster) reportLeftOut(s, *roster);
+    if (roster) reportLeftOut(s, *roster, leftOut);
 }
 
 }  // namespace qv

@@ -34,14 +34,21 @@ bool TableStore::close(platform::WriteError* why) {
 }
 
 void TableStore::discard() {
-    if (!current_) return;
+    release();
+}
+
+std::unique_ptr<Table> TableStore::release() {
+    std::unique_ptr<Table> table;
+    if (!current_) return table;
     for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->second.get() == current_) {
+            table = std::move(it->second);
             open_.erase(it);
             break;
         }
     }
     current_ = nullptr;
+    return table;
 }
 
 }  // namespace qv::tables

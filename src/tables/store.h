@@ -28,6 +28,8 @@ class TableStore {
     bool close(platform::WriteError* why = nullptr);
     // Closes the current table without writing anything back.
     void discard();
+    // Takes the current table out of the store, as it is; then no table is current.
+    std::unique_ptr<Table> release();
     // The current table, or nullptr.
     Table* current() { return current_; }
 

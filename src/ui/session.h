@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "adjust/history.h"
@@ -53,6 +54,9 @@ class Session {
     // Set by an import run that read its workbook and wrote the new roster; the import
     // command goes on to the ranked roster only then.
     bool rosterReplaced = false;
+    // The roster that run wrote, whose bytes are the file's: the ranked roster of the same
+    // command starts from it instead of reading the file again.
+    std::unique_ptr<tables::Table> savedRoster;
     // Workbooks this session imported from: an export never writes over one of them.
     std::vector<std::filesystem::path> importedWorkbooks;
 

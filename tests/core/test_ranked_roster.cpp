@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/column_sort.h"
 #include "import/ranked_roster.h"
 #include "support/failing_writes.h"
 #include "support/test_session.h"
+#include "tables/schema.h"
 #include "text/codec.h"
 
 using namespace qv;
@@ -85,6 +87,36 @@ TEST(RankedRoster, SexWordsAndScores) {
     EXPECT_EQ(ids(grid), (Strings{"90.0", "90", "85.7", "85.2", "boy-word", "nan", "absent",
                                   "girl-word", "lv"}));
     EXPECT_EQ(col(grid, 5), (Strings{"90", "90", "85", "85", "50", "40", "0", "50", "40"}));
+}
+
+// Each sex comes out in the order sorting the working grid's 指标分数三 column gives, also for
+// scores equal only within the sort's tolerance, and for chains of such scores.
+TEST(RankedRoster, EachSexInTheOrderOfTheWorkingGridsSort) {
+    const std::vector<std::string> scores = {
+        "85.5", "85.50000005", "85.5000001", "85.49999995", "85.5", "85.50000015", "70",
+        "85.50000025", "70.00000009", "69.99999995", "70", "85.5000002", "abc", "0", "1e-8",
+        "-1e-8", "85.5", "70.0000001"};
+    TestSession t;
+    std::vector<TestSession::Row> roster;
+    MemoryGrid boys(tables::recordTitles(7)), girls(tables::recordTitles(7));
+    for (std::size_t i = 0; i < scores.size() * 2; ++i) {
+        const bool boy = i % 3 != 1;
+        roster.push_back(student(std::to_string(i), boy ? kBoy : kGirl, scores[i % scores.size()]));
+        MemoryGrid& grid = boy ? boys : girls;
+        grid.insertRow(grid.rowCount());
+        for (int c = 0; c < 7; ++c) grid.setCellText(grid.rowCount() - 1, c, roster.back()[c]);
+    }
+    t.setRoster(roster);
+    buildRankedRoster(t.session);
+    SortOptions descending;
+    descending.ascending = false;
+    descending.keyType = kKeyNumber3;
+    sortColumn(boys, 5, descending);
+    sortColumn(girls, 5, descending);
+    Strings expected = ids(TestSession::rowsOf(boys));
+    for (const std::string& id : ids(TestSession::rowsOf(girls))) expected.push_back(id);
+    EXPECT_EQ(ids(TestSession::records(t.session.paths.ranked())), expected);
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)), expected);
 }
 
 TEST(RankedRoster, TruncatesScoresIntoTheRankedTable) {
