@@ -95,6 +95,7 @@ int32_t assign(tables::Table& table, const Grid& working, int32_t classes, PinsI
     int32_t pinnedRows = 0;
     table.removeAllRecords();
     const int32_t rows = working.rowCount();
+    table.reserveRecords(rows);
     for (int32_t i = 0; i < rows; ++i) {
         table.appendBlankRecord();
         for (int c = 0; c < 3; ++c) table.writeText(kFirstTextField + c, working.cellText(i, c));

@@ -141,6 +141,7 @@ void ImportWindow::startImport() {
                 if (const int field = target->fieldPosition(c_.columns.itemText(j)))
                     columns.push_back({field, c_.columns.itemValue(j) - 1});
         const int32_t lastRow = !sheet || sheet->empty() ? 0 : sheet->lastRow();
+        target->reserveRecords(lastRow);
         for (int32_t row = 1; row <= lastRow; ++row) {
             target->appendBlankRecord();
             for (const Column& column : columns)

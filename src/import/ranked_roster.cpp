@@ -90,6 +90,7 @@ void buildRankedRoster(Session& s) {
         }
     }
     if (ranked && roster) {
+        ranked->reserveRecords(static_cast<int32_t>(boys.size() + girls.size()));
         appendRanked(*roster, boys, *ranked);
         appendRanked(*roster, girls, *ranked);
     }

@@ -143,6 +143,10 @@ void Table::appendBlankRecord() {
     changed_ = true;
 }
 
+void Table::reserveRecords(int32_t count) {
+    if (count > 0) bytes_.reserve(dataStart_ + std::size_t{recordLength_} * count);
+}
+
 int32_t Table::recordNumber() const {
     const uint8_t* r = record(pos_);
     return r ? static_cast<int32_t>(get32(r)) : 0;

@@ -49,6 +49,8 @@ class Table {
     bool removeAllRecords();
     // Empty texts, zero integers and the next record number; it becomes current.
     void appendBlankRecord();
+    // Room for `count` records in all, so that appending up to that many moves no bytes.
+    void reserveRecords(int32_t count);
 
     void goFirst() { pos_ = 0; }
     // Zero-based; a position past the last record makes pastLast() true.
