@@ -188,6 +188,7 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
     session.ui.dialogs.processEvents();
 
     GridUpdate batch(grid);
+    grid.reserveRows(table.recordCount());
     std::array<int32_t, 4> scores{};
     for (table.goFirst(); !table.pastLast(); table.goNext()) {
         const int32_t row = grid.rowCount();

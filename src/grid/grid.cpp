@@ -12,7 +12,8 @@ MemoryGrid::MemoryGrid(std::vector<std::string> titles, int32_t viewType)
     : titles_(std::move(titles)), viewType_(viewType) {}
 
 void MemoryGrid::deleteAllRows() {
-    rows_.clear();
+    cells_.clear();
+    rows_ = 0;
     if (updateDepth_ > 0) {
         rowsAddedOrRemoved_ = true;
     } else if (observer_) {
@@ -22,7 +23,10 @@ void MemoryGrid::deleteAllRows() {
 
 void MemoryGrid::insertRow(int32_t pos) {
     if (pos < 0 || pos > rowCount()) pos = rowCount();
-    rows_.insert(rows_.begin() + pos, std::vector<std::string>(titles_.size()));
+    const std::size_t columns = titles_.size();
+    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(pos * columns), columns,
+                  std::string());
+    ++rows_;
     if (updateDepth_ > 0) {
         rowsAddedOrRemoved_ = true;
     } else if (observer_) {
@@ -32,7 +36,7 @@ void MemoryGrid::insertRow(int32_t pos) {
 
 void MemoryGrid::setCellText(int32_t row, int32_t col, std::string text) {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return;
-    rows_[row][col] = std::move(text);
+    cells_[static_cast<std::size_t>(row) * titles_.size() + col] = std::move(text);
     if (updateDepth_ > 0) {
         if (firstChangedRow_ < 0 || row < firstChangedRow_) firstChangedRow_ = row;
         if (row > lastChangedRow_) lastChangedRow_ = row;
@@ -43,7 +47,11 @@ void MemoryGrid::setCellText(int32_t row, int32_t col, std::string text) {
 
 const std::string& MemoryGrid::cellText(int32_t row, int32_t col) const {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return kEmpty;
-    return rows_[row][col];
+    return cells_[static_cast<std::size_t>(row) * titles_.size() + col];
+}
+
+void MemoryGrid::reserveRows(int32_t rows) {
+    if (rows > 0) cells_.reserve(static_cast<std::size_t>(rows) * titles_.size());
 }
 
 std::string MemoryGrid::columnTitle(int32_t col) const {

@@ -23,6 +23,8 @@ public:
     virtual int32_t columnCount() const = 0;
     virtual std::string columnTitle(int32_t col) const = 0;
     virtual int32_t viewType() const = 0;
+    // Room for `rows` rows in all, so that inserting up to that many moves no cells.
+    virtual void reserveRows(int32_t rows) { (void)rows; }
 
     // Bulk changes: between begin and end, observers hear one notice instead of every change:
     // the rows whose cells changed when no row was added or removed, else a reset.
@@ -63,10 +65,11 @@ public:
     void insertRow(int32_t pos) override;
     void setCellText(int32_t row, int32_t col, std::string text) override;
     const std::string& cellText(int32_t row, int32_t col) const override;
-    int32_t rowCount() const override { return static_cast<int32_t>(rows_.size()); }
+    int32_t rowCount() const override { return rows_; }
     int32_t columnCount() const override { return static_cast<int32_t>(titles_.size()); }
     std::string columnTitle(int32_t col) const override;
     int32_t viewType() const override { return viewType_; }
+    void reserveRows(int32_t rows) override;
     void beginUpdate() override { ++updateDepth_; }
     void endUpdate() override;
 
@@ -74,7 +77,9 @@ public:
 
 private:
     std::vector<std::string> titles_;
-    std::vector<std::vector<std::string>> rows_;
+    // The cells row after row, columnCount() to a row: one block, not one per row.
+    std::vector<std::string> cells_;
+    int32_t rows_ = 0;
     int32_t viewType_;
     int updateDepth_ = 0;
     bool rowsAddedOrRemoved_ = false;  // in the running update

@@ -106,6 +106,7 @@ void buildRankedRoster(Session& s) {
     if (saved) {
         tables::Table& t = *ranked;
         GridUpdate batch(grid);
+        grid.reserveRows(t.recordCount());
         for (t.goFirst(); !t.pastLast(); t.goNext()) {
             const int32_t row = grid.rowCount();
             grid.insertRow(row);
