@@ -263,6 +263,7 @@ void writeSst(Stream& s, const SharedStrings& sst) {
 // A sheet's cells as the writer reads them. OutSheetCells over an OutSheet; TextSheetCells
 // over a TextSheet's cell function, whose cells all carry the text format.
 struct OutSheetCells {
+    static constexpr bool everyCellWritten = false;
     const OutSheet& sheet;
     const std::string& name() const { return sheet.name; }
     size_t rows() const { return sheet.rows.size(); }
@@ -279,6 +280,8 @@ struct TextCell {
 };
 
 struct TextSheetCells {
+    // Every cell carries the text format, so each one is written, empty or not.
+    static constexpr bool everyCellWritten = true;
     const TextSheet& sheet;
     const std::string& name() const { return sheet.name; }
     size_t rows() const { return size_t(std::max(sheet.rows, 0)); }
@@ -293,15 +296,25 @@ template <class Cells>
 void writeSheet(Stream& s, const Cells& sheet, const uint32_t*& nextString, bool first) {
     bof(s, rec::BOF_WORKSHEET);
     int32_t r0 = -1, r1 = -1, c0 = kMaxCols, c1 = -1;
-    for (size_t r = 0; r < sheet.rows(); ++r)
-        for (size_t c = 0; c < sheet.columns(r); ++c) {
-            const auto& cell = sheet.at(r, c);
-            if (cell.kind == OutCell::Kind::Empty && !cell.textFormat) continue;
-            if (r0 < 0) r0 = int32_t(r);
-            r1 = int32_t(r);
-            c0 = std::min(c0, int32_t(c));
-            c1 = std::max(c1, int32_t(c));
+    if constexpr (Cells::everyCellWritten) {
+        // The used range is the whole sheet, known without looking at a cell.
+        if (sheet.rows() > 0 && sheet.columns(0) > 0) {
+            r0 = 0;
+            r1 = int32_t(sheet.rows()) - 1;
+            c0 = 0;
+            c1 = int32_t(sheet.columns(0)) - 1;
         }
+    } else {
+        for (size_t r = 0; r < sheet.rows(); ++r)
+            for (size_t c = 0; c < sheet.columns(r); ++c) {
+                const auto& cell = sheet.at(r, c);
+                if (cell.kind == OutCell::Kind::Empty && !cell.textFormat) continue;
+                if (r0 < 0) r0 = int32_t(r);
+                r1 = int32_t(r);
+                c0 = std::min(c0, int32_t(c));
+                c1 = std::max(c1, int32_t(c));
+            }
+    }
     {
         const size_t at = s.begin(rec::DIMENSIONS);
         s.u32(r0 < 0 ? 0 : uint32_t(r0));
