@@ -289,9 +289,11 @@ TEST(PicturePainting, HoverAndPressedPicturesDifferAndTheCaptionIsDrawn) {
 TEST(InputBox, TakesOnlyDigitsAndMinusAndStartsWithTheInitialTextSelected) {
     initCommonControls();
     DWORD selStart = 1, selEnd = 0;
-    std::wstring title, prompt;
+    std::wstring title, prompt, ok, cancel;
     qv::win::onDialogShown = [&](HWND dialog) {
         title = textOf(dialog);
+        ok = textOf(GetDlgItem(dialog, IDOK));
+        cancel = textOf(GetDlgItem(dialog, IDCANCEL));
         HWND edit = GetDlgItem(dialog, 101);
         SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                      reinterpret_cast<LPARAM>(&selEnd));
@@ -301,6 +303,8 @@ TEST(InputBox, TakesOnlyDigitsAndMinusAndStartsWithTheInitialTextSelected) {
     const auto typed = qv::win::askIntegerText(nullptr, L"分班", L"请输入班级数", L"42");
     qv::win::onDialogShown = nullptr;
     EXPECT_EQ(title, L"分班");
+    EXPECT_EQ(ok, L"确定");
+    EXPECT_EQ(cancel, L"取消");
     EXPECT_EQ(selStart, 0u);
     EXPECT_EQ(selEnd, 2u);
     ASSERT_TRUE(typed.has_value());
