@@ -77,6 +77,8 @@ struct World {
         options.programDir = qv::app::toPath(dir.path());
         options.dialogs = &dialogs;
         window = std::make_unique<MainWindow>(std::move(options));
+        // No pins file: one left at the machine's default place would change the division.
+        window->session().paths.pins = qv::app::toPath(dir.filePath(QStringLiteral("no-pins.ini")));
         window->showImportWindow = [this] {
             qv::app::ImportDialog dialog(window->session(), window.get());
             dialog.show();
