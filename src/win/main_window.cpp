@@ -383,6 +383,7 @@ void MainWindow::divideClicked() {
 
 void MainWindow::afterDivision() {
     // The statistics box shows class 1 first, not the end of what was appended.
+    statisticsText_->flush();
     HWND statistics = GetDlgItem(window_, kStatistics);
     SendMessageW(statistics, EM_SETSEL, 0, 0);
     SendMessageW(statistics, WM_VSCROLL, SB_TOP, 0);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ui/ports.h"
 
 namespace qv::win {
@@ -25,14 +27,24 @@ class MultiLineText : public TextControl {
   public:
     // Lifts the box's default limit of 32,767 characters.
     explicit MultiLineText(HWND edit);
+    ~MultiLineText() override;
+    MultiLineText(const MultiLineText&) = delete;
+    MultiLineText& operator=(const MultiLineText&) = delete;
     std::string text() const override;
     void setText(std::string_view text) override;
     // The text goes at the very end, with no line break of its own, and the caret follows
-    // it into view.
+    // it into view; appends made before the window handles its messages go in together.
     void append(std::string_view text) override;
+    // Puts what was appended into the box now (before scrolling it, for example).
+    void flush() const;
 
   private:
+    static constexpr UINT kFlushMessage = WM_APP + 17;
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                 DWORD_PTR self);
     HWND edit_;
+    mutable std::wstring pending_;
+    mutable bool flushPosted_ = false;
 };
 
 }  // namespace qv::win

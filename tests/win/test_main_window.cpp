@@ -173,6 +173,25 @@ TEST_F(MainWindowTest, ClassViewLabelFollowsItsBox) {
               "\xB2\xE9\xBF\xB4(7)\xB0\xE0\xD0\xC5\xCF\xA2");
 }
 
+// Appends are gathered and put into the box at once; the box shows them as soon as the
+// window handles its messages, and a reader of the text never misses any.
+TEST_F(MainWindowTest, StatisticsAppendsReachTheBoxWholeAndInOrder) {
+    open();
+    qv::TextControl& box = window_->session().ui.statistics;
+    box.setText("");
+    box.append("a\r\n");
+    box.append("b\r\n");
+    pump();
+    EXPECT_EQ(textOf(control("编辑框3")), L"a\r\nb\r\n");
+    box.append("c");
+    EXPECT_EQ(box.text(), "a\r\nb\r\nc");
+    EXPECT_EQ(textOf(control("编辑框3")), L"a\r\nb\r\nc");
+    box.append("dropped");
+    box.setText("x");
+    pump();
+    EXPECT_EQ(textOf(control("编辑框3")), L"x");
+}
+
 TEST_F(MainWindowTest, EveryClickReachesItsCommandInsideTheBusyGuard) {
     open();
     int importWindows = 0;
