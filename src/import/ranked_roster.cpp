@@ -36,8 +36,10 @@ void appendRanked(tables::Table& roster, const std::vector<int32_t>& records,
     const auto& names = tables::recordFieldNames();
     int field[7];
     for (int c = 0; c < 7; ++c) field[c] = ranked.fieldPosition(names[c]);
-    for (const int32_t i : order) {
-        roster.goTo(records[i]);
+    constexpr std::size_t kAhead = 8;  // records asked for before they are read
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size()) roster.prefetch(records[order[k + kAhead]]);
+        roster.goTo(records[order[k]]);
         ranked.appendBlankRecord();
         // The roster's first seven fields, as the working grid's seven columns held them.
         for (int c = 0; c < 3; ++c) ranked.writeText(field[c], roster.readText(c + 1));

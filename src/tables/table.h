@@ -60,6 +60,13 @@ class Table {
     }
     bool pastLast() const { return pos_ >= count_; }
     int32_t position() const { return pos_; }
+    // A hint that the record at `position` will be read soon: going through a table out of
+    // order waits on memory at nearly every record unless the next ones are asked for early.
+    void prefetch(int32_t position) const {
+        if (const uint8_t* r = record(position)) {
+            for (uint32_t at = 0; at < recordLength_; at += 64) __builtin_prefetch(r + at);
+        }
+    }
     int32_t recordNumber() const;
 
     // Reads of the current record; past the last record: empty text or 0.
