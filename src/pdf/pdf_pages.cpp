@@ -59,7 +59,9 @@ int Pages::rowsPerPage() const {
 }
 
 int Pages::rowsPerPage(QPageLayout::Orientation orientation) {
-    QBuffer scratch;  // the page geometry alone is wanted; nothing is written
+    // The page geometry alone is wanted; the writer still puts a header into its device.
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
     return Pages(scratch, orientation, {}, 0).rowsPerPage();
 }
 
