@@ -7,6 +7,7 @@
 
 #include "text/texts.h"
 #include "ui/balance_window.h"
+#include "win/dialog_controls.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
@@ -35,50 +36,30 @@ const wchar_t kProperty[] = L"qv.balance";
 constexpr UINT kShownMessage = WM_APP + 1;
 constexpr int kClientWidth = 560, kClientHeight = 420;  // as the Qt window
 
-enum class Kind { Label, Edit, Button, Check, Spin, Progress, Result };
-
-struct ControlSpec {
-    int id;
-    const char* name;  // UTF-8
-    Kind kind;
-    int x, y, width, height;
-    std::string_view text;  // GBK
+const DialogControl kControls[] = {
+    {kHint, "hint", DialogControlKind::Label, 10, 10, 540, 34, texts::balance::hint},
+    {kFileLabel, "fileLabel", DialogControlKind::Label, 10, 56, 130, 20,
+     texts::balance::constraintsFile},
+    {kFile, "constraintsFile", DialogControlKind::Edit, 140, 52, 320, 24, {}},
+    {kBrowse, "browse", DialogControlKind::Button, 468, 50, 82, 28, texts::balance::browse},
+    {kSameName, "sameName", DialogControlKind::Check, 10, 86, 300, 22,
+     texts::balance::sameNameSwitch},
+    {kSecondsLabel, "secondsLabel", DialogControlKind::Label, 10, 120, 130, 20,
+     texts::balance::timeLimit},
+    {kSeconds, "seconds", DialogControlKind::NumberEdit, 140, 116, 70, 24, {}},
+    {kSecondsSpin, "secondsSpin", DialogControlKind::Spin, 210, 116, 18, 24, {}},
+    {kProgress, "progress", DialogControlKind::Progress, 10, 150, 540, 18, {}},
+    {kResult, "result", DialogControlKind::Result, 10, 176, 540, 190, {}},
+    {kStart, "start", DialogControlKind::Button, 290, 378, 82, 30, texts::balance::start},
+    {kCancel, "cancel", DialogControlKind::Button, 378, 378, 82, 30, texts::balance::cancel},
+    {kClose, "close", DialogControlKind::Button, 466, 378, 82, 30, texts::balance::close},
 };
-
-const ControlSpec kControls[] = {
-    {kHint, "hint", Kind::Label, 10, 10, 540, 34, texts::balance::hint},
-    {kFileLabel, "fileLabel", Kind::Label, 10, 56, 130, 20, texts::balance::constraintsFile},
-    {kFile, "constraintsFile", Kind::Edit, 140, 52, 320, 24, {}},
-    {kBrowse, "browse", Kind::Button, 468, 50, 82, 28, texts::balance::browse},
-    {kSameName, "sameName", Kind::Check, 10, 86, 300, 22, texts::balance::sameNameSwitch},
-    {kSecondsLabel, "secondsLabel", Kind::Label, 10, 120, 130, 20, texts::balance::timeLimit},
-    {kSeconds, "seconds", Kind::Edit, 140, 116, 70, 24, {}},
-    {kSecondsSpin, "secondsSpin", Kind::Spin, 210, 116, 18, 24, {}},
-    {kProgress, "progress", Kind::Progress, 10, 150, 540, 18, {}},
-    {kResult, "result", Kind::Result, 10, 176, 540, 190, {}},
-    {kStart, "start", Kind::Button, 290, 378, 82, 30, texts::balance::start},
-    {kCancel, "cancel", Kind::Button, 378, 378, 82, 30, texts::balance::cancel},
-    {kClose, "close", Kind::Button, 466, 378, 82, 30, texts::balance::close},
-};
-
-std::vector<WORD> emptyTemplate(const std::wstring& title) {
-    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
-    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
-    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    d->cx = 360;
-    d->cy = 280;
-    t.push_back(0);  // no menu
-    t.push_back(0);  // the standard dialog class
-    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
-    t.push_back(0);
-    return t;
-}
 
 }  // namespace
 
 void BalanceDialog::run(Session& session, Run run, HWND owner) {
     BalanceDialog dialog(session, std::move(run));
-    const std::vector<WORD> t = emptyTemplate(wide(texts::balance::title));
+    const std::vector<WORD> t = emptyDialogTemplate(wide(texts::balance::title), 360, 280);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                             reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
                             reinterpret_cast<LPARAM>(&dialog));
@@ -89,59 +70,13 @@ BalanceDialog* BalanceDialog::of(HWND dialog) {
 }
 
 HWND BalanceDialog::control(std::string_view name) const {
-    for (const auto& [n, w] : names_)
-        if (n == name) return w;
-    return nullptr;
+    return findControl(names_, name);
 }
 
 void BalanceDialog::created(HWND dialog) {
     dialog_ = dialog;
-    const UINT dpi = dpiOf(dialog);
-    const double s = dpi / 96.0;
-    auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
-    font_ = createChineseFont(9, dpi);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-
-    for (const ControlSpec& c : kControls) {
-        const wchar_t* cls = WC_BUTTONW;
-        DWORD style = WS_CHILD | WS_VISIBLE;
-        DWORD exStyle = 0;
-        switch (c.kind) {
-            case Kind::Label:
-                cls = WC_STATICW;
-                style |= SS_LEFT | SS_NOPREFIX;
-                break;
-            case Kind::Edit:
-                cls = WC_EDITW;
-                style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.id == kSeconds ? ES_NUMBER : 0);
-                exStyle = WS_EX_CLIENTEDGE;
-                break;
-            case Kind::Button:
-                style |= WS_TABSTOP | BS_PUSHBUTTON;
-                break;
-            case Kind::Check:
-                style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-                break;
-            case Kind::Spin:
-                cls = UPDOWN_CLASSW;
-                style |= UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
-                break;
-            case Kind::Progress:
-                cls = PROGRESS_CLASSW;
-                style |= PBS_SMOOTH;
-                break;
-            case Kind::Result:
-                cls = WC_EDITW;
-                style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
-                exStyle = WS_EX_CLIENTEDGE;
-                break;
-        }
-        HWND w = CreateWindowExW(
-            exStyle, cls, wide(c.text).c_str(), style, px(c.x), px(c.y), px(c.width), px(c.height),
-            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        names_.emplace_back(c.name, w);
-    }
+    font_ = createChineseFont(9, dpiOf(dialog));
+    names_ = createDialogControls(dialog, kControls, font_);
     HWND spin = control("secondsSpin");
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("seconds")), 0);
     SendMessageW(spin, UDM_SETRANGE32, kBalanceMinSeconds, kBalanceMaxSeconds);
@@ -150,15 +85,7 @@ void BalanceDialog::created(HWND dialog) {
     SendMessageW(control("result"), EM_SETLIMITTEXT, 0, 0);
     EnableWindow(control("cancel"), FALSE);
 
-    RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
-    RECT owner{};
-    GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - width) / 2),
-                 std::max(0L, (owner.top + owner.bottom - height) / 2), width, height,
-                 SWP_NOZORDER);
+    placeOverOwner(dialog, kClientWidth, kClientHeight);
 }
 
 void BalanceDialog::browse() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "text/texts.h"
+#include "win/dialog_controls.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 
@@ -31,41 +32,20 @@ constexpr UINT kShownMessage = WM_APP + 1;
 constexpr int kClientWidth = 460, kClientHeight = 420;  // as the Qt window
 constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
 
-enum class Kind { Label, List, Edit, Button };
-
-struct ControlSpec {
-    int id;
-    const char* name;  // UTF-8
-    Kind kind;
-    int x, y, width, height;
-    std::string_view text;  // GBK
+const DialogControl kControls[] = {
+    {kHint, "hint", DialogControlKind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
+    {kList, "list", DialogControlKind::List, 10, 48, 440, 262, {}},
+    {kNumberLabel, "numberLabel", DialogControlKind::Label, 10, 325, 60, 20,
+     texts::fields::studentNumber},
+    {kNumberBox, "number", DialogControlKind::Edit, 72, 321, 130, 24, {}},
+    {kClassLabel, "classLabel", DialogControlKind::Label, 224, 325, 70, 20,
+     texts::adjust::pinsClass},
+    {kClassBox, "class", DialogControlKind::Edit, 296, 321, 80, 24, {}},
+    {kAdd, "add", DialogControlKind::Button, 10, 378, 80, 30, texts::adjust::pinsAdd},
+    {kRemove, "remove", DialogControlKind::Button, 98, 378, 80, 30, texts::adjust::pinsRemove},
+    {kSave, "save", DialogControlKind::Button, 282, 378, 80, 30, texts::adjust::pinsSave},
+    {kCancel, "cancel", DialogControlKind::Button, 370, 378, 80, 30, texts::adjust::pinsCancel},
 };
-
-const ControlSpec kControls[] = {
-    {kHint, "hint", Kind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
-    {kList, "list", Kind::List, 10, 48, 440, 262, {}},
-    {kNumberLabel, "numberLabel", Kind::Label, 10, 325, 60, 20, texts::fields::studentNumber},
-    {kNumberBox, "number", Kind::Edit, 72, 321, 130, 24, {}},
-    {kClassLabel, "classLabel", Kind::Label, 224, 325, 70, 20, texts::adjust::pinsClass},
-    {kClassBox, "class", Kind::Edit, 296, 321, 80, 24, {}},
-    {kAdd, "add", Kind::Button, 10, 378, 80, 30, texts::adjust::pinsAdd},
-    {kRemove, "remove", Kind::Button, 98, 378, 80, 30, texts::adjust::pinsRemove},
-    {kSave, "save", Kind::Button, 282, 378, 80, 30, texts::adjust::pinsSave},
-    {kCancel, "cancel", Kind::Button, 370, 378, 80, 30, texts::adjust::pinsCancel},
-};
-
-std::vector<WORD> emptyTemplate(const std::wstring& title) {
-    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
-    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
-    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    d->cx = 300;
-    d->cy = 280;
-    t.push_back(0);  // no menu
-    t.push_back(0);  // the standard dialog class
-    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
-    t.push_back(0);
-    return t;
-}
 
 void setCell(HWND list, int row, int column, const std::string& gbkText) {
     std::wstring text = wide(gbkText);
@@ -80,7 +60,7 @@ void setCell(HWND list, int row, int column, const std::string& gbkText) {
 bool PinsDialog::run(const std::filesystem::path& pinsFile,
                      const std::filesystem::path& rosterTable, Dialogs* dialogs, HWND owner) {
     PinsDialog dialog(pinsFile, rosterTable, dialogs);
-    const std::vector<WORD> t = emptyTemplate(wide(texts::adjust::pinsTitle));
+    const std::vector<WORD> t = emptyDialogTemplate(wide(texts::adjust::pinsTitle), 300, 280);
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                    reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
                                    reinterpret_cast<LPARAM>(&dialog)) == IDOK;
@@ -91,9 +71,7 @@ PinsDialog* PinsDialog::of(HWND dialog) {
 }
 
 HWND PinsDialog::control(std::string_view name) const {
-    for (const auto& [n, w] : names_)
-        if (n == name) return w;
-    return nullptr;
+    return findControl(names_, name);
 }
 
 void PinsDialog::created(HWND dialog) {
@@ -102,37 +80,7 @@ void PinsDialog::created(HWND dialog) {
     const double s = dpi / 96.0;
     auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
     font_ = createChineseFont(9, dpi);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-
-    for (const ControlSpec& c : kControls) {
-        const wchar_t* cls = WC_BUTTONW;
-        DWORD style = WS_CHILD | WS_VISIBLE;
-        DWORD exStyle = 0;
-        switch (c.kind) {
-            case Kind::Label:
-                cls = WC_STATICW;
-                style |= SS_LEFT | SS_NOPREFIX;
-                break;
-            case Kind::List:
-                cls = WC_LISTVIEWW;
-                style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-                exStyle = WS_EX_CLIENTEDGE;
-                break;
-            case Kind::Edit:
-                cls = WC_EDITW;
-                style |= WS_TABSTOP | ES_AUTOHSCROLL;
-                exStyle = WS_EX_CLIENTEDGE;
-                break;
-            case Kind::Button:
-                style |= WS_TABSTOP | BS_PUSHBUTTON;
-                break;
-        }
-        HWND w = CreateWindowExW(
-            exStyle, cls, wide(c.text).c_str(), style, px(c.x), px(c.y), px(c.width), px(c.height),
-            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        names_.emplace_back(c.name, w);
-    }
+    names_ = createDialogControls(dialog, kControls, font_);
 
     HWND list = control("list");
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -149,16 +97,7 @@ void PinsDialog::created(HWND dialog) {
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
     }
 
-    RECT frame{0, 0, px(kClientWidth), px(kClientHeight)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
-    // Over the middle of the window it belongs to.
-    RECT owner{};
-    GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - width) / 2),
-                 std::max(0L, (owner.top + owner.bottom - height) / 2), width, height,
-                 SWP_NOZORDER);
+    placeOverOwner(dialog, kClientWidth, kClientHeight);
 
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<WinDialogs>(dialog);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "win/dialog_controls.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 
@@ -60,20 +61,6 @@ LRESULT CALLBACK integerEditProc(HWND edit, UINT message, WPARAM wp, LPARAM lp, 
         RemoveWindowSubclass(edit, integerEditProc, 0);
     }
     return DefSubclassProc(edit, message, wp, lp);
-}
-
-// A dialog template with no controls: the dialogs create theirs in pixels.
-std::vector<WORD> emptyTemplate(const std::wstring& title, DWORD style) {
-    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
-    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
-    d->style = style;
-    d->cx = 200;
-    d->cy = 80;
-    t.push_back(0);  // no menu
-    t.push_back(0);  // the standard dialog class
-    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
-    t.push_back(0);
-    return t;
 }
 
 struct InputBox {
@@ -196,8 +183,7 @@ std::optional<std::wstring> askIntegerText(HWND owner, const std::wstring& title
                                            const std::wstring& prompt,
                                            const std::wstring& initial) {
     InputBox box{title, prompt, initial, {}, nullptr};
-    const std::vector<WORD> t =
-        emptyTemplate(title, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    const std::vector<WORD> t = emptyDialogTemplate(title, 200, 80);
     const INT_PTR result = DialogBoxIndirectParamW(
         GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner,
         inputBoxProc, reinterpret_cast<LPARAM>(&box));

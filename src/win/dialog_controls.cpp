@@ -1,0 +1,101 @@
+#include "win/dialog_controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "win/fonts.h"
+#include "win/wide_text.h"
+
+namespace qv::win {
+
+std::vector<WORD> emptyDialogTemplate(const std::wstring& title, short cx, short cy) {
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d->cx = cx;
+    d->cy = cy;
+    t.push_back(0);  // no menu
+    t.push_back(0);  // the standard dialog class
+    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
+    t.push_back(0);
+    return t;
+}
+
+NamedControls createDialogControls(HWND dialog, std::span<const DialogControl> controls,
+                                   HFONT font) {
+    const double s = dpiOf(dialog) / 96.0;
+    auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    NamedControls named;
+    for (const DialogControl& c : controls) {
+        const wchar_t* cls = WC_BUTTONW;
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        switch (c.kind) {
+            case DialogControlKind::Label:
+                cls = WC_STATICW;
+                style |= SS_LEFT | SS_NOPREFIX;
+                break;
+            case DialogControlKind::List:
+                cls = WC_LISTVIEWW;
+                style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case DialogControlKind::Edit:
+            case DialogControlKind::NumberEdit:
+                cls = WC_EDITW;
+                style |= WS_TABSTOP | ES_AUTOHSCROLL |
+                         (c.kind == DialogControlKind::NumberEdit ? ES_NUMBER : 0);
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case DialogControlKind::Button:
+                style |= WS_TABSTOP | BS_PUSHBUTTON;
+                break;
+            case DialogControlKind::Check:
+                style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+                break;
+            case DialogControlKind::Spin:
+                cls = UPDOWN_CLASSW;
+                style |= UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+                break;
+            case DialogControlKind::Progress:
+                cls = PROGRESS_CLASSW;
+                style |= PBS_SMOOTH;
+                break;
+            case DialogControlKind::Result:
+                cls = WC_EDITW;
+                style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+        }
+        HWND w = CreateWindowExW(
+            exStyle, cls, wide(c.text).c_str(), style, px(c.x), px(c.y), px(c.width), px(c.height),
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        named.emplace_back(c.name, w);
+    }
+    return named;
+}
+
+HWND findControl(const NamedControls& controls, std::string_view name) {
+    for (const auto& [n, w] : controls)
+        if (n == name) return w;
+    return nullptr;
+}
+
+void placeOverOwner(HWND dialog, int width, int height) {
+    const double s = dpiOf(dialog) / 96.0;
+    RECT frame{0, 0, static_cast<LONG>(std::lround(width * s)),
+               static_cast<LONG>(std::lround(height * s))};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    RECT owner{};
+    GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - w) / 2),
+                 std::max(0L, (owner.top + owner.bottom - h) / 2), w, h, SWP_NOZORDER);
+}
+
+}  // namespace qv::win
