@@ -755,8 +755,11 @@ ReadResult readWorkbook(std::span<const uint8_t> bytes) {
         return result;
     }
     // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book.
-    auto stream = cfb.readRootStream(u"Workbook");
-    if (!stream && cfb.error() == cfb::Error::None) stream = cfb.readRootStream(u"Book");
+    // Read in place: the stream is usually one piece of the file, and a copy of megabytes
+    // would only cost time and fresh memory.
+    std::vector<uint8_t> storage;
+    auto stream = cfb.rootStreamBytes(u"Workbook", storage);
+    if (!stream && cfb.error() == cfb::Error::None) stream = cfb.rootStreamBytes(u"Book", storage);
     if (!stream) {
         result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
         return result;

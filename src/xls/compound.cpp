@@ -202,8 +202,8 @@ Reader Reader::open(std::span<const uint8_t> file) {
     return r;
 }
 
-std::optional<std::vector<uint8_t>> Reader::readRootStream(std::u16string_view name) {
-    if (error_ != Error::None || entries_.empty()) return std::nullopt;
+const Reader::Entry* Reader::findRootStream(std::u16string_view name) const {
+    if (error_ != Error::None || entries_.empty()) return nullptr;
     // Walk the sibling tree under the root; a link out of range or back to a visited entry
     // is ignored rather than followed.
     std::vector<bool> seen(entries_.size(), false);
@@ -215,20 +215,52 @@ std::optional<std::vector<uint8_t>> Reader::readRootStream(std::u16string_view n
         if (i == kNoStream || i >= entries_.size() || seen[i]) continue;
         seen[i] = true;
         const Entry& e = entries_[i];
-        if (e.type == kTypeStream && sameName(e.name, name)) {
-            std::vector<uint8_t> out;
-            const bool ok = e.size < miniCutoff_ ? readMini(e.start, e.size, out)
-                                                 : readRegular(e.start, e.size, out);
-            if (!ok) {
-                error_ = Error::Damaged;
-                return std::nullopt;
-            }
-            return out;
-        }
+        if (e.type == kTypeStream && sameName(e.name, name)) return &e;
         todo.push_back(e.left);
         todo.push_back(e.right);
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// A regular stream whose chain runs through consecutive sectors, all inside the file: the
+// bytes readRegular would copy lie in one piece of the file.
+bool Reader::contiguous(uint32_t start, uint64_t size, std::span<const uint8_t>& out) const {
+    if (size == 0 || size > file_.size()) return false;
+    const size_t needed = size_t((size + sectorSize_ - 1) / sectorSize_);
+    uint32_t cur = start;
+    for (size_t k = 0; k < needed; ++k) {
+        if (cur >= fat_.size() || cur >= sectorCount_ || cur != start + k) return false;
+        cur = fat_[cur];
+    }
+    const uint64_t offset = (uint64_t(start) + 1) * sectorSize_;
+    if (offset >= file_.size() || file_.size() - offset < size) return false;
+    out = file_.subspan(size_t(offset), size_t(size));
+    return true;
+}
+
+std::optional<std::span<const uint8_t>> Reader::rootStreamBytes(std::u16string_view name,
+                                                                std::vector<uint8_t>& storage) {
+    const Entry* e = findRootStream(name);
+    if (!e) return std::nullopt;
+    if (e->size >= miniCutoff_) {
+        std::span<const uint8_t> view;
+        if (contiguous(e->start, e->size, view)) return view;
+    }
+    const bool ok = e->size < miniCutoff_ ? readMini(e->start, e->size, storage)
+                                          : readRegular(e->start, e->size, storage);
+    if (!ok) {
+        error_ = Error::Damaged;
+        return std::nullopt;
+    }
+    return std::span<const uint8_t>(storage);
+}
+
+std::optional<std::vector<uint8_t>> Reader::readRootStream(std::u16string_view name) {
+    std::vector<uint8_t> storage;
+    const auto bytes = rootStreamBytes(name, storage);
+    if (!bytes) return std::nullopt;
+    if (bytes->data() == storage.data()) return storage;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 namespace {

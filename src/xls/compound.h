@@ -27,6 +27,12 @@ class Reader {
     // is no such stream; nullopt with error() Damaged when its sectors are broken.
     std::optional<std::vector<uint8_t>> readRootStream(std::u16string_view name);
 
+    // The same content without a copy where it can be had: a view of the file's bytes when
+    // the stream's sectors follow one another (as a writer usually lays them down), else a
+    // view of `storage`, which then holds a copy. Same errors as readRootStream.
+    std::optional<std::span<const uint8_t>> rootStreamBytes(std::u16string_view name,
+                                                            std::vector<uint8_t>& storage);
+
   private:
     struct Entry {
         std::u16string name;
@@ -38,6 +44,8 @@ class Reader {
     bool chain(const std::vector<uint32_t>& fat, uint32_t start, size_t maxSectors,
                std::vector<uint32_t>& out) const;
     bool readRegular(uint32_t start, uint64_t size, std::vector<uint8_t>& out) const;
+    const Entry* findRootStream(std::u16string_view name) const;
+    bool contiguous(uint32_t start, uint64_t size, std::span<const uint8_t>& out) const;
     bool readMini(uint32_t start, uint64_t size, std::vector<uint8_t>& out);
 
     std::span<const uint8_t> file_;

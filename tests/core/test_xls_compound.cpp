@@ -2,6 +2,7 @@
 // sector structures are reported instead of followed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "xls/compound.h"
@@ -166,4 +167,42 @@ TEST(XlsCompound, BrokenStructuresAreReported) {
             EXPECT_EQ(*b, pattern(300, 2));
         }
     }
+}
+
+TEST(XlsCompound, AStreamInOnePieceIsReadInPlaceAndAScatteredOneCopied) {
+    const auto stream = pattern(6000, 1);
+    const auto good = cfb::write({{u"A", stream}, {u"B", pattern(300, 2)}});
+    const auto inside = [](std::span<const uint8_t> view, const std::vector<uint8_t>& buffer) {
+        return view.data() >= buffer.data() &&
+               view.data() + view.size() <= buffer.data() + buffer.size();
+    };
+    {
+        auto reader = cfb::Reader::open(good);
+        std::vector<uint8_t> storage;
+        const auto view = reader.rootStreamBytes(u"A", storage);
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(std::equal(view->begin(), view->end(), stream.begin(), stream.end()));
+        EXPECT_TRUE(inside(*view, good)) << "consecutive sectors are a view of the file";
+        const auto mini = reader.rootStreamBytes(u"B", storage);
+        ASSERT_TRUE(mini);
+        EXPECT_EQ(std::vector<uint8_t>(mini->begin(), mini->end()), pattern(300, 2));
+    }
+    // The stream's second and third sectors change places in the file and in the chain: the
+    // content stays the same, but it is no longer one piece.
+    auto scattered = good;
+    const uint32_t a = get32(scattered, dirEntry(scattered, 1) + 0x74);
+    std::swap_ranges(scattered.begin() + sectorAt(a + 1), scattered.begin() + sectorAt(a + 2),
+                     scattered.begin() + sectorAt(a + 2));
+    set32(scattered, fatEntry(scattered, a), a + 2);
+    set32(scattered, fatEntry(scattered, a + 2), a + 1);
+    set32(scattered, fatEntry(scattered, a + 1), a + 3);
+    auto reader = cfb::Reader::open(scattered);
+    ASSERT_EQ(reader.error(), cfb::Error::None);
+    std::vector<uint8_t> storage;
+    const auto view = reader.rootStreamBytes(u"A", storage);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(std::equal(view->begin(), view->end(), stream.begin(), stream.end()));
+    EXPECT_FALSE(inside(*view, scattered));
+    EXPECT_EQ(view->data(), storage.data());
+    EXPECT_EQ(*cfb::Reader::open(scattered).readRootStream(u"A"), stream);
 }
