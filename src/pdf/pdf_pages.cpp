@@ -59,9 +59,11 @@ int Pages::rowsPerPage() const {
 }
 
 int Pages::rowsPerPage(QPageLayout::Orientation orientation) {
-    // The page geometry alone is wanted; the writer still puts a header into its device.
+    // The page geometry alone is wanted; the writer still puts a header into its device. The
+    // geometry does not depend on the device, so a buffer that would not open changes nothing
+    // but a warning.
     QBuffer scratch;
-    scratch.open(QIODevice::WriteOnly);
+    (void)scratch.open(QIODevice::WriteOnly);
     return Pages(scratch, orientation, {}, 0).rowsPerPage();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -83,27 +84,10 @@ PictureButton::Glyph glyphOf(int id) {
     }
 }
 
-void registerClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof(c);
-        c.style = CS_HREDRAW | CS_VREDRAW;
-        c.lpfnWndProc = proc;
-        c.hInstance = GetModuleHandleW(nullptr);
-        c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));
-        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        c.lpszClassName = kClassName;
-        c.hIconSm = c.hIcon;
-        return RegisterClassExW(&c) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Options options) : options_(std::move(options)) {
-    registerClass(&MainWindow::proc);
+    registerWindowClass(kClassName, &MainWindow::proc, true);
     const double s = dpiOf(nullptr) / 96.0;
     auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
     CreateWindowExW(0, kClassName, L"Quorvel V1.1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,

@@ -15,6 +15,7 @@ using std::min;
 
 #include "win/fonts.h"
 #include "win/win_dialogs.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -207,29 +208,9 @@ void paintPicture(HDC dc, int width, int height, const std::wstring& caption,
 
 std::vector<uint32_t> picturePixels(int width, int height, const std::wstring& caption,
                                     PictureButton::Glyph glyph, bool hover, bool pressed) {
-    std::vector<uint32_t> pixels;
-    if (width <= 0 || height <= 0) return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
+    return paintedPixels(width, height, [&](HDC dc) {
         paintPicture(dc, width, height, caption, glyph, hover, pressed);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        pixels.assign(p, p + static_cast<std::size_t>(width) * height);
-        SelectObject(dc, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
+    });
 }
 
 PictureButton::PictureButton(HWND parent, int id, std::wstring caption, Glyph glyph)

@@ -8,6 +8,7 @@
 #include "text/texts.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -166,33 +167,14 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
 
 std::vector<uint32_t> classMeansPixels(int width, int height, const report::BalanceReport& report,
                                        int score) {
-    std::vector<uint32_t> pixels;
-    if (width <= 0 || height <= 0) return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HFONT font = createChineseFont(9, 96);
     HFONT titleFont = createChineseFont(10, 96, true);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<uint32_t> pixels = paintedPixels(width, height, [&](HDC dc) {
         paintClassMeans(dc, width, height, &report, score, font, titleFont);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        pixels.assign(p, p + static_cast<std::size_t>(width) * height);
-        for (uint32_t& px : pixels) px &= 0xFFFFFF;
-        SelectObject(dc, old);
-    }
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(bitmap), static_cast<HGDIOBJ>(font),
-                      static_cast<HGDIOBJ>(titleFont)})
-        if (o) DeleteObject(o);
-    DeleteDC(dc);
+    });
+    for (uint32_t& px : pixels) px &= 0xFFFFFF;
+    for (HFONT f : {font, titleFont})
+        if (f) DeleteObject(f);
     return pixels;
 }
 

@@ -13,6 +13,7 @@
 #include "win/report_chart.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -37,43 +38,12 @@ constexpr int kScoreBoxWidth = 130;
 constexpr COLORREF kCohortColour = RGB(0xEE, 0xF3, 0xFA);
 constexpr COLORREF kSpreadColour = RGB(0xFF, 0xF4, 0xD6);
 
-void registerChartClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof(c);
-        c.style = CS_HREDRAW | CS_VREDRAW;
-        c.lpfnWndProc = proc;
-        c.hInstance = GetModuleHandleW(nullptr);
-        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        c.lpszClassName = kChartClassName;
-        return RegisterClassExW(&c) != 0;
-    }();
-    (void)registered;
-}
-
-void registerClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof(c);
-        c.style = CS_HREDRAW | CS_VREDRAW;
-        c.lpfnWndProc = proc;
-        c.hInstance = GetModuleHandleW(nullptr);
-        c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));
-        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        c.lpszClassName = kClassName;
-        c.hIconSm = c.hIcon;
-        return RegisterClassExW(&c) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
     : session_(session), run_(std::move(run)), owner_(owner) {
-    registerClass(&ReportWindow::proc);
-    registerChartClass(&ReportWindow::chartProc);
+    registerWindowClass(kClassName, &ReportWindow::proc, true);
+    registerWindowClass(kChartClassName, &ReportWindow::chartProc, false);
     const double s = dpiOf(owner) / 96.0;
     auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
     const std::wstring title = wide(texts::report::balanceName);
