@@ -2,8 +2,13 @@
 // its real commands: the click's handler, the events it leaves queued and one full repaint
 // of the window. The import click shows the real import window, picks the workbook and
 // starts the import; its one-second progress animation sleeps, so it shows in the wall
-// time and not in the CPU time.
+// time and not in the CPU time. The import's run (roster and ranked table) goes on on a thread
+// of its own while the animation plays, so for the import click the CPU column is the window
+// thread's alone; `after_animation_ms` is the click's wall time beyond the animation's
+// 1,000 ms (the window thread's own work plus any wait for the run, which the click does not
+// end before) and `all_threads_cpu_ms` the CPU time of every thread of the process.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
@@ -149,10 +155,31 @@ void check(benchmark::State& state, World& w, int expectedRows) {
     if (failures(w) > 0) state.SkipWithError("a command reported a failure");
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_ImportClick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     World& w = world(n);
-    for (auto _ : state) w.importClick();
+    constexpr double kAnimationMs = 1000;  // ten steps of 100 ms
+    double afterAnimation = 0, allThreads = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = processCpuMs();
+        w.importClick();
+        allThreads += processCpuMs() - cpu;
+        afterAnimation +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() -
+            kAnimationMs;
+    }
+    state.counters["after_animation_ms"] =
+        benchmark::Counter(afterAnimation, benchmark::Counter::kAvgIterations);
+    state.counters["all_threads_cpu_ms"] =
+        benchmark::Counter(allThreads, benchmark::Counter::kAvgIterations);
     w.divideClick();
     check(state, w, n);
 }

@@ -8,6 +8,7 @@ void importRoster(Session& s, const std::function<void()>& showImportWindow) {
     // window with 退出, or a workbook that cannot be read, changes nothing at all.
     s.rosterReplaced = false;
     s.savedRoster.reset();
+    s.rankedRoster.reset();
     showImportWindow();
     // A roster the window opened and the run did not write is let go unchanged.
     if (s.store.current()) s.store.discard();

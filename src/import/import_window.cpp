@@ -1,7 +1,10 @@
 #include "import/import_window.h"
 
+#include <future>
+#include <optional>
 #include <vector>
 
+#include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
 #include "tables/table.h"
@@ -25,6 +28,24 @@ bool fileStamp(const std::filesystem::path& path, std::uintmax_t& size,
     modified = std::filesystem::last_write_time(path, ec);
     return !ec;
 }
+
+struct ImportColumn {
+    int field;            // in the roster
+    int32_t sheetColumn;  // zero-based
+};
+
+// The roster emptied, then one record per sheet row 1 .. lastRow (0 without a sheet).
+void fillRoster(tables::Table& roster, const xls::Sheet* sheet,
+                const std::vector<ImportColumn>& columns, int32_t lastRow) {
+    roster.removeAllRecords();
+    roster.reserveRecords(lastRow);
+    for (int32_t row = 1; row <= lastRow; ++row) {
+        roster.appendBlankRecord();
+        for (const ImportColumn& column : columns)
+            roster.writeText(column.field, cellText(sheet->cell(row, column.sheetColumn)));
+    }
+}
+
 }  // namespace
 
 const xls::ReadResult& ImportWindow::workbookAt(const std::filesystem::path& path) {
@@ -116,45 +137,45 @@ void ImportWindow::startImport() {
     // The target is the table the field listing left current: the roster, still as it was
     // on disk. It is emptied and refilled in memory and written once, whole, at the end, so
     // the roster on disk is either the old one or the new one.
-    tables::Table* target = s_.store.current();
+    std::unique_ptr<tables::Table> target;
+    std::vector<ImportColumn> columns;
+    const xls::Sheet* sheet = nullptr;
     int32_t n = 0;
     bool saved = false;
     platform::WriteError why = platform::WriteError::None;
+    std::optional<Session::RankedTable> ranked;
     if (!connected) {
         // 连接失败, and on a second line why the workbook could not be read.
         s_.ui.dialogs.message(std::string(texts::import::connectFailed) + "\r\n" +
                               std::string(xls::describe(result.error)));
-    } else if (target) {
+    } else if (s_.store.current()) {
         // Rows of the sheet named sheet1, or else of the first sheet, whose titles were listed.
-        const xls::Sheet* sheet = result.workbook->sheetByName(kFirstSheetForRows);
+        sheet = result.workbook->sheetByName(kFirstSheetForRows);
         if (!sheet && !result.workbook->sheets.empty()) sheet = &result.workbook->sheets[0];
-        target->removeAllRecords();
         // The field each checked column goes into; 0 when no field has its title, and then
-        // nothing is written for it and nothing is said. Nothing changes the list meanwhile.
-        struct Column {
-            int field;
-            int32_t sheetColumn;
-        };
-        std::vector<Column> columns;
+        // nothing is written for it and nothing is said.
         for (int32_t j = 0; j < c_.columns.count(); ++j)
             if (c_.columns.checked(j))
-                if (const int field = target->fieldPosition(c_.columns.itemText(j)))
+                if (const int field = s_.store.current()->fieldPosition(c_.columns.itemText(j)))
                     columns.push_back({field, c_.columns.itemValue(j) - 1});
-        const int32_t lastRow = !sheet || sheet->empty() ? 0 : sheet->lastRow();
-        target->reserveRecords(lastRow);
-        for (int32_t row = 1; row <= lastRow; ++row) {
-            target->appendBlankRecord();
-            for (const Column& column : columns)
-                target->writeText(column.field, cellText(sheet->cell(row, column.sheetColumn)));
-            ++n;
-        }
-        saved = target->save(&why);
-        std::unique_ptr<tables::Table> written = s_.store.release();
-        if (saved) s_.savedRoster = std::move(written);
+        n = !sheet || sheet->empty() ? 0 : sheet->lastRow();
+        target = s_.store.release();
     }
-    read_.reset();  // the rows are in the roster now
-    imported_ = saved ? n : 0;
-    s_.rosterReplaced = saved;
+    // The rows go into the roster, which is written, and the ranked table is worked out from
+    // it and written, on a thread of their own while the progress animation plays; what
+    // they did is said after it, as before. Nothing else touches these meanwhile.
+    const auto work = [&] {
+        fillRoster(*target, sheet, columns, n);
+        saved = target->save(&why);
+        if (saved) ranked = rankRoster(s_.paths, *target);
+    };
+    std::future<void> run;
+    if (target) {
+        if (c_.window.pausesTakeTime())
+            run = std::async(std::launch::async, work);
+        else
+            work();
+    }
 
     c_.window.setStartEnabled(true);
     c_.progressCaption.setText(texts::import::importing);
@@ -166,6 +187,16 @@ void ImportWindow::startImport() {
         c_.window.setProgress(position > 100 ? 100 : position);
         c_.window.pause(100);
     }
+    if (run.valid()) run.get();
+    if (saved) {
+        s_.savedRoster = std::move(target);
+        s_.rankedRoster = std::move(ranked);
+    }
+    target.reset();  // a roster that could not be written is let go
+    read_.reset();   // the rows are in the roster now
+    imported_ = saved ? n : 0;
+    s_.rosterReplaced = saved;
+
     if (connected && !saved) {
         // The roster could not be written: say so and why, instead of reporting a count.
         reportWriteFailure(s_, texts::import::rosterNotSaved, why);

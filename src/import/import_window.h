@@ -70,6 +70,9 @@ public:
     virtual void setStartEnabled(bool enabled) = 0;
     virtual void pause(int milliseconds) = 0;
     virtual void closeWindow() = 0;
+    // False when pause() returns at once: then the run does its work on the calling thread,
+    // as nothing would go on meanwhile.
+    virtual bool pausesTakeTime() const { return true; }
 };
 
 // For running the import without a window: nobody watches the progress bar, so it does not
@@ -82,6 +85,7 @@ public:
     void setStartEnabled(bool) override {}
     void pause(int) override {}
     void closeWindow() override {}
+    bool pausesTakeTime() const override { return false; }
 };
 
 struct ImportControls {
@@ -106,7 +110,9 @@ public:
     void checkAll();          // checkAllButton
     void uncheckAll();        // uncheckAllButton
     void invertChecks();      // invertButton
-    void startImport();       // startButton: the import run; closes the window at its end
+    // startButton: the import run; closes the window at its end. The roster is written, and
+    // the ranked table worked out from it (Session::rankedRoster), while the progress plays.
+    void startImport();
 
     // Column discovery for a workbook path, without the file dialog.
     void listColumns();

@@ -68,36 +68,59 @@ void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>
     s.ui.dialogs.message(message);
 }
 
+// Boys, then girls, each ranked by score, gathered in `ranked` (when there is one) in
+// memory; the roster positions of students who are neither go to `leftOut`. Without a
+// roster the ranked table is only emptied.
+void rankInto(tables::Table* roster, tables::Table* ranked, std::vector<int32_t>& leftOut) {
+    if (ranked) ranked->removeAllRecords();
+    if (!roster) return;
+    std::vector<int32_t> boys, girls;
+    for (int32_t k = 0; k < roster->recordCount(); ++k) {
+        roster->goTo(k);
+        const std::string sex = roster->readText(kSexField);
+        const bool boy = text::soundsLike(texts::sex::male, sex);
+        const bool girl = text::soundsLike(texts::sex::female, sex);
+        if (boy) boys.push_back(k);
+        if (girl) girls.push_back(k);
+        if (!boy && !girl) leftOut.push_back(k);
+    }
+    if (ranked) {
+        ranked->reserveRecords(static_cast<int32_t>(boys.size() + girls.size()));
+        appendRanked(*roster, boys, *ranked);
+        appendRanked(*roster, girls, *ranked);
+    }
+}
+
 }  // namespace
+
+std::optional<Session::RankedTable> rankRoster(const DataPaths& paths, tables::Table& roster) {
+    std::unique_ptr<tables::Table> ranked = tables::Table::open(paths.ranked());
+    if (!ranked) return std::nullopt;
+    Session::RankedTable r;
+    rankInto(&roster, ranked.get(), r.leftOut);
+    r.saved = ranked->save(&r.why);
+    r.table = std::move(ranked);
+    return r;
+}
 
 void buildRankedRoster(Session& s) {
     Grid& grid = s.ui.workingGrid;
     // The roster the import run just wrote is used as it is in memory; its bytes are the file's.
     std::unique_ptr<tables::Table> roster = std::move(s.savedRoster);
-    if (!roster) roster = openDataTable(s, s.paths.roster());
-    // Boys, then girls, each ranked by score, are gathered in the ranked table in memory and
-    // written once, whole.
-    std::unique_ptr<tables::Table> ranked = openDataTable(s, s.paths.ranked());
-    if (ranked) ranked->removeAllRecords();
-    std::vector<int32_t> boys, girls, leftOut;
-    if (roster) {
-        for (int32_t k = 0; k < roster->recordCount(); ++k) {
-            roster->goTo(k);
-            const std::string sex = roster->readText(kSexField);
-            const bool boy = text::soundsLike(texts::sex::male, sex);
-            const bool girl = text::soundsLike(texts::sex::female, sex);
-            if (boy) boys.push_back(k);
-            if (girl) girls.push_back(k);
-            if (!boy && !girl) leftOut.push_back(k);
-        }
+    std::optional<Session::RankedTable> done = std::move(s.rankedRoster);
+    s.rankedRoster.reset();
+    if (!done) {
+        if (!roster) roster = openDataTable(s, s.paths.roster());
+        // The ranked table is written once, whole.
+        done.emplace();
+        done->table = openDataTable(s, s.paths.ranked());
+        rankInto(roster.get(), done->table.get(), done->leftOut);
+        done->saved = done->table && done->table->save(&done->why);
     }
-    if (ranked && roster) {
-        ranked->reserveRecords(static_cast<int32_t>(boys.size() + girls.size()));
-        appendRanked(*roster, boys, *ranked);
-        appendRanked(*roster, girls, *ranked);
-    }
-    platform::WriteError why = platform::WriteError::Other;
-    const bool saved = ranked && ranked->save(&why);
+    const std::unique_ptr<tables::Table>& ranked = done->table;
+    const bool saved = done->saved;
+    const platform::WriteError why = done->why;
+    const std::vector<int32_t>& leftOut = done->leftOut;
 
     // The working grid shows what the ranked table holds on disk: scores as whole numbers.
     // When it could not be saved the grid stays empty, so no division works on students

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "adjust/history.h"
@@ -57,6 +58,15 @@ class Session {
     // The roster that run wrote, whose bytes are the file's: the ranked roster of the same
     // command starts from it instead of reading the file again.
     std::unique_ptr<tables::Table> savedRoster;
+    // The ranked table the same run worked out from that roster and saved, when its file
+    // opened as it was (see import/ranked_roster.h): the import command shows it.
+    struct RankedTable {
+        std::unique_ptr<tables::Table> table;
+        bool saved = false;
+        platform::WriteError why = platform::WriteError::Other;  // when not saved
+        std::vector<int32_t> leftOut;  // roster positions of students in no ranking
+    };
+    std::optional<RankedTable> rankedRoster;
     // Workbooks this session imported from: an export never writes over one of them.
     std::vector<std::filesystem::path> importedWorkbooks;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,82 @@ TEST(Import, AFailedRosterWriteNeitherLosesNorDoublesStudents) {
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0][0], "001");
     EXPECT_EQ(after[2][0], "003");
+}
+
+// The roster and the ranked table are written while the progress animation plays; what could
+// not be written is said afterwards, in the order the steps have: the count of imported
+// students first, then what went wrong with the ranked table. A roster that was not written
+// leads to no ranked table at all.
+TEST(Import, WhatTheRunCouldNotWriteIsSaidAfterTheCountInTheUsualOrder) {
+    enum class Fault { None, RankedDiskFull, RankedDamaged, RosterDiskFull };
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::vector<std::string> messageStarts;  // each message in order, by its start
+        int workingRows;                         // after the import
+        bool rankedChanged;                      // banji.edb holds other bytes afterwards
+    };
+    const std::string done(texts::import::doneBeforeCount);
+    const std::string damaged = std::string(texts::tableFiles::dataFile) + "banji.edb" +
+                                std::string(texts::tableFiles::damagedMovedTo);
+    const Case cases[] = {
+        {"every write succeeds", Fault::None, {done}, 3, true},
+        {"the ranked table's disk is full",
+         Fault::RankedDiskFull,
+         {done, std::string(texts::import::rankedNotSaved)},
+         0,
+         false},
+        {"the ranked table is damaged", Fault::RankedDamaged, {done, damaged}, 3, true},
+        {"the roster's disk is full",
+         Fault::RosterDiskFull,
+         {std::string(texts::import::rosterNotSaved)},
+         2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSession ts;
+        divided(ts);  // two students ranked and divided
+        if (c.fault == Fault::RankedDamaged)
+            platform::writeWholeFile(ts.session.paths.ranked(), std::vector<uint8_t>{'x', 'y'});
+        std::vector<uint8_t> rankedBefore;
+        platform::readWholeFile(ts.session.paths.ranked(), rankedBefore);
+        const auto book =
+            rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)},
+                            {t("002"), t("B"), t(kGirl), n(81), n(71), n(95), n(247)},
+                            {t("003"), t("C"), t(kBoy), n(82), n(72), n(86), n(239)}});
+        std::optional<qv::testing::FailingWrites> full;
+        if (c.fault == Fault::RankedDiskFull)
+            full.emplace(platform::WriteError::DiskFull, 1, INT_MAX, "banji.edb");
+        if (c.fault == Fault::RosterDiskFull)
+            full.emplace(platform::WriteError::DiskFull, 1, INT_MAX, "xinxi.edb");
+        ts.dialogs.files.push_back(book);
+        Window w(ts.session);
+        runImport(ts, w, [&] {
+            w.logic.chooseWorkbook();
+            w.logic.startImport();
+        });
+        if (c.fault == Fault::RosterDiskFull) EXPECT_EQ(full->writesTo("banji.edb"), 0);
+        full.reset();
+
+        const auto msgs = ts.dialogs.messages();
+        ASSERT_EQ(msgs.size(), c.messageStarts.size());
+        for (std::size_t k = 0; k < msgs.size(); ++k)
+            EXPECT_EQ(msgs[k].text.rfind(c.messageStarts[k], 0), 0u) << msgs[k].text;
+        EXPECT_EQ(w.window.pausedMs, 1000);
+        EXPECT_TRUE(w.window.closed);
+        const auto working = TestSession::rowsOf(ts.working);
+        ASSERT_EQ(static_cast<int>(working.size()), c.workingRows);
+        if (c.workingRows == 3) {
+            EXPECT_EQ(working[0][0], "003");  // boys by score, then the girl
+            EXPECT_EQ(working[1][0], "001");
+            EXPECT_EQ(working[2][0], "002");
+            EXPECT_EQ(TestSession::records(ts.session.paths.ranked()).size(), 3u);
+        }
+        std::vector<uint8_t> rankedAfter;
+        platform::readWholeFile(ts.session.paths.ranked(), rankedAfter);
+        EXPECT_EQ(rankedAfter != rankedBefore, c.rankedChanged);
+    }
 }
 
 TEST(Import, ARosterThatDoesNotStartInColumnA) {
