@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "pdf/pdf_pages.h"
+#include "report/printed_pages.h"
 #include "text/codec.h"
 #include "text/texts.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 QString fromGbk(std::string_view gbk) {
     return QString::fromStdU16String(text::gbkToUtf16(gbk));
-}
-
-// The class grid's columns; 学号 and 姓名 get room for long numbers and names.
-std::vector<Column> classColumns() {
-    static const qreal kWeights[] = {1.6, 1.5, 0.7, 1.1, 1.1, 1.1, 0.9, 0.7};
-    const std::vector<std::string> titles = report::classListTitles();
-    std::vector<Column> columns;
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        columns.push_back({fromGbk(titles[i]), kWeights[i], Qt::AlignLeft});
-    return columns;
 }
 
 }  // namespace
@@ -39,35 +30,28 @@ std::vector<uint8_t> classListsPdf(const std::vector<report::ClassList>& lists, 
     {
         // The pages each class takes are known before the first is drawn, so every foot can
         // name the total.
-        const int perPage = Pages::rowsPerPage(QPageLayout::Portrait);
-        int total = 0;
-        for (const report::ClassList& list : lists)
-            total += std::max<int>(1, (int(list.students.size()) + perPage - 1) / perPage);
-
+        const std::vector<report::ListPage> layout =
+            report::classListPages(lists, Pages::rowsPerPage(QPageLayout::Portrait));
+        const int total = static_cast<int>(layout.size());
         Pages pages(buffer, QPageLayout::Portrait, fromGbk(texts::report::classListsName),
                     std::max(total, 1));
-        const std::vector<Column> columns = classColumns();
+        const std::vector<Column> columns = columnsOf(report::classListColumns());
         int done = 0;  // pages drawn whole
-        for (const report::ClassList& list : lists) {
-            const QString title = fromGbk(list.title());
-            std::size_t next = 0;
-            do {
-                if (progress && done > 0) progress(done, total);
-                ++done;
-                qreal y = pages.beginPage();
-                y = pages.drawTitle(
-                    y, next == 0 ? title
-                                 : fromGbk(texts::report::classContinued).arg(list.classNumber));
-                y = pages.drawRow(y, columns, {}, true);
-                if (list.students.empty())
-                    pages.drawRow(y, {{QString(), 1, Qt::AlignLeft}},
-                                  {fromGbk(texts::report::emptyClass)});
-                for (int r = 0; r < perPage && next < list.students.size(); ++r, ++next) {
-                    QStringList cells;
-                    for (const std::string& cell : list.students[next]) cells << fromGbk(cell);
-                    y = pages.drawRow(y, columns, cells);
-                }
-            } while (next < list.students.size());
+        for (const report::ListPage& page : layout) {
+            if (progress && done > 0) progress(done, total);
+            ++done;
+            const report::ClassList& list = lists[page.list];
+            qreal y = pages.beginPage();
+            y = pages.drawTitle(y, fromGbk(report::listPageTitle(list, page)));
+            y = pages.drawRow(y, columns, {}, true);
+            if (list.students.empty())
+                pages.drawRow(y, {{QString(), 1, Qt::AlignLeft}},
+                              {fromGbk(texts::report::emptyClass)});
+            for (std::size_t r = page.first; r < page.first + page.count; ++r) {
+                QStringList cells;
+                for (const std::string& cell : list.students[r]) cells << fromGbk(cell);
+                y = pages.drawRow(y, columns, cells);
+            }
         }
         if (!pages.finish()) {
             why = texts::report::pdfFailed;

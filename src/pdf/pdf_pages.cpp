@@ -19,7 +19,26 @@ constexpr qreal kFoot = 8 * kMm;
 constexpr qreal kBodyPoints = 8.5;
 constexpr qreal kTitlePoints = 14;
 
+Qt::Alignment alignOf(report::PrintColumn::Align a) {
+    switch (a) {
+        case report::PrintColumn::Align::Right:
+            return Qt::AlignRight;
+        case report::PrintColumn::Align::Centre:
+            return Qt::AlignHCenter;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
 }  // namespace
+
+std::vector<Column> columnsOf(const std::vector<report::PrintColumn>& columns) {
+    std::vector<Column> out;
+    for (const report::PrintColumn& c : columns)
+        out.push_back(
+            {QString::fromStdU16String(text::gbkToUtf16(c.title)), c.weight, alignOf(c.align)});
+    return out;
+}
 
 QFont printFont(qreal pointSize, bool bold) {
     QFont font;
@@ -126,11 +145,10 @@ qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringL
 void Pages::drawFoot() {
     painter_.save();
     painter_.setFont(printFont(8));
-    painter_.drawText(QRectF(area_.left(), area_.bottom() + kFoot * 0.25, area_.width(), kFoot),
-                      Qt::AlignHCenter | Qt::AlignVCenter,
-                      QString::fromStdU16String(text::gbkToUtf16(texts::report::pageFoot))
-                          .arg(page_)
-                          .arg(totalPages_));
+    painter_.drawText(
+        QRectF(area_.left(), area_.bottom() + kFoot * 0.25, area_.width(), kFoot),
+        Qt::AlignHCenter | Qt::AlignVCenter,
+        QString::fromStdU16String(text::gbkToUtf16(report::pageFoot(page_, totalPages_))));
     painter_.restore();
 }
 

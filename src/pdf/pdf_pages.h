@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "report/printed_pages.h"
+
 class QIODevice;
 
 namespace qv::pdf {
@@ -23,6 +25,9 @@ struct Column {
     qreal weight = 1;  // share of the table's width
     Qt::Alignment align = Qt::AlignLeft;
 };
+
+// The shared columns of the printed pages as the PDF pages draw them.
+std::vector<Column> columnsOf(const std::vector<report::PrintColumn>& columns);
 
 class Pages {
   public:

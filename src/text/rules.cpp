@@ -13,7 +13,9 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 std::string foldFullWidth(std::string_view s) {
@@ -134,7 +136,9 @@ std::string fromNumber(double value) {
     return buf;
 }
 
-std::string fromInteger(int64_t value) { return std::to_string(value); }
+std::string fromInteger(int64_t value) {
+    return std::to_string(value);
+}
 
 int32_t truncateToInt(double value) {
     if (std::isnan(value)) return 0;
@@ -143,7 +147,9 @@ int32_t truncateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
-bool numbersEqual(double a, double b) { return std::fabs(a - b) <= 1e-7; }
+bool numbersEqual(double a, double b) {
+    return std::fabs(a - b) <= 1e-7;
+}
 
 int compareBytes(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -187,6 +193,26 @@ std::string_view cutToBytes(std::string_view s, std::size_t maxBytes) {
         end = next;
     }
     return s.substr(0, end);
+}
+
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    // GBK's second bytes lie at 0x40 and above, so '%' and digits are never part of a
+    // Chinese character.
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
+            if (n < values.size()) {
+                out += values.begin()[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace qv::text

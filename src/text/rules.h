@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,9 @@ std::size_t charLength(std::string_view gbk, std::size_t pos);
 
 // The longest prefix of at most `maxBytes` bytes that ends on a character boundary.
 std::string_view cutToBytes(std::string_view gbk, std::size_t maxBytes);
+
+// A text of the texts unit with its places %1, %2, ... filled in with `values` (GBK), in one
+// pass: a value that holds "%1" itself stays as it is; a place without a value stays as written.
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 }  // namespace qv::text

@@ -265,6 +265,24 @@ inline constexpr std::string_view continued = gbk<"（续）">;
 inline constexpr std::string_view classContinued = gbk<"第%1班（续）">;
 inline constexpr std::string_view emptyClass = gbk<"本班没有学生">;
 inline constexpr std::string_view pageFoot = gbk<"第 %1 页，共 %2 页">;
+// Printing from the Windows report window through the system's print dialog (where the
+// system's PDF printer gives a PDF file). %1 is the printer's name.
+inline constexpr std::string_view printLists = gbk<"打印班级名单…">;
+inline constexpr std::string_view printReport = gbk<"打印报告…">;
+inline constexpr std::string_view printing = gbk<"正在打印，请稍候……">;
+inline constexpr std::string_view printed = gbk<"已送到打印机“%1”，共%2页。">;
+inline constexpr std::string_view noPrinter = gbk<
+    "这台电脑还没有安装打印机，无法打印。请先在Windows的设置中添加打印机（要得到PDF文件，可以添加系统自带的PDF打印机），然后重新打印。">;
+inline constexpr std::string_view printDialogFailed =
+    gbk<"打印对话框无法打开，请检查打印机的设置，然后重新打印。">;
+inline constexpr std::string_view printerUnavailable =
+    gbk<"无法使用打印机“%1”，什么也没有打印。请检查打印机是否已安装、是否可以使用，然后重新打印。">;
+inline constexpr std::string_view printStartFailed = gbk<
+    "打印机“%1”无法开始打印作业，什么也没有打印。请检查打印机是否可以使用、要保存的位置是否存在，然后重新打印。">;
+inline constexpr std::string_view printPageFailed =
+    gbk<"打印机“%1”在第%2页（共%3页）出错，打印作业已取消。请检查打印机，然后重新打印。">;
+inline constexpr std::string_view printEndFailed =
+    gbk<"打印机“%1”无法完成打印作业，打印作业已取消。请检查打印机，然后重新打印。">;
 }  // namespace report
 
 // Hand adjustments of a division: moves, exchanges, undo.

@@ -67,6 +67,21 @@ HFONT createChinesePixelFont(int pixels, bool bold) {
     return fontOfHeight(-pixels, bold, chineseFontFamily());
 }
 
+const std::wstring& printFontFamily() {
+    static const std::wstring family = [] {
+        for (const wchar_t* name : {L"SimSun", L"NSimSun", L"Microsoft YaHei", L"Noto Sans CJK SC",
+                                    L"WenQuanYi Micro Hei"})
+            if (systemHas(name)) return std::wstring(name);
+        return chineseFontFamily();
+    }();
+    return family;
+}
+
+HFONT createPrintFont(double points, int dpi, bool bold) {
+    return fontOfHeight(-static_cast<int>(std::lround(points * dpi / 72.0)), bold,
+                        printFontFamily());
+}
+
 UINT dpiOf(HWND window) {
     // GetDpiForWindow exists from Windows 10 1607 on; it is looked up, not linked.
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);

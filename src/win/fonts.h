@@ -20,6 +20,11 @@ HFONT createFixedPitchChineseFont(double points, UINT dpi);
 // The same family at a height in pixels, for the painted pictures.
 HFONT createChinesePixelFont(int pixels, bool bold = false);
 
+// The font of printed pages: SimSun, which every Chinese Windows has, or the nearest
+// Chinese family the system offers. `points` at `dpi` device units an inch (a printer's).
+HFONT createPrintFont(double points, int dpi, bool bold = false);
+const std::wstring& printFontFamily();
+
 // Dots per inch of the monitor a window is on (the system's on Windows 7 and 8).
 UINT dpiOf(HWND window);
 

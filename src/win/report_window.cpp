@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "report/report_outputs.h"
@@ -22,14 +23,27 @@ namespace {
 const wchar_t kClassName[] = L"QuorvelReportWindow";
 const wchar_t kChartClassName[] = L"QuorvelReportChart";
 
-enum Id : int { kTable = 3001, kNote, kApart, kWorkbookButton, kScoreCaption, kScoreBox, kChart };
+enum Id : int {
+    kTable = 3001,
+    kNote,
+    kApart,
+    kWorkbookButton,
+    kScoreCaption,
+    kScoreBox,
+    kChart,
+    kPrintListsButton,
+    kPrintReportButton
+};
+
+// Posted by the printing thread: pages sent (wParam) of all (lParam).
+constexpr UINT kPrintProgress = WM_APP + 1;
 
 // Sizes at 96 dots per inch.
 constexpr SIZE kOuterSize{1000, 720};
 constexpr int kMargin = 8;
-constexpr int kBarHeight = 30;    // the note and the button above the table
-constexpr int kApartHeight = 52;  // the students outside, below it, when there are any
-constexpr int kButtonWidth = 120;
+constexpr int kBarHeight = 30;      // the note and the button above the table
+constexpr int kApartHeight = 52;    // the students outside, below it, when there are any
+constexpr int kButtonWidth = 120;   // each of the three output buttons
 constexpr int kChooserHeight = 24;  // 图表显示： and the score's list above the chart
 constexpr int kCaptionWidth = 80;
 constexpr int kScoreBoxWidth = 130;
@@ -90,6 +104,14 @@ void ReportWindow::created() {
     workbookButton_ = CreateWindowExW(0, WC_BUTTONW, button.c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
                                       0, window_, id(kWorkbookButton), instance, nullptr);
+    const std::wstring printLists = wide(texts::report::printLists);
+    printListsButton_ = CreateWindowExW(0, WC_BUTTONW, printLists.c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
+                                        0, window_, id(kPrintListsButton), instance, nullptr);
+    const std::wstring printReport = wide(texts::report::printReport);
+    printReportButton_ = CreateWindowExW(0, WC_BUTTONW, printReport.c_str(),
+                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+                                         0, 0, window_, id(kPrintReportButton), instance, nullptr);
     // A list in virtual mode: it asks for the cells on screen only, so 500 classes fill at
     // once like the division grid.
     table_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -115,7 +137,8 @@ void ReportWindow::created() {
     chart_ = CreateWindowExW(WS_EX_CLIENTEDGE, kChartClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                              0, window_, id(kChart), instance, this);
     titleFont_ = createChineseFont(10, dpi_, true);
-    for (HWND w : {note_, workbookButton_, table_, apart_, scoreCaption_, scoreBox_})
+    for (HWND w : {note_, workbookButton_, printListsButton_, printReportButton_, table_, apart_,
+                   scoreCaption_, scoreBox_})
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     background_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
 }
@@ -136,14 +159,18 @@ void ReportWindow::arrange() {
     const int tableHeight = left / 2;
     const int chooserTop = tableTop + tableHeight + apart + m;
     const int chartTop = chooserTop + chooser + m;
-    HDWP places = BeginDeferWindowPos(7);
+    HDWP places = BeginDeferWindowPos(9);
     auto place = [&](HWND w, int x, int y, int cx, int cy) {
         if (places)
             places = DeferWindowPos(places, w, nullptr, x, y, std::max(0, cx), std::max(0, cy),
                                     SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(note_, m, m, width - button - m, bar);
-    place(workbookButton_, client.right - m - button, m + (bar - px(26)) / 2, button, px(26));
+    // The three outputs at the right, the note takes the rest.
+    const int buttonTop = m + (bar - px(26)) / 2;
+    place(note_, m, m, width - 3 * (button + m), bar);
+    place(workbookButton_, client.right - 3 * (m + button), buttonTop, button, px(26));
+    place(printListsButton_, client.right - 2 * (m + button), buttonTop, button, px(26));
+    place(printReportButton_, client.right - (m + button), buttonTop, button, px(26));
     place(table_, m, tableTop, width, tableHeight);
     place(apart_, m, tableTop + tableHeight + m, width, apartShown ? px(kApartHeight) : 0);
     place(scoreCaption_, m, chooserTop, px(kCaptionWidth), chooser);
@@ -198,7 +225,7 @@ void ReportWindow::refresh() {
     }
     ListView_SetItemCountEx(table_, static_cast<int>(cells_.size()), 0);
     InvalidateRect(table_, nullptr, TRUE);
-    EnableWindow(workbookButton_, report_ ? TRUE : FALSE);
+    enableOutputs();
 
     namespace t = texts::report;
     std::string note;
@@ -224,6 +251,11 @@ void ReportWindow::refresh() {
     SetWindowTextW(apart_, wide(apart).c_str());
     ShowWindow(apart_, apart.empty() ? SW_HIDE : SW_SHOWNA);
     arrange();
+}
+
+void ReportWindow::enableOutputs() {
+    const BOOL on = report_ && !printing_ ? TRUE : FALSE;
+    for (HWND b : {workbookButton_, printListsButton_, printReportButton_}) EnableWindow(b, on);
 }
 
 void ReportWindow::show() {
@@ -282,6 +314,85 @@ void ReportWindow::saveWorkbook() {
     if (report_) report::saveBalanceWorkbook(session_.ui.dialogs, *report_);
 }
 
+void ReportWindow::printClassLists() {
+    if (!report_ || printing_) return;
+    // The lists as the division table holds them now; a message says why when it cannot.
+    std::optional<std::vector<report::ClassList>> lists = report::lastClassLists(session_);
+    if (!lists) return;
+    std::string why;
+    std::optional<PrinterChoice> printer =
+        chooser_ ? chooser_(window_, why) : askPrinter(window_, why);
+    if (!printer) {
+        if (!why.empty()) session_.ui.dialogs.message(why);
+        return;
+    }
+    runPrintJob([&](const PrintProgress& progress) {
+        return win::printClassLists(*printer, std::move(*lists), progress);
+    });
+}
+
+void ReportWindow::printReport() {
+    if (!report_ || printing_) return;
+    std::string why;
+    std::optional<PrinterChoice> printer =
+        chooser_ ? chooser_(window_, why) : askPrinter(window_, why);
+    if (!printer) {
+        if (!why.empty()) session_.ui.dialogs.message(why);
+        return;
+    }
+    runPrintJob([&, report = *report_, score = score_](const PrintProgress& progress) {
+        return printBalanceReport(*printer, report, score, progress);
+    });
+}
+
+void ReportWindow::runPrintJob(const std::function<PrintOutcome(const PrintProgress&)>& job) {
+    printing_ = true;
+    enableOutputs();
+    const std::wstring note = windowText(note_);
+    SetWindowTextW(note_, wide(texts::report::printing).c_str());
+
+    // The pages go out on a thread of their own (a job of 500 classes takes a while); this
+    // thread goes on handling the windows until the job has ended.
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    PrintOutcome outcome;
+    const HWND window = window_;
+    const PrintProgress afterPage = afterPage_;
+    std::thread printer([&] {
+        outcome = job([&](int done, int total) {
+            PostMessageW(window, kPrintProgress, static_cast<WPARAM>(done), total);
+            if (afterPage) afterPage(done, total);
+        });
+        SetEvent(ended);
+    });
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+           WAIT_OBJECT_0) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            // The program was asked to end: the job is finished first, then it ends.
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = m.wParam;
+                continue;
+            }
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    printer.join();
+    CloseHandle(ended);
+
+    printing_ = false;
+    if (window_) {
+        SetWindowTextW(note_, note.c_str());
+        enableOutputs();
+    }
+    if (outcome.result != PrintOutcome::Result::Cancelled)
+        session_.ui.dialogs.message(outcome.message);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
 LRESULT ReportWindow::customDraw(NMLVCUSTOMDRAW& draw) {
     switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
@@ -310,6 +421,10 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (LOWORD(wp) == kWorkbookButton && HIWORD(wp) == BN_CLICKED)
                 run_([this] { saveWorkbook(); });
+            if (LOWORD(wp) == kPrintListsButton && HIWORD(wp) == BN_CLICKED)
+                run_([this] { printClassLists(); });
+            if (LOWORD(wp) == kPrintReportButton && HIWORD(wp) == BN_CLICKED)
+                run_([this] { printReport(); });
             if (LOWORD(wp) == kScoreBox && HIWORD(wp) == CBN_SELCHANGE)
                 setScore(static_cast<int>(SendMessageW(scoreBox_, CB_GETCURSEL, 0, 0)));
             return 0;
@@ -340,6 +455,13 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
                 return customDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
             break;
         }
+        case kPrintProgress:
+            // A page may be reported after its job has ended; then the note says what it said.
+            if (printing_)
+                SetWindowTextW(note_, (wide(texts::report::printing) + L" " + std::to_wstring(wp) +
+                                       L"/" + std::to_wstring(lp))
+                                          .c_str());
+            return 0;
         case WM_CTLCOLORSTATIC:
             if (reinterpret_cast<HWND>(lp) == apart_) {
                 // The read-only list of students reads like a page, not like a label.

@@ -14,6 +14,7 @@
 
 #include "report/balance.h"
 #include "ui/session.h"
+#include "win/report_print.h"
 
 namespace qv::win {
 
@@ -33,6 +34,8 @@ class ReportWindow {
     HWND note() const { return note_; }        // what the table shows, or why nothing
     HWND apartNote() const { return apart_; }  // the students outside the classes
     HWND workbookButton() const { return workbookButton_; }
+    HWND printListsButton() const { return printListsButton_; }
+    HWND printReportButton() const { return printReportButton_; }
     HWND scoreBox() const { return scoreBox_; }  // which score the chart shows
     HWND chart() const { return chart_; }
 
@@ -53,6 +56,20 @@ class ReportWindow {
     // The report as a workbook, through the save dialog.
     void saveWorkbook();
 
+    // The class lists, or the report with the chart of the chosen score, through the print
+    // dialog. The pages are sent by a thread of their own while the window goes on; the
+    // command ends when the job has ended, with a message saying what happened.
+    void printClassLists();
+    void printReport();
+    bool printing() const { return printing_; }
+
+    // Instead of the system's print dialog (the tests choose their printer).
+    using PrinterChooser =
+        std::function<std::optional<PrinterChoice>(HWND owner, std::string& why)>;
+    void setPrinterChooser(PrinterChooser chooser) { chooser_ = std::move(chooser); }
+    // Runs on the printing thread after each page has gone to the printer.
+    void setAfterPrintedPage(PrintProgress afterPage) { afterPage_ = std::move(afterPage); }
+
   private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK chartProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
@@ -62,6 +79,8 @@ class ReportWindow {
     void arrange();
     void setColumns(const report::SheetRow& titles);
     LRESULT customDraw(NMLVCUSTOMDRAW& draw);
+    void enableOutputs();
+    void runPrintJob(const std::function<PrintOutcome(const PrintProgress&)>& job);
 
     Session& session_;
     Runner run_;
@@ -71,6 +90,8 @@ class ReportWindow {
     HWND note_ = nullptr;
     HWND apart_ = nullptr;
     HWND workbookButton_ = nullptr;
+    HWND printListsButton_ = nullptr;
+    HWND printReportButton_ = nullptr;
     HWND scoreCaption_ = nullptr;
     HWND scoreBox_ = nullptr;
     HWND chart_ = nullptr;
@@ -85,6 +106,10 @@ class ReportWindow {
     std::vector<std::vector<std::wstring>> cells_;  // the rows the table shows, as shown
     int classRows_ = 0;
     int columns_ = 0;
+
+    PrinterChooser chooser_;
+    PrintProgress afterPage_;
+    bool printing_ = false;
 };
 
 }  // namespace qv::win

@@ -18,26 +18,6 @@ std::string gbk(std::wstring_view text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
-std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    // GBK's second bytes lie at 0x40 and above, so '%' and digits are never part of a
-    // Chinese character.
-    std::string out;
-    out.reserve(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
-            if (n < values.size()) {
-                out += values.begin()[n];
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
 std::wstring windowText(void* hwnd) {
     const HWND h = static_cast<HWND>(hwnd);
     const int length = GetWindowTextLengthW(h);

@@ -5,14 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "text/rules.h"
+
 namespace qv::win {
 
 std::wstring wide(std::string_view gbk);
 std::string gbk(std::wstring_view text);
 
-// A text of the texts unit with its places %1, %2, ... filled in with `values` (GBK), in one
-// pass: a value that holds "%1" itself stays as it is.
-std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
+// The texts unit's places %1, %2, ... filled in: the core's rule.
+using text::fillIn;
 
 // A window's text, as typed or shown.
 std::wstring windowText(void* hwnd);

@@ -7,7 +7,7 @@ if(NOT rc EQUAL 0)
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
 set(system_dlls KERNEL32.dll USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll gdiplus.dll
-    msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll)
+    msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll WINSPOOL.DRV)
 string(TOLOWER "${system_dlls}" allowed)
 set(found 0)
 foreach(line IN LISTS names)

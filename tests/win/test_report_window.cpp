@@ -1,13 +1,17 @@
 // The balance report window of the native front end: reached by the fifth picture button, it
 // shows the figures the core computes for the last division, follows every division and
-// change of it, names the students outside the classes, and saves the report as a workbook.
+// change of it, names the students outside the classes, saves the report as a workbook and
+// prints the class lists and the report.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "printer_support.h"
 #include "report/balance.h"
 #include "report/report_outputs.h"
 #include "support/scripted_dialogs.h"
@@ -115,6 +119,8 @@ TEST_F(ReportWindowTest, BeforeAnyDivisionItSaysSo) {
     EXPECT_EQ(ListView_GetItemCount(report.table()), 0);
     EXPECT_EQ(textOf(report.note()), L"还没有分班：分班以后，这里显示各班是否均衡。");
     EXPECT_FALSE(IsWindowEnabled(report.workbookButton()));
+    EXPECT_FALSE(IsWindowEnabled(report.printListsButton()));
+    EXPECT_FALSE(IsWindowEnabled(report.printReportButton()));
     EXPECT_FALSE(IsWindowVisible(report.apartNote()));
     EXPECT_TRUE(dialogs_.messages().empty());
     EXPECT_FALSE(window_->session().busy());
@@ -267,6 +273,139 @@ int barHeight(const std::vector<uint32_t>& pixels, int width, int x, int bottom)
     // A red line above an empty column is no bar.
     if (y == bottom - 1 || colourAt(pixels, width, x, bottom - 1) != qv::win::kBarColour) return 0;
     return bottom - 1 - y;
+}
+
+// The printer the tests choose instead of the print dialog: the test printer into `file`.
+ReportWindow::PrinterChooser testPrinterInto(const std::filesystem::path& file, int& asked) {
+    return [file, &asked](HWND, std::string&) {
+        ++asked;
+        qv::win::PrinterChoice p;
+        p.device = kTestPrinter;
+        p.output = file.wstring();
+        return std::optional<qv::win::PrinterChoice>(p);
+    };
+}
+
+TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
+    ASSERT_EQ(installTestPrinter(), "") << "the test printer could not be made";
+    rank(120);  // 30 a class: a page each
+    divide(4);
+    ReportWindow& report = openReport();
+    EXPECT_EQ(textOf(report.printListsButton()), L"打印班级名单…");
+    EXPECT_EQ(textOf(report.printReportButton()), L"打印报告…");
+    EXPECT_TRUE(IsWindowEnabled(report.printListsButton()));
+    const std::wstring note = textOf(report.note());
+    const auto file = dir_.path() / "lists.ps";
+    int asked = 0;
+    report.setPrinterChooser(testPrinterInto(file, asked));
+
+    // On the printing thread, after its first page: the window thread still answers, the
+    // outputs are off, and a click on 立即开始分班 meanwhile starts no division.
+    struct During {
+        bool answered = false;
+        std::wstring note;
+        bool outputsOff = false;
+        int pages = 0;
+    } during;
+    dialogs_.inputs.push_back("3");
+    HWND divideButton = window_->control("图形按钮3");
+    report.setAfterPrintedPage([&](int done, int) {
+        ++during.pages;
+        if (done != 1) return;
+        wchar_t text[256] = {};
+        DWORD_PTR got = 0;
+        during.answered =
+            SendMessageTimeoutW(report.note(), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
+                                SMTO_NORMAL, 60000, &got) != 0;
+        during.note = text;
+        during.outputsOff = !IsWindowEnabled(report.printListsButton()) &&
+                            !IsWindowEnabled(report.printReportButton()) &&
+                            !IsWindowEnabled(report.workbookButton());
+        SendMessageTimeoutW(divideButton, BM_CLICK, 0, 0, SMTO_NORMAL, 60000, &got);
+    });
+    click(report.printListsButton());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(during.pages, 4);
+    EXPECT_TRUE(during.answered);
+    EXPECT_EQ(during.note.rfind(L"正在打印，请稍候……", 0), 0u) << qv::win::gbk(during.note);
+    EXPECT_TRUE(during.outputsOff);
+    EXPECT_EQ(window_->session().classCount, 4);
+    EXPECT_EQ(dialogs_.inputs.size(), 1u);  // the division's question was never asked
+
+    // Afterwards: one page a class in the file, the message says so, the window as before.
+    EXPECT_EQ(postScriptPages(fileText(file)), 4);
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(wide(dialogs_.messages()[0].text), L"已送到打印机“QuorvelTestPS”，共4页。");
+    EXPECT_FALSE(report.printing());
+    EXPECT_FALSE(window_->session().busy());
+    EXPECT_EQ(textOf(report.note()), note);
+    EXPECT_TRUE(IsWindowEnabled(report.printListsButton()));
+    EXPECT_TRUE(IsWindowEnabled(report.printReportButton()));
+    EXPECT_TRUE(IsWindowEnabled(report.workbookButton()));
+
+    // The report: the figures of four classes on one page, the chart on the next.
+    const auto reportFile = dir_.path() / "report.ps";
+    report.setAfterPrintedPage({});
+    report.setPrinterChooser(testPrinterInto(reportFile, asked));
+    click(report.printReportButton());
+    EXPECT_EQ(asked, 2);
+    const std::string ps = fileText(reportFile);
+    EXPECT_EQ(postScriptPages(ps), 2);
+    EXPECT_NE(ps.find("%%Orientation: Landscape"), std::string::npos);
+    ASSERT_EQ(dialogs_.messages().size(), 2u);
+    EXPECT_EQ(wide(dialogs_.messages()[1].text), L"已送到打印机“QuorvelTestPS”，共2页。");
+}
+
+TEST_F(ReportWindowTest, PrintingThatDoesNotHappenSaysWhyAndLeavesTheWindowAsItWas) {
+    ASSERT_EQ(installTestPrinter(), "") << "the test printer could not be made";
+    rank(40);
+    divide(2);
+    ReportWindow& report = openReport();
+    const std::wstring note = textOf(report.note());
+    const auto missing = dir_.path() / "no such folder" / "lists.ps";
+    struct Case {
+        const char* what;
+        ReportWindow::PrinterChooser chooser;
+        std::wstring says;  // the message's beginning; nothing when empty
+    };
+    const std::vector<Case> cases = {
+        {"the print dialog cancelled",
+         [](HWND, std::string&) { return std::optional<qv::win::PrinterChoice>(); }, L""},
+        {"no printer at all",
+         [](HWND, std::string& why) {
+             why = qv::texts::report::noPrinter;
+             return std::optional<qv::win::PrinterChoice>();
+         },
+         L"这台电脑还没有安装打印机，无法打印。"},
+        {"the job cannot go where it should",
+         [&](HWND, std::string&) {
+             qv::win::PrinterChoice p;
+             p.device = kTestPrinter;
+             p.output = missing.wstring();
+             return std::optional<qv::win::PrinterChoice>(p);
+         },
+         L"打印机“QuorvelTestPS”"},
+    };
+    for (const Case& c : cases) {
+        for (HWND button : {report.printListsButton(), report.printReportButton()}) {
+            dialogs_.shown.clear();
+            report.setPrinterChooser(c.chooser);
+            click(button);
+            const auto messages = dialogs_.messages();
+            if (c.says.empty()) {
+                EXPECT_TRUE(messages.empty()) << c.what;
+            } else {
+                ASSERT_EQ(messages.size(), 1u) << c.what;
+                EXPECT_EQ(wide(messages[0].text).rfind(c.says, 0), 0u) << messages[0].text;
+            }
+            EXPECT_FALSE(std::filesystem::exists(missing.parent_path())) << c.what;
+            EXPECT_FALSE(report.printing()) << c.what;
+            EXPECT_FALSE(window_->session().busy()) << c.what;
+            EXPECT_EQ(textOf(report.note()), note) << c.what;
+            EXPECT_TRUE(IsWindowEnabled(report.printListsButton())) << c.what;
+            EXPECT_TRUE(IsWindowEnabled(report.printReportButton())) << c.what;
+        }
+    }
 }
 
 TEST(ClassMeansChart, BarsStandAtTheClassMeansAndTheLineAtTheCohortMean) {
