@@ -1,5 +1,6 @@
 #include "import/ranked_roster.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,14 +24,21 @@ constexpr int32_t kNamedLeftOut = 10;
 
 // Appends the roster records at `records` (positions) to the ranked table ordered by
 // 指标分数三, highest first, as sorting the working grid's score column gives them: texts as
-// they are, scores as numbers (stored truncated in the integer fields).
+// they are, scores as numbers (stored truncated in the integer fields). The scores are read
+// once, in roster order; only the texts are read in ranked order.
 void appendRanked(tables::Table& roster, const std::vector<int32_t>& records,
                   tables::Table& ranked) {
     std::vector<double> keys;
     keys.reserve(records.size());
-    for (const int32_t record : records) {
-        roster.goTo(record);
-        keys.push_back(text::toNumber(roster.readText(kScoreField)));
+    std::vector<std::array<int32_t, 4>> scores(records.size());
+    std::string scratch;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        roster.goTo(records[k]);
+        for (int c = 3; c < 7; ++c) {
+            const double value = text::toNumber(roster.readText(c + 1, scratch));
+            if (c + 1 == kScoreField) keys.push_back(value);
+            scores[k][c - 3] = text::truncateToInt(value);
+        }
     }
     const std::vector<int32_t> order = numberSortOrder(std::move(keys), false);
     const auto& names = tables::recordFieldNames();
@@ -42,9 +50,9 @@ void appendRanked(tables::Table& roster, const std::vector<int32_t>& records,
         roster.goTo(records[order[k]]);
         ranked.appendBlankRecord();
         // The roster's first seven fields, as the working grid's seven columns held them.
-        for (int c = 0; c < 3; ++c) ranked.writeText(field[c], roster.readText(c + 1));
-        for (int c = 3; c < 7; ++c)
-            ranked.writeNumber(field[c], text::toNumber(roster.readText(c + 1)));
+        for (int c = 0; c < 3; ++c) ranked.writeText(field[c], roster.readText(c + 1, scratch));
+        // As writeNumber would store the numbers.
+        for (int c = 3; c < 7; ++c) ranked.writeInt(field[c], scores[order[k]][c - 3]);
         ranked.goNext();
     }
 }
@@ -75,9 +83,10 @@ void rankInto(tables::Table* roster, tables::Table* ranked, std::vector<int32_t>
     if (ranked) ranked->removeAllRecords();
     if (!roster) return;
     std::vector<int32_t> boys, girls;
+    std::string scratch;
     for (int32_t k = 0; k < roster->recordCount(); ++k) {
         roster->goTo(k);
-        const std::string sex = roster->readText(kSexField);
+        const std::string_view sex = roster->readText(kSexField, scratch);
         const bool boy = text::soundsLike(texts::sex::male, sex);
         const bool girl = text::soundsLike(texts::sex::female, sex);
         if (boy) boys.push_back(k);

@@ -168,14 +168,22 @@ const Table::FieldInfo* Table::field(int position) const {
 }
 
 std::string Table::readText(int position) const {
+    std::string scratch;
+    const std::string_view text = readText(position, scratch);
+    return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
+}
+
+std::string_view Table::readText(int position, std::string& scratch) const {
     const FieldInfo* f = field(position);
     const uint8_t* r = record(pos_);
     if (!f || !r) return {};
-    if (f->type == FieldType::Integer)
-        return text::fromInteger(static_cast<int32_t>(get32(r + f->offset)));
+    if (f->type == FieldType::Integer) {
+        scratch = text::fromInteger(static_cast<int32_t>(get32(r + f->offset)));
+        return scratch;
+    }
     const char* p = reinterpret_cast<const char*>(r + f->offset);
     const void* nul = std::memchr(p, 0, f->width);
-    return std::string(p, nul ? static_cast<const char*>(nul) - p : f->width);
+    return std::string_view(p, nul ? static_cast<const char*>(nul) - p : f->width);
 }
 
 int32_t Table::readInt(int position) const {

@@ -16,6 +16,11 @@ bool isBlank(char c) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+// Folding leaves plain ASCII as it is, and nearly every number read is plain ASCII.
+bool plainAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 }  // namespace
 
 std::string foldFullWidth(std::string_view s) {
@@ -74,7 +79,9 @@ int64_t decimalMagnitude(std::string_view number) {
 }  // namespace
 
 double toNumber(std::string_view gbk) {
-    const std::string s = foldFullWidth(gbk);
+    std::string folded;
+    const std::string_view s =
+        plainAscii(gbk) ? gbk : std::string_view(folded = foldFullWidth(gbk));
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i])) ++i;
     bool negative = false;
@@ -110,7 +117,9 @@ double toNumber(std::string_view gbk) {
 }
 
 int32_t toInteger(std::string_view gbk) {
-    const std::string s = foldFullWidth(gbk);
+    std::string folded;
+    const std::string_view s =
+        plainAscii(gbk) ? gbk : std::string_view(folded = foldFullWidth(gbk));
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i])) ++i;
     bool negative = false;

@@ -348,7 +348,9 @@ TEST(Import, WhatTheRunCouldNotWriteIsSaidAfterTheCountInTheUsualOrder) {
             w.logic.chooseWorkbook();
             w.logic.startImport();
         });
-        if (c.fault == Fault::RosterDiskFull) EXPECT_EQ(full->writesTo("banji.edb"), 0);
+        if (c.fault == Fault::RosterDiskFull) {
+            EXPECT_EQ(full->writesTo("banji.edb"), 0);
+        }
         full.reset();
 
         const auto msgs = ts.dialogs.messages();
