@@ -1,11 +1,23 @@
 #include "grid/grid.h"
 
+#include <iterator>
 #include <utility>
 
 namespace qv {
 
 namespace {
 const std::string kEmpty;
+}
+
+void Grid::appendRows(std::vector<std::string> cells) {
+    const int32_t columns = columnCount();
+    if (columns <= 0) return;
+    for (std::size_t at = 0; at < cells.size(); at += static_cast<std::size_t>(columns)) {
+        const int32_t row = rowCount();
+        insertRow(row);
+        for (int32_t c = 0; c < columns && at + c < cells.size(); ++c)
+            setCellText(row, c, std::move(cells[at + c]));
+    }
 }
 
 MemoryGrid::MemoryGrid(std::vector<std::string> titles, int32_t viewType)
@@ -48,6 +60,24 @@ void MemoryGrid::setCellText(int32_t row, int32_t col, std::string text) {
 const std::string& MemoryGrid::cellText(int32_t row, int32_t col) const {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return kEmpty;
     return cells_[static_cast<std::size_t>(row) * titles_.size() + col];
+}
+
+void MemoryGrid::appendRows(std::vector<std::string> cells) {
+    const std::size_t columns = titles_.size();
+    if (columns == 0 || cells.empty()) return;
+    cells.resize((cells.size() + columns - 1) / columns * columns);
+    const auto added = static_cast<int32_t>(cells.size() / columns);
+    if (cells_.empty())
+        cells_ = std::move(cells);
+    else
+        cells_.insert(cells_.end(), std::make_move_iterator(cells.begin()),
+                      std::make_move_iterator(cells.end()));
+    rows_ += added;
+    if (updateDepth_ > 0) {
+        rowsAddedOrRemoved_ = true;
+    } else if (observer_) {
+        observer_->gridReset();
+    }
 }
 
 void MemoryGrid::reserveRows(int32_t rows) {

@@ -25,6 +25,10 @@ public:
     virtual int32_t viewType() const = 0;
     // Room for `rows` rows in all, so that inserting up to that many moves no cells.
     virtual void reserveRows(int32_t rows) { (void)rows; }
+    // Rows of columnCount() cells each, row after row, appended below the last row, as
+    // inserting each row and setting its cells would; a last row left short is filled up
+    // with empty cells.
+    virtual void appendRows(std::vector<std::string> cells);
 
     // Bulk changes: between begin and end, observers hear one notice instead of every change:
     // the rows whose cells changed when no row was added or removed, else a reset.
@@ -70,6 +74,8 @@ public:
     std::string columnTitle(int32_t col) const override;
     int32_t viewType() const override { return viewType_; }
     void reserveRows(int32_t rows) override;
+    // Outside a bulk change, observers hear of the new rows as a reset.
+    void appendRows(std::vector<std::string> cells) override;
     void beginUpdate() override { ++updateDepth_; }
     void endUpdate() override;
 

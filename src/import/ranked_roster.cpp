@@ -100,6 +100,18 @@ void rankInto(tables::Table* roster, tables::Table* ranked, std::vector<int32_t>
     }
 }
 
+// The working grid's seven columns: the ranked table's first seven fields, scores as the
+// whole numbers it holds.
+constexpr int kGridColumns = 7;
+
+std::vector<std::string> gridCellsOf(tables::Table& t) {
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<std::size_t>(t.recordCount()) * kGridColumns);
+    for (t.goFirst(); !t.pastLast(); t.goNext())
+        for (int c = 0; c < kGridColumns; ++c) cells.push_back(t.readText(c + 1));
+    return cells;
+}
+
 }  // namespace
 
 std::optional<Session::RankedTable> rankRoster(const DataPaths& paths, tables::Table& roster) {
@@ -108,6 +120,7 @@ std::optional<Session::RankedTable> rankRoster(const DataPaths& paths, tables::T
     Session::RankedTable r;
     rankInto(&roster, ranked.get(), r.leftOut);
     r.saved = ranked->save(&r.why);
+    if (r.saved) r.gridCells = gridCellsOf(*ranked);
     r.table = std::move(ranked);
     return r;
 }
@@ -125,6 +138,7 @@ void buildRankedRoster(Session& s) {
         done->table = openDataTable(s, s.paths.ranked());
         rankInto(roster.get(), done->table.get(), done->leftOut);
         done->saved = done->table && done->table->save(&done->why);
+        if (done->saved) done->gridCells = gridCellsOf(*done->table);
     }
     const std::unique_ptr<tables::Table>& ranked = done->table;
     const bool saved = done->saved;
@@ -138,13 +152,17 @@ void buildRankedRoster(Session& s) {
     s.ui.dialogs.waitCursor();
     s.ui.dialogs.processEvents();
     if (saved) {
-        tables::Table& t = *ranked;
         GridUpdate batch(grid);
-        grid.reserveRows(t.recordCount());
-        for (t.goFirst(); !t.pastLast(); t.goNext()) {
-            const int32_t row = grid.rowCount();
-            grid.insertRow(row);
-            for (int c = 0; c < 7; ++c) grid.setCellText(row, c, t.readText(c + 1));
+        if (grid.columnCount() == kGridColumns) {
+            grid.appendRows(std::move(done->gridCells));
+        } else {
+            tables::Table& t = *ranked;
+            grid.reserveRows(t.recordCount());
+            for (t.goFirst(); !t.pastLast(); t.goNext()) {
+                const int32_t row = grid.rowCount();
+                grid.insertRow(row);
+                for (int c = 0; c < kGridColumns; ++c) grid.setCellText(row, c, t.readText(c + 1));
+            }
         }
     } else if (ranked) {
         reportWriteFailure(s, std::string(texts::import::rankedNotSaved), why);

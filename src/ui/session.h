@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "adjust/history.h"
@@ -65,6 +66,8 @@ class Session {
         bool saved = false;
         platform::WriteError why = platform::WriteError::Other;  // when not saved
         std::vector<int32_t> leftOut;  // roster positions of students in no ranking
+        // When saved: the working grid's cells, seven to a row, as the table gives them.
+        std::vector<std::string> gridCells;
     };
     std::optional<RankedTable> rankedRoster;
     // Workbooks this session imported from: an export never writes over one of them.
