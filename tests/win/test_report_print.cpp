@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,47 @@ TEST_F(PrintJobTest, AFailedJobSaysWhatFailedAndLeavesNothing) {
     const win::PrintOutcome next = win::printClassLists(printer(file), lists);
     EXPECT_EQ(next.result, win::PrintOutcome::Result::Printed) << next.message;
     EXPECT_EQ(qv::testing::postScriptPages(qv::testing::fileText(file)), 2);
+}
+
+// The system's print dialog answered as a user would: OK gives the printer it shows (the
+// default one: the test printer here) with its settings, Cancel gives nothing and no reason.
+int dialogAnswer = IDOK;
+LRESULT CALLBACK answerDialog(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE)
+        PostMessageW(reinterpret_cast<HWND>(wp), WM_COMMAND, MAKEWPARAM(dialogAnswer, BN_CLICKED),
+                     0);
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(PrintJobTest, ThePrintDialogGivesThePrinterChosen) {
+    ASSERT_TRUE(SetDefaultPrinterW(qv::testing::kTestPrinter));
+    for (const int answer : {IDOK, IDCANCEL}) {
+        dialogAnswer = answer;
+        HHOOK hook = SetWindowsHookExW(WH_CBT, answerDialog, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        std::string why = "stale";
+        const std::optional<win::PrinterChoice> chosen = win::askPrinter(nullptr, why);
+        UnhookWindowsHookEx(hook);
+        EXPECT_EQ(why, "");
+        if (answer == IDCANCEL) {
+            EXPECT_FALSE(chosen);
+            continue;
+        }
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->device, qv::testing::kTestPrinter);
+        ASSERT_GE(chosen->devMode.size(), sizeof(DEVMODEW));
+        const auto* mode = reinterpret_cast<const DEVMODEW*>(chosen->devMode.data());
+        EXPECT_EQ(chosen->devMode.size(), std::size_t(mode->dmSize) + mode->dmDriverExtra);
+        EXPECT_EQ(std::wstring(mode->dmDeviceName), qv::testing::kTestPrinter);
+
+        // What it gives prints.
+        win::PrinterChoice p = *chosen;
+        p.output = (dir_.path() / "chosen.ps").wstring();
+        const auto lists = report::classLists(recordsOf({{1001, true, 1}}), 2);
+        EXPECT_EQ(win::printClassLists(p, lists).result, win::PrintOutcome::Result::Printed);
+        EXPECT_EQ(qv::testing::postScriptPages(qv::testing::fileText(dir_.path() / "chosen.ps")),
+                  2);
+    }
 }
 
 }  // namespace
