@@ -300,7 +300,8 @@ TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
     report.setPrinterChooser(testPrinterInto(file, asked));
 
     // On the printing thread, after its first page: the window thread still answers, the
-    // outputs are off, and a click on 立即开始分班 meanwhile starts no division.
+    // outputs are off, and a click on 立即开始分班 meanwhile starts no division. The program is
+    // asked to end meanwhile: the job is finished first, then the request stands.
     struct During {
         bool answered = false;
         std::wstring note;
@@ -309,6 +310,7 @@ TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
     } during;
     dialogs_.inputs.push_back("3");
     HWND divideButton = window_->control("图形按钮3");
+    const DWORD windowThread = GetCurrentThreadId();
     report.setAfterPrintedPage([&](int done, int) {
         ++during.pages;
         if (done != 1) return;
@@ -322,6 +324,7 @@ TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
                             !IsWindowEnabled(report.printReportButton()) &&
                             !IsWindowEnabled(report.workbookButton());
         SendMessageTimeoutW(divideButton, BM_CLICK, 0, 0, SMTO_NORMAL, 60000, &got);
+        PostThreadMessageW(windowThread, WM_QUIT, 7, 0);
     });
     click(report.printListsButton());
     EXPECT_EQ(asked, 1);
@@ -342,6 +345,9 @@ TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
     EXPECT_TRUE(IsWindowEnabled(report.printListsButton()));
     EXPECT_TRUE(IsWindowEnabled(report.printReportButton()));
     EXPECT_TRUE(IsWindowEnabled(report.workbookButton()));
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
 
     // The report: the figures of four classes on one page, the chart on the next.
     const auto reportFile = dir_.path() / "report.ps";
