@@ -144,6 +144,7 @@ void ImportWindow::startImport() {
     bool saved = false;
     platform::WriteError why = platform::WriteError::None;
     std::optional<Session::RankedTable> ranked;
+    std::optional<ReadWorkbook> rows;  // the workbook whose rows the run reads
     if (!connected) {
         // 连接失败, and on a second line why the workbook could not be read.
         s_.ui.dialogs.message(std::string(texts::import::connectFailed) + "\r\n" +
@@ -160,12 +161,15 @@ void ImportWindow::startImport() {
                     columns.push_back({field, c_.columns.itemValue(j) - 1});
         n = !sheet || sheet->empty() ? 0 : sheet->lastRow();
         target = s_.store.release();
+        rows = std::move(read_);  // the rows are going into the roster
+        read_.reset();
     }
     // The rows go into the roster, which is written, and the ranked table is worked out from
     // it and written, on a thread of their own while the progress animation plays; what
     // they did is said after it, as before. Nothing else touches these meanwhile.
     const auto work = [&] {
         fillRoster(*target, sheet, columns, n);
+        rows.reset();  // its memory serves what follows
         saved = target->save(&why);
         if (saved) ranked = rankRoster(s_.paths, *target);
     };
