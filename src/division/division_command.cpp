@@ -48,6 +48,7 @@ class PinsInUse {
             const std::string key(1, letter);
             std::string number = profile.value("zd", key);
             const int32_t classNumber = text::toInteger(profile.value("zd", key + "1"));
+            lengths_ |= number.size() < 64 ? uint64_t{1} << number.size() : 0;
             if (classOf_.try_emplace(number, pins_.size()).second)
                 pins_.push_back({letter, std::move(number), classNumber});
         }
@@ -55,6 +56,8 @@ class PinsInUse {
 
     // The class pinned for that 学号, or nullptr; a pin found is marked as used.
     const int32_t* find(const std::string& studentNumber) {
+        // Most 学号 have a length no pin has: those need no lookup.
+        if (studentNumber.size() < 64 && !(lengths_ >> studentNumber.size() & 1)) return nullptr;
         const auto it = classOf_.find(studentNumber);
         if (it == classOf_.end()) return nullptr;
         Pin& pin = pins_[it->second];
@@ -87,6 +90,7 @@ class PinsInUse {
   private:
     std::vector<Pin> pins_;
     std::unordered_map<std::string, std::size_t> classOf_;
+    uint64_t lengths_ = 0;  // bit n: some pinned 学号 is n bytes long
 };
 
 // Deals the working grid's rows out into the open division table, replacing its records.
@@ -188,19 +192,29 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
     session.ui.dialogs.processEvents();
 
     GridUpdate batch(grid);
-    grid.reserveRows(table.recordCount());
+    // The cells row after row, put into the grid in one piece.
+    constexpr int kColumns = 8;
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<std::size_t>(table.recordCount()) * kColumns);
     std::array<int32_t, 4> scores{};
     for (table.goFirst(); !table.pastLast(); table.goNext()) {
-        const int32_t row = grid.rowCount();
-        grid.insertRow(row);
-        for (int c = 0; c < 3; ++c) grid.setCellText(row, c, table.readText(kFirstTextField + c));
+        for (int c = 0; c < 3; ++c) cells.push_back(table.readText(kFirstTextField + c));
         for (int k = 0; k < 4; ++k) {
             scores[k] = table.readInt(kFirstScoreField + k);
-            grid.setCellText(row, 3 + k, text::fromInteger(scores[k]));
+            cells.push_back(text::fromInteger(scores[k]));
         }
         const int32_t classNumber = table.readInt(kClassField);
-        grid.setCellText(row, 7, text::fromInteger(classNumber));
-        tally.add(classNumber, scores, grid.cellText(row, 2));
+        cells.push_back(text::fromInteger(classNumber));
+        tally.add(classNumber, scores, cells[cells.size() - kColumns + 2]);
+    }
+    if (grid.columnCount() == kColumns) {
+        grid.appendRows(std::move(cells));
+        return;
+    }
+    for (std::size_t at = 0; at < cells.size(); at += kColumns) {
+        const int32_t row = grid.rowCount();
+        grid.insertRow(row);
+        for (int c = 0; c < kColumns; ++c) grid.setCellText(row, c, std::move(cells[at + c]));
     }
 }
 
