@@ -143,9 +143,10 @@ void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttribut
     s.end(at);
 }
 
-// The distinct texts of a workbook numbered in order of first use, over views of the
-// caller's texts: open addressing with the hashes kept, so a table of a district's cells
-// neither allocates per text nor hashes a text twice when it grows.
+// The distinct texts of a workbook numbered in order of first use: open addressing with the
+// hashes kept, so a table of a district's cells neither allocates per text nor hashes a text
+// twice when it grows. The distinct texts are copied one after another, so comparing with
+// them reads a small block instead of the caller's texts spread over its memory.
 class TextNumbers {
 public:
     // The text's number, and whether it was new.
@@ -154,12 +155,17 @@ public:
         for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
             if (slot.number == 0) {
-                texts_.push_back(text);
+                texts_.push_back({pool_.size(), text.size()});
+                pool_.append(text);
                 slot = {tag, uint32_t(texts_.size())};
                 if (texts_.size() * 2 > slots_.size()) grow();
                 return {uint32_t(texts_.size() - 1), true};
             }
-            if (slot.tag == tag && texts_[slot.number - 1] == text) return {slot.number - 1, false};
+            if (slot.tag == tag) {
+                const Place& known = texts_[slot.number - 1];
+                if (std::string_view(pool_).substr(known.at, known.size) == text)
+                    return {slot.number - 1, false};
+            }
         }
     }
 
@@ -181,15 +187,20 @@ private:
         }
     }
 
+    struct Place {
+        size_t at, size;  // in pool_
+    };
+
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
     size_t mask_ = 1023;
-    std::vector<std::string_view> texts_;
+    std::vector<Place> texts_;
+    std::string pool_;
 };
 
 // Text strings shared by all sheets, in order of first use.
 struct SharedStrings {
     std::vector<std::u16string> unique;
-    TextNumbers index;                 // over views of the caller's texts
+    TextNumbers index;
     std::vector<uint32_t> cellString;  // each text cell's string, in writing order
     size_t chars = 0;
 };
