@@ -63,6 +63,8 @@ constexpr uint16_t kXfText = 16;     // number format 49, "@"
 constexpr uint16_t kFormatText = 49;
 constexpr uint16_t kXfTwoDecimals = 17;  // built-in number format 2, "0.00"
 constexpr uint16_t kFormatTwoDecimals = 2;
+// In the cells' string numbers of a sheet whose every cell is written: a blank cell.
+constexpr uint32_t kNoString = UINT32_MAX;
 
 class Stream {
   public:
@@ -201,7 +203,10 @@ private:
 struct SharedStrings {
     std::vector<std::u16string> unique;
     TextNumbers index;
-    std::vector<uint32_t> cellString;  // each text cell's string, in writing order
+    // Each text cell's string, in writing order; kNoString for each blank cell too when
+    // every cell is written.
+    std::vector<uint32_t> cellString;
+    size_t textCells = 0;
     size_t chars = 0;
 };
 
@@ -230,7 +235,7 @@ void writeSst(Stream& s, const SharedStrings& sst) {
     std::vector<Bucket> buckets;
 
     size_t recAt = s.begin(rec::SST);
-    s.u32(uint32_t(sst.cellString.size()));
+    s.u32(uint32_t(sst.textCells));
     s.u32(uint32_t(count));
     auto room = [&] { return size_t(rec::MAX_RECORD_DATA) - s.dataLength(recAt); };
     auto next = [&] {
@@ -303,6 +308,18 @@ struct TextSheetCells {
     }
 };
 
+// The record of nearly every cell: its place, its format and up to four bytes, put down in
+// one piece.
+void smallCell(Stream& s, uint16_t id, uint16_t length, size_t r, size_t c, uint16_t xf,
+               uint32_t tail) {
+    const uint8_t record[14] = {uint8_t(id),          uint8_t(id >> 8),   uint8_t(length),
+                                uint8_t(length >> 8), uint8_t(r),         uint8_t(r >> 8),
+                                uint8_t(c),           uint8_t(c >> 8),    uint8_t(xf),
+                                uint8_t(xf >> 8),     uint8_t(tail),      uint8_t(tail >> 8),
+                                uint8_t(tail >> 16),  uint8_t(tail >> 24)};
+    s.bytes(record, 4 + size_t(length));
+}
+
 template <class Cells>
 void writeSheet(Stream& s, const Cells& sheet, const uint32_t*& nextString, bool first) {
     bof(s, rec::BOF_WORKSHEET);
@@ -335,63 +352,68 @@ void writeSheet(Stream& s, const Cells& sheet, const uint32_t*& nextString, bool
         s.u16(0);
         s.end(at);
     }
-    for (size_t r = 0; r < sheet.rows(); ++r)
-        for (size_t c = 0; c < sheet.columns(r); ++c) {
-            const auto& cell = sheet.at(r, c);
-            const bool twoDecimals = cell.kind == OutCell::Kind::Number && cell.twoDecimals;
-            const uint16_t xfIndex = cell.textFormat ? kXfText
-                                     : twoDecimals   ? kXfTwoDecimals
-                                                     : kXfGeneral;
-            auto head = [&](uint16_t id) {
-                const size_t at = s.begin(id);
-                s.u16(uint16_t(r));
-                s.u16(uint16_t(c));
-                s.u16(xfIndex);
-                return at;
-            };
-            // The records of nearly every cell, each put down in one piece.
-            auto small = [&](uint16_t id, uint16_t length, uint32_t tail) {
-                const uint8_t record[14] = {uint8_t(id),         uint8_t(id >> 8),
-                                            uint8_t(length),     uint8_t(length >> 8),
-                                            uint8_t(r),          uint8_t(r >> 8),
-                                            uint8_t(c),          uint8_t(c >> 8),
-                                            uint8_t(xfIndex),    uint8_t(xfIndex >> 8),
-                                            uint8_t(tail),       uint8_t(tail >> 8),
-                                            uint8_t(tail >> 16), uint8_t(tail >> 24)};
-                s.bytes(record, 4 + size_t(length));
-            };
-            switch (cell.kind) {
-                case OutCell::Kind::Empty:
-                    if (cell.textFormat) small(rec::BLANK, 6, 0);
-                    break;
-                case OutCell::Kind::Text:
-                    small(rec::LABELSST, 10, *nextString++);
-                    break;
-                case OutCell::Kind::Number: {
-                    const size_t at = head(rec::NUMBER);
-                    s.f64(cell.number);
-                    s.end(at);
-                    break;
-                }
-                case OutCell::Kind::Sum: {
-                    const size_t at = head(rec::FORMULA);
-                    s.f64(cell.number);
-                    s.u16(0);  // no flags: the cached result stands until the reader recalculates
-                    s.u32(0);
-                    s.u16(9 + 4);
-                    s.u8(0x25);  // area reference, relative rows and columns
-                    s.u16(uint16_t(cell.firstRow));
-                    s.u16(uint16_t(cell.lastRow));
-                    s.u16(uint16_t(0xC000 | cell.firstCol));
-                    s.u16(uint16_t(0xC000 | cell.lastCol));
-                    s.u8(0x42);  // function with a variable argument count, value class
-                    s.u8(1);     // one argument
-                    s.u16(4);    // SUM
-                    s.end(at);
-                    break;
+    if constexpr (Cells::everyCellWritten) {
+        // Text or blank, as the first pass found each cell: the cells are not asked again.
+        for (size_t r = 0; r < sheet.rows(); ++r)
+            for (size_t c = 0; c < sheet.columns(r); ++c) {
+                const uint32_t string = *nextString++;
+                if (string == kNoString)
+                    smallCell(s, rec::BLANK, 6, r, c, kXfText, 0);
+                else
+                    smallCell(s, rec::LABELSST, 10, r, c, kXfText, string);
+            }
+    } else {
+        for (size_t r = 0; r < sheet.rows(); ++r)
+            for (size_t c = 0; c < sheet.columns(r); ++c) {
+                const auto& cell = sheet.at(r, c);
+                const bool twoDecimals = cell.kind == OutCell::Kind::Number && cell.twoDecimals;
+                const uint16_t xfIndex = cell.textFormat ? kXfText
+                                         : twoDecimals   ? kXfTwoDecimals
+                                                         : kXfGeneral;
+                auto head = [&](uint16_t id) {
+                    const size_t at = s.begin(id);
+                    s.u16(uint16_t(r));
+                    s.u16(uint16_t(c));
+                    s.u16(xfIndex);
+                    return at;
+                };
+                auto small = [&](uint16_t id, uint16_t length, uint32_t tail) {
+                    smallCell(s, id, length, r, c, xfIndex, tail);
+                };
+                switch (cell.kind) {
+                    case OutCell::Kind::Empty:
+                        if (cell.textFormat) small(rec::BLANK, 6, 0);
+                        break;
+                    case OutCell::Kind::Text:
+                        small(rec::LABELSST, 10, *nextString++);
+                        break;
+                    case OutCell::Kind::Number: {
+                        const size_t at = head(rec::NUMBER);
+                        s.f64(cell.number);
+                        s.end(at);
+                        break;
+                    }
+                    case OutCell::Kind::Sum: {
+                        const size_t at = head(rec::FORMULA);
+                        s.f64(cell.number);
+                        s.u16(
+                            0);  // no flags: the cached result stands until the reader recalculates
+                        s.u32(0);
+                        s.u16(9 + 4);
+                        s.u8(0x25);  // area reference, relative rows and columns
+                        s.u16(uint16_t(cell.firstRow));
+                        s.u16(uint16_t(cell.lastRow));
+                        s.u16(uint16_t(0xC000 | cell.firstCol));
+                        s.u16(uint16_t(0xC000 | cell.lastCol));
+                        s.u8(0x42);  // function with a variable argument count, value class
+                        s.u8(1);     // one argument
+                        s.u16(4);    // SUM
+                        s.end(at);
+                        break;
+                    }
                 }
             }
-        }
+    }
     // WINDOW2: grid lines, headers, zeros, outline symbols; the first sheet is the one shown.
     simple(s, rec::WINDOW2, {uint16_t(first ? 0x06B6 : 0x00B6), 0, 0, 0x0040, 0, 0, 0, 0, 0});
     simple(s, rec::EOF_, {});
@@ -432,9 +454,13 @@ WriteResult writeBook(const std::vector<Cells>& sheets) {
                 return fail(WriteError::TooManyColumns, si, int32_t(r), kMaxCols);
             for (size_t c = 0; c < columns; ++c) {
                 const auto& cell = sheet.at(r, c);
+                if constexpr (Cells::everyCellWritten) {
+                    if (cell.kind != OutCell::Kind::Text) sst.cellString.push_back(kNoString);
+                }
                 if (cell.kind == OutCell::Kind::Text) {
                     const auto [number, added] = sst.index.add(cell.text);
                     sst.cellString.push_back(number);
+                    ++sst.textCells;
                     if (!added) continue;
                     std::u16string utf16 = text::gbkToUtf16(cell.text);
                     if (utf16.size() > kMaxText)
