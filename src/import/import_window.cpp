@@ -41,8 +41,14 @@ void fillRoster(tables::Table& roster, const xls::Sheet* sheet,
     roster.reserveRecords(lastRow);
     for (int32_t row = 1; row <= lastRow; ++row) {
         roster.appendBlankRecord();
-        for (const ImportColumn& column : columns)
-            roster.writeText(column.field, cellText(sheet->cell(row, column.sheetColumn)));
+        for (const ImportColumn& column : columns) {
+            const xls::Cell& cell = sheet->cell(row, column.sheetColumn);
+            // A text cell's text is its own: no copy needed.
+            if (cell.kind == xls::CellKind::Text)
+                roster.writeText(column.field, cell.text);
+            else
+                roster.writeText(column.field, cellText(cell));
+        }
     }
 }
 
