@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "text/datetime.h"
@@ -120,11 +121,15 @@ std::vector<int32_t> numberOrder(std::vector<double> keys, bool ascending) {
     if (!ascending)
         for (double& k : keys) k = -k;
     const auto n = static_cast<int32_t>(keys.size());
-    std::vector<int32_t> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        return keys[a] < keys[b] || (keys[a] == keys[b] && a > b);
+    // Keys sorted beside their positions, not through them: the order is total (equal keys
+    // by position reversed), so it is the same, with the keys at hand.
+    std::vector<std::pair<double, int32_t>> keyed(keys.size());
+    for (int32_t i = 0; i < n; ++i) keyed[i] = {keys[i], i};
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second > b.second);
     });
+    std::vector<int32_t> order(keys.size());
+    for (int32_t i = 0; i < n; ++i) order[i] = keyed[i].second;
     SelectionPath path;
     std::vector<int32_t> rows;
     std::vector<double> groupKeys;
