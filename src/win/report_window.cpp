@@ -353,35 +353,42 @@ void ReportWindow::runPrintJob(const std::function<PrintOutcome(const PrintProgr
 
     // The pages go out on a thread of their own (a job of 500 classes takes a while); this
     // thread goes on handling the windows until the job has ended.
-    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     PrintOutcome outcome;
-    const HWND window = window_;
-    const PrintProgress afterPage = afterPage_;
-    std::thread printer([&] {
-        outcome = job([&](int done, int total) {
-            PostMessageW(window, kPrintProgress, static_cast<WPARAM>(done), total);
-            if (afterPage) afterPage(done, total);
-        });
-        SetEvent(ended);
-    });
     bool quit = false;
     WPARAM quitCode = 0;
-    while (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
-           WAIT_OBJECT_0) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            // The program was asked to end: the job is finished first, then it ends.
-            if (m.message == WM_QUIT) {
-                quit = true;
-                quitCode = m.wParam;
-                continue;
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ended) {
+        // Without an event to wait on, the job runs here: the window waits, but it prints.
+        outcome = job(afterPage_);
+    } else {
+        const HWND window = window_;
+        const PrintProgress afterPage = afterPage_;
+        std::thread printer([&] {
+            outcome = job([&](int done, int total) {
+                PostMessageW(window, kPrintProgress, static_cast<WPARAM>(done), total);
+                if (afterPage) afterPage(done, total);
+            });
+            SetEvent(ended);
+        });
+        // Messages wake it (WAIT_OBJECT_0 + 1); the job's end, or a wait that fails, ends it
+        // (then the join below waits for the job).
+        while (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+               WAIT_OBJECT_0 + 1) {
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                // The program was asked to end: the job is finished first, then it ends.
+                if (m.message == WM_QUIT) {
+                    quit = true;
+                    quitCode = m.wParam;
+                    continue;
+                }
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
             }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
         }
+        printer.join();
+        CloseHandle(ended);
     }
-    printer.join();
-    CloseHandle(ended);
 
     printing_ = false;
     if (window_) {
@@ -472,6 +479,11 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_SETCURSOR:
+            if (printing_) {
+                // The window works while the pages go out: the arrow with the busy sign.
+                SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+                return TRUE;
+            }
             if (waitCursorShown()) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 return TRUE;
