@@ -308,8 +308,13 @@ std::u16string gbkToUtf16(std::string_view gbk) {
 
 std::string utf16ToGbk(std::u16string_view utf16) {
     const Encoder& enc = encoder();
-    std::string out;
-    out.reserve(utf16.size() * 2);
+    // At most four bytes a code unit. A short text (nearly every cell) is put together on the
+    // stack and copied once into a string of its size; a longer one is written in place.
+    char small[64];
+    std::string large;
+    char* const out =
+        utf16.size() * 4 <= sizeof small ? small : (large.resize(utf16.size() * 4), large.data());
+    char* p = out;
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
@@ -317,9 +322,25 @@ std::string utf16ToGbk(std::u16string_view utf16) {
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         }
-        appendGb(out, enc, c);  // a lone surrogate has no code and becomes '?'
+        // As appendGb: a lone surrogate has no code and becomes '?'.
+        const uint32_t code = enc.code(c);
+        if (code == kNoCode) {
+            *p++ = '?';
+        } else if (code < 0x100) {
+            *p++ = static_cast<char>(code);
+        } else if (code < 0x10000) {
+            *p++ = static_cast<char>(code >> 8);
+            *p++ = static_cast<char>(code & 0xFF);
+        } else {
+            *p++ = static_cast<char>(code >> 24);
+            *p++ = static_cast<char>(code >> 16 & 0xFF);
+            *p++ = static_cast<char>(code >> 8 & 0xFF);
+            *p++ = static_cast<char>(code & 0xFF);
+        }
     }
-    return out;
+    if (out == small) return std::string(small, static_cast<std::size_t>(p - small));
+    large.resize(static_cast<std::size_t>(p - out));
+    return large;
 }
 
 }  // namespace qv::text
