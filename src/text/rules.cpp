@@ -89,7 +89,9 @@ double toNumber(std::string_view gbk) {
     const std::size_t start = i;
     std::size_t digits = 0;
     while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    bool wholeDigitsOnly = true;
     if (i < s.size() && s[i] == '.') {
+        wholeDigitsOnly = false;
         ++i;
         while (i < s.size() && isDigit(s[i])) ++i, ++digits;
     }
@@ -101,7 +103,16 @@ double toNumber(std::string_view gbk) {
         if (j < s.size() && isDigit(s[j])) {
             while (j < s.size() && isDigit(s[j])) ++j;
             i = j;
+            wholeDigitsOnly = false;
         }
+    }
+    if (wholeDigitsOnly && digits <= 15) {
+        // A whole number of up to 15 digits is exact in a double: the value the general
+        // conversion gives, without its cost (nearly every score is one).
+        int64_t whole = 0;
+        for (std::size_t k = start; k < i; ++k) whole = whole * 10 + (s[k] - '0');
+        const auto value = static_cast<double>(whole);
+        return negative ? -value : value;
     }
     double value = 0.0;
     const auto res = std::from_chars(s.data() + start, s.data() + i, value);

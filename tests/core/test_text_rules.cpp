@@ -37,17 +37,28 @@ TEST(TextRules, TextToNumberAndInteger) {
         {"inf", 0, 0},
         {"12 34", 12, 12},
         // Full-width digits, point, sign and the ideographic space fold to ASCII first.
-        {"\xA3\xB8\xA3\xB5\xA3\xAE\xA3\xB5", 85.5, 85},  // ８５．５
+        {"\xA3\xB8\xA3\xB5\xA3\xAE\xA3\xB5", 85.5, 85},    // ８５．５
         {"\xA1\xA1\xA3\xAD\xA3\xB3", -3, -3},              // 　－３
         {"\xA3\xB1\xA3\xB2\xA3\xB3\xA3\xB4", 1234, 1234},  // １２３４
         {"\xC8\xB1\xBF\xBC", 0, 0},                        // 缺考
         {"99999999999", 99999999999.0, 2147483647},
         {"-99999999999", -99999999999.0, -2147483647 - 1},
+        {"000123", 123, 123},
+        {"999999999999999", 999999999999999.0, 2147483647},      // 15 digits
+        {"9007199254740993", 9007199254740992.0, 2147483647},    // 2^53 + 1: rounded
+        {"12345678901234567", 12345678901234568.0, 2147483647},  // 17 digits: rounded
+        {"-0", 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(toNumber(c.in), c.number) << "'" << c.in << "'";
         EXPECT_EQ(toInteger(c.in), c.integer) << "'" << c.in << "'";
     }
+    // Whole numbers of up to 15 digits are exact, and a negative zero stays negative.
+    EXPECT_EQ(toNumber(" +000123"), 123.0);
+    EXPECT_EQ(toNumber("999999999999999"), 999999999999999.0);
+    EXPECT_EQ(toNumber("-123456789012345"), -123456789012345.0);
+    EXPECT_TRUE(std::signbit(toNumber("-0")));
+    EXPECT_TRUE(std::signbit(toNumber("-000")));
 }
 
 // Beyond the range of a double the result is infinity or zero by the number's magnitude
