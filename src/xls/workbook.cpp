@@ -32,8 +32,15 @@ const Cell& Sheet::cell(int32_t row, int32_t col) const {
     if (row < rowBase_ || col < 0 || col >= kSheetColumns) return kEmpty;
     const size_t r = size_t(row - rowBase_);
     if (r + 1 >= rowStart_.size()) return kEmpty;
-    const auto first = cols_.begin() + rowStart_[r];
-    const auto last = cols_.begin() + rowStart_[r + 1];
+    const uint32_t begin = rowStart_[r], end = rowStart_[r + 1];
+    if (begin == end) return kEmpty;
+    // In a row without gaps (nearly every row of a roster) a column is at its place.
+    if (col >= cols_[begin]) {
+        const size_t at = begin + size_t(col - cols_[begin]);
+        if (at < end && cols_[at] == col) return cells_[at];
+    }
+    const auto first = cols_.begin() + begin;
+    const auto last = cols_.begin() + end;
     const auto it = std::lower_bound(first, last, uint8_t(col));
     if (it == last || *it != col) return kEmpty;
     return cells_[size_t(it - cols_.begin())];
