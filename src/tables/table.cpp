@@ -168,9 +168,14 @@ const Table::FieldInfo* Table::field(int position) const {
 }
 
 std::string Table::readText(int position) const {
-    std::string scratch;
-    const std::string_view text = readText(position, scratch);
-    return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
+    const FieldInfo* f = field(position);
+    const uint8_t* r = record(pos_);
+    if (!f || !r) return {};
+    if (f->type == FieldType::Integer)
+        return text::fromInteger(static_cast<int32_t>(get32(r + f->offset)));
+    const char* p = reinterpret_cast<const char*>(r + f->offset);
+    const void* nul = std::memchr(p, 0, f->width);
+    return std::string(p, nul ? static_cast<const char*>(nul) - p : f->width);
 }
 
 std::string_view Table::readText(int position, std::string& scratch) const {
