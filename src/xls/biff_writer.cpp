@@ -153,7 +153,7 @@ class TextNumbers {
 public:
     // The text's number, and whether it was new.
     std::pair<uint32_t, bool> add(std::string_view text) {
-        const uint32_t tag = uint32_t(std::hash<std::string_view>{}(text));
+        const uint32_t tag = hashOf(text);
         for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
             if (slot.number == 0) {
@@ -172,6 +172,20 @@ public:
     }
 
 private:
+  // Most cell texts are short: those are mixed from one word, the rest hashed as the
+  // library does.
+  static uint32_t hashOf(std::string_view text) {
+      if (text.size() > 8) return uint32_t(std::hash<std::string_view>{}(text));
+      uint64_t x = uint64_t(text.size()) << 60;
+      for (size_t i = 0; i < text.size(); ++i) x ^= uint64_t(uint8_t(text[i])) << (8 * i);
+      x ^= x >> 33;
+      x *= 0xFF51AFD7ED558CCDull;
+      x ^= x >> 33;
+      x *= 0xC4CEB9FE1A85EC53ull;
+      x ^= x >> 33;
+      return uint32_t(x);
+  }
+
     struct Slot {
         uint32_t tag = 0;     // the text's hash (low bits), which also picks its slot
         uint32_t number = 0;  // the text's number + 1; 0 while the slot is free
