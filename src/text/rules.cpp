@@ -88,7 +88,11 @@ double toNumber(std::string_view gbk) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     const std::size_t start = i;
     std::size_t digits = 0;
-    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    uint64_t whole = 0;  // the digits before any point; used only when there are at most 15
+    while (i < s.size() && isDigit(s[i])) {
+        whole = whole * 10 + static_cast<uint64_t>(s[i] - '0');
+        ++i, ++digits;
+    }
     bool wholeDigitsOnly = true;
     if (i < s.size() && s[i] == '.') {
         wholeDigitsOnly = false;
@@ -109,8 +113,6 @@ double toNumber(std::string_view gbk) {
     if (wholeDigitsOnly && digits <= 15) {
         // A whole number of up to 15 digits is exact in a double: the value the general
         // conversion gives, without its cost (nearly every score is one).
-        int64_t whole = 0;
-        for (std::size_t k = start; k < i; ++k) whole = whole * 10 + (s[k] - '0');
         const auto value = static_cast<double>(whole);
         return negative ? -value : value;
     }
