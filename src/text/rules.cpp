@@ -79,6 +79,15 @@ int64_t decimalMagnitude(std::string_view number) {
 }  // namespace
 
 double toNumber(std::string_view gbk) {
+    // Nearly every number read is a plain whole number, its digits alone: the value the
+    // general reading below gives it.
+    if (!gbk.empty() && gbk.size() <= 15) {
+        uint64_t whole = 0;
+        std::size_t k = 0;
+        while (k < gbk.size() && isDigit(gbk[k]))
+            whole = whole * 10 + static_cast<uint64_t>(gbk[k++] - '0');
+        if (k == gbk.size()) return static_cast<double>(whole);
+    }
     std::string folded;
     const std::string_view s =
         plainAscii(gbk) ? gbk : std::string_view(folded = foldFullWidth(gbk));
