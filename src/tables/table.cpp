@@ -202,7 +202,8 @@ bool Table::writeText(int position, std::string_view value) {
     const FieldInfo* f = field(position);
     uint8_t* r = record(pos_);
     if (!f || !r || f->type != FieldType::Text) return false;
-    const std::string_view cut = text::cutToBytes(value, f->width);
+    const std::string_view cut =
+        value.size() <= f->width ? value : text::cutToBytes(value, f->width);
     std::memset(r + f->offset, 0, f->width);
     std::memcpy(r + f->offset, cut.data(), cut.size());
     changed_ = true;

@@ -168,6 +168,15 @@ std::string fromNumber(double value) {
 }
 
 std::string fromInteger(int64_t value) {
+    // Scores and class numbers have a few digits: those are written at once.
+    if (value >= 0 && value < 1000) {
+        char digits[3];
+        int n = 0;
+        if (value >= 100) digits[n++] = static_cast<char>('0' + value / 100);
+        if (value >= 10) digits[n++] = static_cast<char>('0' + value / 10 % 10);
+        digits[n++] = static_cast<char>('0' + value % 10);
+        return std::string(digits, static_cast<std::size_t>(n));
+    }
     return std::to_string(value);
 }
 

@@ -113,6 +113,11 @@ TEST(TextRules, NumbersToText) {
     EXPECT_EQ(fromNumber(-12345678901234.0), "-1.234567890123e+13");
     EXPECT_EQ(fromInteger(-2), "-2");
     EXPECT_EQ(fromInteger(4201), "4201");
+    // Below 1,000 the digits are written directly: the same text as the general way.
+    const int64_t values[] = {0,    7,   9,    10,         42,
+                              99,   100, 101,  110,        999,
+                              1000, -1,  -999, 2147483647, -2147483647 - int64_t{1}};
+    for (const int64_t v : values) EXPECT_EQ(fromInteger(v), std::to_string(v));
 }
 
 TEST(TextRules, TruncationTowardZero) {
