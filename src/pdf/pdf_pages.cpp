@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kResolution = 254;  // dots per inch: one unit is 0.1 mm
 constexpr qreal kMm = 10;
-constexpr qreal kMargin = 15 * kMm;
-constexpr qreal kFoot = 8 * kMm;
-constexpr qreal kBodyPoints = 8.5;
-constexpr qreal kTitlePoints = 14;
+constexpr qreal kMargin = report::page::kMarginMm * kMm;
+constexpr qreal kFoot = report::page::kFootMm * kMm;
+using report::page::kBodyPoints;
+using report::page::kTitlePoints;
 
 Qt::Alignment alignOf(report::PrintColumn::Align a) {
     switch (a) {
@@ -65,8 +65,9 @@ Pages::Pages(QIODevice& out, QPageLayout::Orientation orientation, const QString
         QRectF(kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin - kFoot);
     painter_.begin(writer_.get());
     painter_.setFont(printFont(kBodyPoints));
-    rowHeight_ = QFontMetricsF(painter_.font(), writer_.get()).height() * 1.2;
-    titleHeight_ = QFontMetricsF(printFont(kTitlePoints, true), writer_.get()).height() * 1.8;
+    rowHeight_ = QFontMetricsF(painter_.font(), writer_.get()).height() * report::page::kRowSpacing;
+    titleHeight_ = QFontMetricsF(printFont(kTitlePoints, true), writer_.get()).height() *
+                   report::page::kTitleSpacing;
 }
 
 Pages::~Pages() {
@@ -109,7 +110,7 @@ qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringL
                      bool header) {
     qreal weights = 0;
     for (const Column& c : columns) weights += c.weight;
-    const qreal pad = 1.2 * kMm;
+    const qreal pad = report::page::kCellPadMm * kMm;
     painter_.save();
     if (header) {
         painter_.fillRect(QRectF(area_.left(), y, area_.width(), rowHeight_),
@@ -144,7 +145,7 @@ qreal Pages::drawRow(qreal y, const std::vector<Column>& columns, const QStringL
 
 void Pages::drawFoot() {
     painter_.save();
-    painter_.setFont(printFont(8));
+    painter_.setFont(printFont(report::page::kFootPoints));
     painter_.drawText(
         QRectF(area_.left(), area_.bottom() + kFoot * 0.25, area_.width(), kFoot),
         Qt::AlignHCenter | Qt::AlignVCenter,

@@ -11,6 +11,20 @@
 
 namespace qv::report {
 
+// The page as both the PDF writer and the printer lay it out: margins and the band of the
+// foot in millimetres, type sizes in points, a row and a title band as multiples of their
+// font's height, the room left and right of a cell's text.
+namespace page {
+inline constexpr double kMarginMm = 15;
+inline constexpr double kFootMm = 8;
+inline constexpr double kBodyPoints = 8.5;
+inline constexpr double kTitlePoints = 14;
+inline constexpr double kFootPoints = 8;
+inline constexpr double kRowSpacing = 1.2;
+inline constexpr double kTitleSpacing = 1.8;
+inline constexpr double kCellPadMm = 1.2;
+}  // namespace page
+
 struct PrintColumn {
     enum class Align { Left, Right, Centre };
     std::string title;  // GBK

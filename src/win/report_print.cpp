@@ -20,13 +20,8 @@ namespace {
 
 namespace t = texts::report;
 
-// The pages of the PDFs: 15 mm margins, 8 mm for the foot, 8.5 pt text, 14 pt titles.
-constexpr double kMarginMm = 15;
-constexpr double kFootMm = 8;
-constexpr double kBodyPoints = 8.5;
-constexpr double kTitlePoints = 14;
-constexpr double kFootPoints = 8;
-constexpr double kCellPadMm = 1.2;
+// The pages of the PDFs.
+using namespace report::page;
 // The chart is drawn as on screen, on a picture this many pixels wide scaled onto the page.
 constexpr int kChartLogicalWidth = 1100;
 
@@ -133,11 +128,11 @@ PrintedPages::PrintedPages(HDC reference, const PageGeometry& page) : page_(page
     const Metrics body = measure(reference, body_);
     bodyHeight_ = body.height;
     bodyAscent_ = body.ascent;
-    rowHeight_ = std::max(1, static_cast<int>(std::lround(body.height * 1.2)));
+    rowHeight_ = std::max(1, static_cast<int>(std::lround(body.height * kRowSpacing)));
     const Metrics title = measure(reference, title_);
     titleTextHeight_ = title.height;
     titleAscent_ = title.ascent;
-    titleHeight_ = std::max(1, static_cast<int>(std::lround(title.height * 1.8)));
+    titleHeight_ = std::max(1, static_cast<int>(std::lround(title.height * kTitleSpacing)));
 }
 
 PrintedPages::~PrintedPages() {
