@@ -319,13 +319,8 @@ void ReportWindow::printClassLists() {
     // The lists as the division table holds them now; a message says why when it cannot.
     std::optional<std::vector<report::ClassList>> lists = report::lastClassLists(session_);
     if (!lists) return;
-    std::string why;
-    std::optional<PrinterChoice> printer =
-        chooser_ ? chooser_(window_, why) : askPrinter(window_, why);
-    if (!printer) {
-        if (!why.empty()) session_.ui.dialogs.message(why);
-        return;
-    }
+    std::optional<PrinterChoice> printer = choosePrinter();
+    if (!printer) return;
     runPrintJob([&](const PrintProgress& progress) {
         return win::printClassLists(*printer, std::move(*lists), progress);
     });
@@ -333,16 +328,19 @@ void ReportWindow::printClassLists() {
 
 void ReportWindow::printReport() {
     if (!report_ || printing_) return;
-    std::string why;
-    std::optional<PrinterChoice> printer =
-        chooser_ ? chooser_(window_, why) : askPrinter(window_, why);
-    if (!printer) {
-        if (!why.empty()) session_.ui.dialogs.message(why);
-        return;
-    }
+    std::optional<PrinterChoice> printer = choosePrinter();
+    if (!printer) return;
     runPrintJob([&, report = *report_, score = score_](const PrintProgress& progress) {
         return printBalanceReport(*printer, report, score, progress);
     });
+}
+
+std::optional<PrinterChoice> ReportWindow::choosePrinter() {
+    std::string why;
+    std::optional<PrinterChoice> printer =
+        chooser_ ? chooser_(window_, why) : askPrinter(window_, why);
+    if (!printer && !why.empty()) session_.ui.dialogs.message(why);
+    return printer;
 }
 
 void ReportWindow::runPrintJob(const std::function<PrintOutcome(const PrintProgress&)>& job) {

@@ -80,6 +80,9 @@ class ReportWindow {
     void setColumns(const report::SheetRow& titles);
     LRESULT customDraw(NMLVCUSTOMDRAW& draw);
     void enableOutputs();
+    // The print dialog (or the tests' chooser); nothing when cancelled, and then a reason
+    // the user is told when there is one (no printer at all).
+    std::optional<PrinterChoice> choosePrinter();
     void runPrintJob(const std::function<PrintOutcome(const PrintProgress&)>& job);
 
     Session& session_;
