@@ -14,6 +14,7 @@
 #include "bench_timing.h"
 #include "report/balance.h"
 #include "report/class_lists.h"
+#include "sample_students.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
@@ -41,22 +42,6 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
     lastTick = now;
 }
 
-void fill(qv::Grid& grid, bool withClass) {
-    qv::GridUpdate batch(grid);
-    for (int i = 0; i < kStudents; ++i) {
-        grid.insertRow(i);
-        const int a = 60 + (i * 37) % 41, b = 55 + (i * 53) % 45, c = 100000 - i;
-        grid.setCellText(i, 0, std::to_string(1000000 + i));
-        grid.setCellText(i, 1, "\xD1\xA7\xC9\xFA" + std::to_string(i));  // 学生
-        grid.setCellText(i, 2, i % 3 ? "\xC4\xD0" : "\xC5\xAE");         // 男 女
-        grid.setCellText(i, 3, std::to_string(a));
-        grid.setCellText(i, 4, std::to_string(b));
-        grid.setCellText(i, 5, std::to_string(c));
-        grid.setCellText(i, 6, std::to_string(a + b + c));
-        if (withClass) grid.setCellText(i, 7, std::to_string(1 + i % kClasses));
-    }
-}
-
 }  // namespace
 
 int main() {
@@ -71,7 +56,7 @@ int main() {
 
     // The print jobs alone, from the division's records.
     qv::MemoryGrid records(qv::tables::recordTitles(8));
-    fill(records, true);
+    qv::bench::fillSampleStudents(records, kStudents, kClasses);
     auto t = Clock::now();
     std::vector<qv::report::ClassList> lists = qv::report::classLists(records, kClasses);
     std::printf("class lists of %d students in %d classes:  %8.1f ms\n", kStudents, kClasses,
@@ -106,7 +91,7 @@ int main() {
     window.session().paths.pins = dir.path() / "h.ini";  // none
     ShowWindow(window.window(), SW_SHOWNORMAL);
     pump();
-    fill(window.session().ui.workingGrid, false);
+    qv::bench::fillSampleStudents(window.session().ui.workingGrid, kStudents);
     dialogs.inputs.push_back(std::to_string(kClasses));
     SendMessageW(window.control("图形按钮3"), BM_CLICK, 0, 0);
     if (window.session().classCount != kClasses) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "sample_students.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "win/main_window.h"
@@ -34,20 +35,7 @@ int main() {
     constexpr int kStudents = 60000;
     constexpr int kClasses = 500;
     qv::Grid& working = window.session().ui.workingGrid;
-    {
-        qv::GridUpdate batch(working);
-        for (int i = 0; i < kStudents; ++i) {
-            working.insertRow(i);
-            const int a = 60 + (i * 37) % 41, b = 55 + (i * 53) % 45, c = 100000 - i;
-            working.setCellText(i, 0, std::to_string(1000000 + i));
-            working.setCellText(i, 1, "\xD1\xA7\xC9\xFA" + std::to_string(i));  // 学生
-            working.setCellText(i, 2, i % 3 ? "\xC4\xD0" : "\xC5\xAE");         // 男 女
-            working.setCellText(i, 3, std::to_string(a));
-            working.setCellText(i, 4, std::to_string(b));
-            working.setCellText(i, 5, std::to_string(c));
-            working.setCellText(i, 6, std::to_string(a + b + c));
-        }
-    }
+    qv::bench::fillSampleStudents(working, kStudents);
     dialogs.inputs.push_back(std::to_string(kClasses));
     auto t = Clock::now();
     SendMessageW(window.control("图形按钮3"), BM_CLICK, 0, 0);

@@ -32,8 +32,6 @@ enum Id : int {
     kClose,
 };
 
-const wchar_t kProperty[] = L"qv.balance";
-constexpr UINT kShownMessage = WM_APP + 1;
 constexpr int kClientWidth = 560, kClientHeight = 420;  // as the Qt window
 
 const DialogControl kControls[] = {
@@ -60,13 +58,11 @@ const DialogControl kControls[] = {
 void BalanceDialog::run(Session& session, Run run, HWND owner) {
     BalanceDialog dialog(session, std::move(run));
     const std::vector<WORD> t = emptyDialogTemplate(wide(texts::balance::title), 360, 280);
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                            reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
-                            reinterpret_cast<LPARAM>(&dialog));
+    dialog.runModal(t, owner, proc);
 }
 
 BalanceDialog* BalanceDialog::of(HWND dialog) {
-    return static_cast<BalanceDialog*>(GetPropW(dialog, kProperty));
+    return static_cast<BalanceDialog*>(behind(dialog, kProperty));
 }
 
 HWND BalanceDialog::control(std::string_view name) const {
@@ -166,18 +162,9 @@ bool BalanceDialog::command(int id, int code) {
 }
 
 INT_PTR CALLBACK BalanceDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<BalanceDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* self = static_cast<BalanceDialog*>(objectOf(dialog));
+    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
     switch (message) {
-        case WM_INITDIALOG:
-            SetWindowLongPtrW(dialog, DWLP_USER, lp);
-            SetPropW(dialog, kProperty, reinterpret_cast<HANDLE>(lp));
-            reinterpret_cast<BalanceDialog*>(lp)->created(dialog);
-            PostMessageW(dialog, kShownMessage, 0, 0);
-            return TRUE;
-        case kShownMessage:
-            ShowWindow(dialog, SW_SHOWNORMAL);
-            if (onDialogShown) onDialogShown(dialog);
-            return TRUE;
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));
         case WM_CTLCOLORSTATIC:
@@ -189,13 +176,6 @@ INT_PTR CALLBACK BalanceDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARA
             }
             SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-        case WM_DESTROY:
-            RemovePropW(dialog, kProperty);
-            if (self && self->font_) {
-                DeleteObject(self->font_);
-                self->font_ = nullptr;
-            }
-            return FALSE;
         default:
             return FALSE;
     }

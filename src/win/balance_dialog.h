@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "ui/session.h"
+#include "win/dialog_controls.h"
 
 namespace qv::win {
 
-class BalanceDialog {
+class BalanceDialog : private ModalDialog {
   public:
     // Runs a command through the main window's busy guard.
     using Run = std::function<bool(const std::function<void()>&)>;
@@ -32,9 +33,11 @@ class BalanceDialog {
     bool running() const { return running_; }
 
   private:
-    BalanceDialog(Session& session, Run run) : session_(session), run_(std::move(run)) {}
+    static constexpr wchar_t kProperty[] = L"qv.balance";
+    BalanceDialog(Session& session, Run run)
+        : ModalDialog(kProperty), session_(session), run_(std::move(run)) {}
     static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);
-    void created(HWND dialog);
+    void created(HWND dialog) override;
     bool command(int id, int code);
     void browse();
     void start();
@@ -45,7 +48,6 @@ class BalanceDialog {
     bool running_ = false;
     bool cancelRequested_ = false;
     HWND dialog_ = nullptr;
-    HFONT font_ = nullptr;
     std::vector<std::pair<std::string, HWND>> names_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "win/fonts.h"
 #include "win/wide_text.h"
+#include "win/win_dialogs.h"
 
 namespace qv::win {
 
@@ -77,6 +78,55 @@ NamedControls createDialogControls(HWND dialog, std::span<const DialogControl> c
         named.emplace_back(c.name, w);
     }
     return named;
+}
+
+namespace {
+// Posted from WM_INITDIALOG: the dialog's loop delivers it once the queue is empty.
+constexpr UINT kShownMessage = WM_APP + 1;
+}  // namespace
+
+INT_PTR ModalDialog::runModal(const std::vector<WORD>& dialogTemplate, HWND owner, DLGPROC proc) {
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                   reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
+                                   owner, proc, reinterpret_cast<LPARAM>(this));
+}
+
+ModalDialog* ModalDialog::objectOf(HWND dialog) {
+    return reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+ModalDialog* ModalDialog::behind(HWND dialog, const wchar_t* property) {
+    return static_cast<ModalDialog*>(GetPropW(dialog, property));
+}
+
+bool ModalDialog::lifeMessage(HWND dialog, UINT message, LPARAM lp, INT_PTR& result) {
+    ModalDialog* self = objectOf(dialog);
+    switch (message) {
+        case WM_INITDIALOG:
+            self = reinterpret_cast<ModalDialog*>(lp);
+            SetWindowLongPtrW(dialog, DWLP_USER, lp);
+            SetPropW(dialog, self->property_, self);
+            self->created(dialog);
+            PostMessageW(dialog, kShownMessage, 0, 0);
+            result = TRUE;
+            return true;
+        case kShownMessage:
+            ShowWindow(dialog, SW_SHOWNORMAL);
+            if (self) self->shown();
+            if (onDialogShown) onDialogShown(dialog);
+            result = TRUE;
+            return true;
+        case WM_DESTROY:
+            if (self) {
+                RemovePropW(dialog, self->property_);
+                if (self->font_) DeleteObject(self->font_);
+                self->font_ = nullptr;
+            }
+            result = FALSE;
+            return true;
+        default:
+            return false;
+    }
 }
 
 HWND findControl(const NamedControls& controls, std::string_view name) {

@@ -38,6 +38,37 @@ struct DialogControl {
 
 using NamedControls = std::vector<std::pair<std::string, HWND>>;
 
+// What every modal window of ours shares. The object is its dialog procedure's: it is kept in
+// DWLP_USER and in a window property (where `behind` finds it again, as the tests do); it
+// hears created() from WM_INITDIALOG and shown() once the dialog's loop first runs, when the
+// window is shown and whoever watches for dialogs (onDialogShown) hears of it; its font goes
+// with the window.
+class ModalDialog {
+  public:
+    virtual ~ModalDialog() = default;
+
+  protected:
+    explicit ModalDialog(const wchar_t* property) : property_(property) {}
+    // Shows the dialog made from `dialogTemplate` over `owner`, modal, with `proc` as its
+    // procedure; what EndDialog gave.
+    INT_PTR runModal(const std::vector<WORD>& dialogTemplate, HWND owner, DLGPROC proc);
+    // The object of the dialog procedure's window (null before WM_INITDIALOG).
+    static ModalDialog* objectOf(HWND dialog);
+    // The object behind a dialog window with that property; null for any other window.
+    static ModalDialog* behind(HWND dialog, const wchar_t* property);
+    // The part of the dialog procedure every dialog shares: true, with the procedure's answer
+    // in `result`, when the message was one of those.
+    static bool lifeMessage(HWND dialog, UINT message, LPARAM lp, INT_PTR& result);
+
+    virtual void created(HWND dialog) = 0;
+    virtual void shown() {}
+
+    HFONT font_ = nullptr;
+
+  private:
+    const wchar_t* property_;
+};
+
 // Makes the controls at their places times the dialog's dpi, in `font`.
 NamedControls createDialogControls(HWND dialog, std::span<const DialogControl> controls,
                                    HFONT font);

@@ -35,8 +35,6 @@ enum Id : int {
     kInvert = idOf(rows::invertButton),
 };
 
-const wchar_t kProperty[] = L"qv.import";
-constexpr UINT kShownMessage = WM_APP + 1;
 constexpr UINT kFieldChosenMessage = WM_APP + 2;
 
 }  // namespace
@@ -95,23 +93,11 @@ int32_t ListViewCheckList::selected() const {
 
 void ImportDialog::run(Session& session, HWND owner) {
     ImportDialog dialog(session);
-    // A template with no controls: the window creates its own, in pixels.
-    const std::wstring title = wide(texts::importWindow::title);
-    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
-    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
-    d->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    d->cx = 300;
-    d->cy = 200;
-    t.push_back(0);  // no menu
-    t.push_back(0);  // the standard dialog class
-    for (wchar_t c : title) t.push_back(static_cast<WORD>(c));
-    t.push_back(0);
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(t.data()),
-                            owner, proc, reinterpret_cast<LPARAM>(&dialog));
+    dialog.runModal(emptyDialogTemplate(wide(texts::importWindow::title), 300, 200), owner, proc);
 }
 
 ImportDialog* ImportDialog::of(HWND dialog) {
-    return static_cast<ImportDialog*>(GetPropW(dialog, kProperty));
+    return static_cast<ImportDialog*>(behind(dialog, kProperty));
 }
 
 HWND ImportDialog::control(std::string_view name) const {
@@ -250,20 +236,9 @@ bool ImportDialog::command(int id, int code) {
 }
 
 INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<ImportDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* self = static_cast<ImportDialog*>(objectOf(dialog));
+    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
     switch (message) {
-        case WM_INITDIALOG:
-            SetWindowLongPtrW(dialog, DWLP_USER, lp);
-            SetPropW(dialog, kProperty, reinterpret_cast<HANDLE>(lp));
-            reinterpret_cast<ImportDialog*>(lp)->created(dialog);
-            PostMessageW(dialog, kShownMessage, 0, 0);
-            return TRUE;
-        case kShownMessage:
-            // The dialog's loop shows the window once the queue is empty; whoever watches
-            // for the dialog sees it shown.
-            ShowWindow(dialog, SW_SHOWNORMAL);
-            if (onDialogShown) onDialogShown(dialog);
-            return TRUE;
         case kFieldChosenMessage:
             if (self && self->logic_) self->logic_->fieldChosen();
             return TRUE;
@@ -285,13 +260,6 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
             if (self && reinterpret_cast<HWND>(lp) == self->control(rows::fieldsCaption)) {
                 SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
                 return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-            }
-            return FALSE;
-        case WM_DESTROY:
-            RemovePropW(dialog, kProperty);
-            if (self && self->font_) {
-                DeleteObject(self->font_);
-                self->font_ = nullptr;
             }
             return FALSE;
         default:

@@ -12,6 +12,7 @@
 #include "import/import_window.h"
 #include "ui/control_table.h"
 #include "ui/session.h"
+#include "win/dialog_controls.h"
 #include "win/text_controls.h"
 
 namespace qv::win {
@@ -33,7 +34,7 @@ class ListViewCheckList : public CheckList {
     HWND list_;
 };
 
-class ImportDialog : private ImportWindowControls {
+class ImportDialog : private ModalDialog, private ImportWindowControls {
   public:
     // Shows the import window over `owner`, modal, until it closes.
     static void run(Session& session, HWND owner);
@@ -48,9 +49,10 @@ class ImportDialog : private ImportWindowControls {
     ImportWindow& logic() { return *logic_; }
 
   private:
-    explicit ImportDialog(Session& session) : session_(session) {}
+    static constexpr wchar_t kProperty[] = L"qv.import";
+    explicit ImportDialog(Session& session) : ModalDialog(kProperty), session_(session) {}
     static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);
-    void created(HWND dialog);
+    void created(HWND dialog) override;
     bool command(int id, int code);
 
     void setProgressVisible(bool visible) override;
@@ -62,7 +64,6 @@ class ImportDialog : private ImportWindowControls {
 
     Session& session_;
     HWND dialog_ = nullptr;
-    HFONT font_ = nullptr;
     std::vector<std::pair<const ui::Control*, HWND>> controls_;  // in creation order
     std::unique_ptr<WindowText> workbookText_, tableText_, captionText_;
     std::unique_ptr<ListViewCheckList> columnList_, fieldList_;

@@ -27,8 +27,6 @@ enum Id : int {
     kCancel,
 };
 
-const wchar_t kProperty[] = L"qv.pins";
-constexpr UINT kShownMessage = WM_APP + 1;
 constexpr int kClientWidth = 460, kClientHeight = 420;  // as the Qt window
 constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
 
@@ -61,13 +59,11 @@ bool PinsDialog::run(const std::filesystem::path& pinsFile,
                      const std::filesystem::path& rosterTable, Dialogs* dialogs, HWND owner) {
     PinsDialog dialog(pinsFile, rosterTable, dialogs);
     const std::vector<WORD> t = emptyDialogTemplate(wide(texts::adjust::pinsTitle), 300, 280);
-    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                                   reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, proc,
-                                   reinterpret_cast<LPARAM>(&dialog)) == IDOK;
+    return dialog.runModal(t, owner, proc) == IDOK;
 }
 
 PinsDialog* PinsDialog::of(HWND dialog) {
-    return static_cast<PinsDialog*>(GetPropW(dialog, kProperty));
+    return static_cast<PinsDialog*>(behind(dialog, kProperty));
 }
 
 HWND PinsDialog::control(std::string_view name) const {
@@ -248,19 +244,9 @@ bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
 }
 
 INT_PTR CALLBACK PinsDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<PinsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* self = static_cast<PinsDialog*>(objectOf(dialog));
+    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
     switch (message) {
-        case WM_INITDIALOG:
-            SetWindowLongPtrW(dialog, DWLP_USER, lp);
-            SetPropW(dialog, kProperty, reinterpret_cast<HANDLE>(lp));
-            reinterpret_cast<PinsDialog*>(lp)->created(dialog);
-            PostMessageW(dialog, kShownMessage, 0, 0);
-            return TRUE;
-        case kShownMessage:
-            ShowWindow(dialog, SW_SHOWNORMAL);
-            if (self) self->shown();
-            if (onDialogShown) onDialogShown(dialog);
-            return TRUE;
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));
         case WM_NOTIFY: {
@@ -274,13 +260,6 @@ INT_PTR CALLBACK PinsDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM l
         case WM_CTLCOLORSTATIC:
             SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-        case WM_DESTROY:
-            RemovePropW(dialog, kProperty);
-            if (self && self->font_) {
-                DeleteObject(self->font_);
-                self->font_ = nullptr;
-            }
-            return FALSE;
         default:
             return FALSE;
     }

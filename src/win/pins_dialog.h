@@ -13,11 +13,12 @@
 
 #include "ui/pins_editor.h"
 #include "ui/ports.h"
+#include "win/dialog_controls.h"
 #include "win/win_dialogs.h"
 
 namespace qv::win {
 
-class PinsDialog {
+class PinsDialog : private ModalDialog {
   public:
     // Shows the window over `owner`, modal, until it closes; true when it saved the file.
     // `dialogs` null: the window's own message boxes.
@@ -33,11 +34,15 @@ class PinsDialog {
     const std::vector<PinRow>& rows() const { return rows_; }
 
   private:
+    static constexpr wchar_t kProperty[] = L"qv.pins";
     PinsDialog(std::filesystem::path pinsFile, std::filesystem::path rosterTable, Dialogs* dialogs)
-        : pinsFile_(std::move(pinsFile)), rosterTable_(std::move(rosterTable)), dialogs_(dialogs) {}
+        : ModalDialog(kProperty),
+          pinsFile_(std::move(pinsFile)),
+          rosterTable_(std::move(rosterTable)),
+          dialogs_(dialogs) {}
     static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);
-    void created(HWND dialog);
-    void shown();
+    void created(HWND dialog) override;
+    void shown() override;
     bool command(int id, int code);
     bool notify(const NMHDR& header, LRESULT& result);
 
@@ -58,7 +63,6 @@ class PinsDialog {
     int chosen_ = -1;       // the row the boxes edit
     bool filling_ = false;  // the boxes are being filled, not typed in
     HWND dialog_ = nullptr;
-    HFONT font_ = nullptr;
     std::vector<std::pair<std::string, HWND>> names_;
 };
 
