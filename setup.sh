@@ -52,6 +52,17 @@ if [ "$mode" = windows ]; then
     wineboot -i
     wineserver -w
   fi
+  # One wine server held for each step that runs many wine processes (the build's test
+  # discovery, then the tests): a wine process that starts while the previous one's server
+  # shuts down cannot reach it ("recvmsg: Connection reset by peer"). `wineserver -p` returns
+  # once its server listens; `release_wine` ends it and waits until it has gone. The tests
+  # get a server of their own, started on the virtual display, so that wine's desktop is
+  # made there.
+  hold_wine='wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p'
+  release_wine='wineserver -k 2>/dev/null || true; wineserver -w'
+  cleanup_steps=("$release_wine")
+  trap 'for step in "${cleanup_steps[@]}"; do eval "$step"; done' EXIT
+  eval "$hold_wine"
 
   # GoogleTest built from Debian's sources with the same compiler.
   gtest="$out/googletest"
@@ -65,6 +76,7 @@ if [ "$mode" = windows ]; then
   cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF
   cmake --build "$out" -j"$jobs"
+  eval "$release_wine"
   # d: on a temporary folder, where a test writes the default pins file d:\se\h.ini (a d:
   # that the prefix already has is left alone, and that test says why it skips).
   drive_d="$WINEPREFIX/dosdevices/d:"
@@ -72,13 +84,13 @@ if [ "$mode" = windows ]; then
   if [ ! -e "$drive_d" ] && [ ! -L "$drive_d" ]; then
     scratch="$(mktemp -d)"
     ln -s "$scratch" "$drive_d"
-    trap 'rm -f "$drive_d"; rm -rf "$scratch"' EXIT
+    cleanup_steps+=('rm -f "$drive_d"; rm -rf "$scratch"')
     export QV_TEST_SCRATCH_D=1
   fi
   cd "$out"
   # The window tests open real windows; the screen holds twice the main window's size,
   # which the layout test resizes it to.
-  run_tests='status=0; ctest --output-on-failure -j"$1" || status=$?; wineserver -w; exit "$status"'
+  run_tests="$hold_wine"'; status=0; ctest --output-on-failure -j"$1" || status=$?; '"$release_wine"'; exit "$status"'
   status=0
   if [ -n "${DISPLAY:-}" ]; then
     bash -c "$run_tests" tests "$jobs" || status=$?

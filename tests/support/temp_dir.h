@@ -12,12 +12,17 @@ namespace qv::testing {
 
 class TempDir {
   public:
+    // The folder is made by this object alone: a name some other test (or an earlier run)
+    // holds already is passed over, so parallel tests never share a folder by chance.
     TempDir() {
         static std::atomic<int> counter{0};
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("quorvel-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
+        const auto base = std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(base);
+        do {
+            path_ = base / ("quorvel-test-" + std::to_string(rd()) + "-" +
+                            std::to_string(counter++));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() {
         std::error_code ec;
