@@ -2,7 +2,8 @@
 # Installs what is missing (Debian 12, as root), builds, and then starts the program
 # (`run`) or runs every test (`test`); `windows` cross-builds the core, quorvel-cli, the
 # Windows program quorvel.exe and the tests for Windows and runs the tests under wine, on a
-# virtual display (Xvfb) when no display is set.
+# virtual display (Xvfb) when no display is set; `checks` checks the format and runs the
+# core's tests and the fuzz targets under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,11 +18,17 @@ test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-ca
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
                   googletest wine wine64 xvfb xauth)
 
+# The checks beyond the tests: the format, and the core's tests and the fuzz targets built
+# with clang's address and undefined-behaviour sanitizers.
+checks_packages=(cmake make clang-format clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev
+                 zlib1g-dev python3)
+
 case "$mode" in
   run) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+  checks) packages=("${checks_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows|checks" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -78,7 +85,7 @@ if [ "$mode" = windows ]; then
   fi
 
   cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF
+    -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF -DQV_WERROR=ON
   cmake --build "$out" -j"$jobs"
   eval "$release_wine"
   # d: on a temporary folder, where a test writes the default pins file d:\se\h.ini (a d:
@@ -104,7 +111,40 @@ if [ "$mode" = windows ]; then
   exit "$status"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$mode" = checks ]; then
+  tools/check_format.sh
+  # One clang build for both: the core's tests under the sanitizers, and the fuzz targets.
+  out="$PWD/build-checks"
+  cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+    -DCMAKE_C_COMPILER=clang-16 -DQV_BUILD_GUI=OFF -DQV_CLI_PDF=OFF -DQV_BUILD_FUZZ=ON \
+    -DQV_SANITIZE=address,undefined
+  cmake --build "$out" -j"$(nproc)"
+  # The generated-table and source-text checks compile or run nothing of ours: the plain test
+  # run has them.
+  (cd "$out" && ctest --output-on-failure -j"$(nproc)" -E '^(GeneratedTables|GbkTextCheck)\.')
+  # Each fuzz target for a while over its seeds; a finding ends it with a failure.
+  seconds="${QV_FUZZ_SECONDS:-30}"
+  for fuzzer in "$out"/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    name="$(basename "$fuzzer")"
+    scratch="$(mktemp -d)"
+    seeds=(tests/data)
+    [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}" tests/data)
+    echo "fuzzing $name for $seconds s"
+    "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2560 \
+      -print_final_stats=1 "$scratch" "${seeds[@]}" 2>"$scratch.log" || {
+      tail -60 "$scratch.log"
+      echo "$name found a fault; its input is in $scratch (see above)"
+      exit 1
+    }
+    grep -E '^stat::number_of_executed_units' "$scratch.log" || true
+    rm -rf "$scratch" "$scratch.log"
+  done
+  echo "format, sanitizer tests and fuzzing: no finding"
+  exit 0
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
 cmake --build build -j"$(nproc)"
 
 if [ "$mode" = run ]; then

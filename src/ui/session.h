@@ -62,6 +62,9 @@ class Session {
     // The ranked table the same run worked out from that roster and saved, when its file
     // opened as it was (see import/ranked_roster.h): the import command shows it.
     struct RankedTable {
+        // Declared, so that std::optional sees a default constructor while Session is being
+        // defined (clang does not, with the defaults below, before the class is complete).
+        RankedTable() {}
         std::unique_ptr<tables::Table> table;
         bool saved = false;
         platform::WriteError why = platform::WriteError::Other;  // when not saved

@@ -218,11 +218,13 @@ TEST_F(CommandsTest, ImportWindowControlsStandAtTheirDesignPlaces) {
             EXPECT_EQ(placeOf(w), expected);
             // The hidden box holds the roster table's path, which the window's logic puts
             // there when it opens.
-            if (row.name != rows::hiddenTablePath.name)
+            if (row.name != rows::hiddenTablePath.name) {
                 EXPECT_EQ(textOf(w), qv::win::wide(row.text));
+            }
             // The progress bar is shown by an import only.
-            if (row.name != rows::progressBar.name)
+            if (row.name != rows::progressBar.name) {
                 EXPECT_EQ(IsWindowVisible(w) != FALSE, row.visible);
+            }
             ++checked;
         }
         PostMessageW(d->control(rows::quitButton), BM_CLICK, 0, 0);
