@@ -132,6 +132,7 @@ if [ "$mode" = checks ]; then
     [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}" tests/data)
     echo "fuzzing $name for $seconds s"
     "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2560 \
+      -artifact_prefix="$scratch/" \
       -print_final_stats=1 "$scratch" "${seeds[@]}" 2>"$scratch.log" || {
       tail -60 "$scratch.log"
       echo "$name found a fault; its input is in $scratch (see above)"
