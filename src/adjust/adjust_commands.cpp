@@ -89,7 +89,7 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
     for (const auto& change : step) {
         table.goTo(change.record);
         if (table.pastLast() || table.readInt(kClassField) != change.before) {
-            session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+            session.fail(texts::adjust::divisionChanged);
             return false;
         }
     }
@@ -100,7 +100,7 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
         table.writeInt(kClassField, change.after);
     }
     if (!table.save()) {
-        session.ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
+        session.fail(texts::division::cannotSave);
         return false;
     }
     showChanges(session.ui.divisionGrid, *before, step);
@@ -121,7 +121,7 @@ std::vector<int32_t> recordsOfSelection(Session& session, tables::Table& table, 
                                         const std::vector<int32_t>& rows) {
     std::vector<int32_t> records = recordsOfRows(table, grid, rows);
     if (records.size() != rows.size()) {
-        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+        session.fail(texts::adjust::divisionChanged);
         return {};
     }
     return records;
@@ -131,7 +131,7 @@ std::vector<int32_t> recordsOfSelection(Session& session, tables::Table& table, 
 
 bool requireDivision(Session& session) {
     if (session.classCount >= 2 && session.ui.divisionGrid.rowCount() > 0) return true;
-    session.ui.dialogs.message(texts::adjust::divideFirst, texts::common::infoCaption);
+    session.refuse(texts::adjust::divideFirst);
     return false;
 }
 
@@ -139,11 +139,11 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
                   int32_t classNumber) {
     if (!requireDivision(session)) return false;
     if (rows.empty()) {
-        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectStudents);
         return false;
     }
     if (classNumber < 1 || classNumber > session.classCount) {
-        session.ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
+        session.refuse(texts::view::outOfRange);
         return false;
     }
     const auto table = openDivision(session);
@@ -162,7 +162,7 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
 void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
     if (!requireDivision(session)) return;
     if (rows.empty()) {
-        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectStudents);
         return;
     }
     const auto typed =
@@ -176,7 +176,7 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
     if (!requireDivision(session)) return false;
     if (rows.size() != 2 ||
         grid.cellText(rows[0], kClassColumn) == grid.cellText(rows[1], kClassColumn)) {
-        session.ui.dialogs.message(texts::adjust::selectTwo, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectTwo);
         return false;
     }
     const auto table = openDivision(session);

@@ -236,7 +236,7 @@ void divide(Session& session) {
     MainControls& ui = session.ui;
     if (ui.workingGrid.rowCount() == 0) {
         // Nothing to divide: the saved division stays as it is.
-        ui.dialogs.message(std::string(texts::division::nothingToDivide));
+        session.refuse(texts::division::nothingToDivide);
         return;
     }
     int32_t requested = session.requestedClassCount;
@@ -245,7 +245,7 @@ void divide(Session& session) {
     if (requested > kMaxClasses) {
         // A division has at most this many rows, so more classes cannot be filled; a huge
         // count would only exhaust the memory. Nothing changes.
-        ui.dialogs.message(
+        session.refuse(
             std::string(texts::division::tooManyBeforeCount) + text::fromInteger(requested) +
             std::string(texts::division::tooManyBeforeLimit) + text::fromInteger(kMaxClasses) +
             std::string(texts::division::tooManyAfterLimit));
@@ -300,10 +300,10 @@ void divide(Session& session) {
         ui.statistics.append(tally.line(static_cast<int32_t>(c)));
     ui.status.setText(texts::division::done);
     if (const std::string problems = pins.problems(classes); !problems.empty())
-        ui.dialogs.message(std::string(texts::division::pinsBeforeFile) +
-                           platform::pathToText(session.paths.pins) +
-                           std::string(texts::division::pinsAfterFile) + problems + "\r\n" +
-                           std::string(texts::division::pinsWhatToDo));
+        session.notice(std::string(texts::division::pinsBeforeFile) +
+                       platform::pathToText(session.paths.pins) +
+                       std::string(texts::division::pinsAfterFile) + problems + "\r\n" +
+                       std::string(texts::division::pinsWhatToDo));
 }
 
 }  // namespace qv::commands

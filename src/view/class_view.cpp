@@ -29,7 +29,7 @@ void promptedView(Session& session) {
         view(session);
         return;
     }
-    ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
+    session.refuse(texts::view::outOfRange);
     ui.viewClassBox.setText({});
     ui.classGrid.deleteAllRows();
 }
