@@ -104,7 +104,9 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
         return false;
     }
     showChanges(session.ui.divisionGrid, *before, step);
-    showChanges(session.ui.classGrid, *before, step);
+    // The class grid lists the class's members again: students moved out leave it, students
+    // moved in join it.
+    if (!session.ui.viewClassBox.text().empty()) listClass(session, table);
     writeClassStatistics(session, table);
     return true;
 }

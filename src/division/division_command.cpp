@@ -289,8 +289,10 @@ void divide(Session& session) {
     session.classCount = classes;
     session.pinnedRows = pinnedRows;
     session.history.clear();  // the adjustments belonged to the division just replaced
-    // The class grid showed a class of the previous division.
+    // The class grid showed a class of the previous division: no class is shown now, and
+    // the label and the class export's proposed name say so.
     ui.classGrid.deleteAllRows();
+    ui.viewClassBox.setText({});
 
     ClassTally tally(classes);
     fillDivisionGrid(session, *table, tally);

@@ -28,6 +28,9 @@ void divide(Session& session);
 void promptedView(Session& session);
 // Lists the class whose number stands in the class number box.
 void view(Session& session);
+// The same from the open division table: the class grid lists exactly the class's members
+// as the table holds them, highest 指标分数三 first.
+void listClass(Session& session, tables::Table& division);
 
 // Export of a grid to a new workbook; the save dialog proposes `initialName`.
 void exportGrid(Session& session, const Grid& grid, std::string_view initialName);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -66,13 +67,61 @@ TEST_F(Adjust, SwapInASortedGridAndInTheClassGrid) {
     for (int32_t r = 0; r < divisionGrid.rowCount(); ++r)
         EXPECT_EQ(divisionGrid.cellText(r, 0), sorted[r][0]);
 
-    // The class grid lists class 1; a student moved out of it keeps its row with the new class.
+    // The class grid lists class 1; a student moved out of it leaves it.
     view("1");
     ASSERT_EQ(classGrid.rowCount(), 3);
+    const std::string leaving = classGrid.cellText(0, 0);
     ASSERT_TRUE(commands::moveStudents(session, classGrid, {0}, 2));
-    EXPECT_EQ(classGrid.rowCount(), 3);
-    EXPECT_EQ(classGrid.cellText(0, 7), "2");
+    ASSERT_EQ(classGrid.rowCount(), 2);
+    for (int32_t r = 0; r < 2; ++r) EXPECT_NE(classGrid.cellText(r, 0), leaving);
+    EXPECT_TRUE(classGridIsFresh());
     expectShowsTable(false);
+}
+
+// After every change of classes the class grid lists exactly the members of the class shown,
+// highest 指标分数三 first, whichever grid the change was made on.
+TEST_F(Adjust, TheClassGridFollowsEveryChange) {
+    view("1");  // 1001, 1004, 1007
+    const auto members = [&] {
+        std::vector<std::string> ids;
+        for (int32_t r = 0; r < classGrid.rowCount(); ++r) {
+            EXPECT_EQ(classGrid.cellText(r, 7), "1");
+            ids.push_back(classGrid.cellText(r, 0));
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        Ids after;
+    };
+    const std::vector<Case> cases = {
+        {"1002 moved in", [&] { return commands::moveStudents(session, divisionGrid, {1}, 1); },
+         {"1001", "1002", "1004", "1007"}},
+        {"1001 moved out from the class grid",
+         [&] {
+             for (int32_t r = 0; r < classGrid.rowCount(); ++r)
+                 if (classGrid.cellText(r, 0) == "1001")
+                     return commands::moveStudents(session, classGrid, {r}, 3);
+             return false;
+         },
+         {"1002", "1004", "1007"}},
+        {"1004 swapped with 1003", [&] { return commands::swapStudents(session, divisionGrid, {2, 3}); },
+         {"1002", "1003", "1007"}},
+        {"undo", [&] { return commands::undoAdjustment(session); }, {"1002", "1004", "1007"}},
+        {"undo again", [&] { return commands::undoAdjustment(session); },
+         {"1001", "1002", "1004", "1007"}},
+        {"redo", [&] { return commands::redoAdjustment(session); }, {"1002", "1004", "1007"}},
+        {"redo again", [&] { return commands::redoAdjustment(session); }, {"1002", "1003", "1007"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(members(), c.after);
+        EXPECT_TRUE(classGridIsFresh());
+    }
 }
 
 TEST_F(Adjust, UndoAndRedoReturnToTheExactEarlierStates) {

@@ -47,6 +47,8 @@ class BalanceCommand : public TestSession, public ::testing::Test {
 
 TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     const auto counts = sexesPerClass();
+    view("2");
+    const auto classTwo = rowsOf(classGrid);
     balance::Request request;
     request.rules = {{cohort[10].id, cohort[11].id, true}};
     const auto outcome = commands::balanceDivision(session, request);
@@ -59,11 +61,15 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_NE(rows, dealt);
     EXPECT_EQ(rowsOf(divisionGrid), rows);
     EXPECT_NE(statistics.text(), dealtStatistics);
+    // The class grid lists class 2 as balanced.
+    EXPECT_NE(rowsOf(classGrid), classTwo);
+    EXPECT_TRUE(classGridIsFresh());
 
     ASSERT_TRUE(commands::undoAdjustment(session));
     EXPECT_EQ(tableRows(), dealt);
     EXPECT_EQ(rowsOf(divisionGrid), dealt);
     EXPECT_EQ(statistics.text(), dealtStatistics);
+    EXPECT_EQ(rowsOf(classGrid), classTwo);
 }
 
 TEST_F(BalanceCommand, ACancelledSearchChangesNothing) {

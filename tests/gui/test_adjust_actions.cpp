@@ -106,6 +106,39 @@ class AdjustActionsTest : public QObject {
                  QStringLiteral("106\tn5\t女\t80\t70\t85\t240\t3\r\n"));
     }
 
+    // The class grid lists exactly the members of the class shown after every change of
+    // classes, also of students moved into it from the division grid.
+    void theClassGridFollowsMovesSwapsUndoAndRedo() {
+        openDivided();  // class 1: 101, 104; class 2: 102, 105; class 3: 103, 106
+        dialogs_.inputs.push_back("1");
+        qv::commands::promptedView(window_->session());
+        auto* actions = window_->adjustActions();
+        const auto shown = [&] {
+            QStringList ids;
+            const QAbstractItemModel* model = window_->classGrid()->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                ids << model->index(r, 0).data().toString();
+                if (model->index(r, 7).data().toString() != QStringLiteral("1")) ids << "not in 1";
+            }
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(shown(), QStringList({"101", "104"}));
+        select({1});
+        dialogs_.inputs.push_back("1");
+        actions->moveAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+        select({0, 2});
+        actions->swapAction()->trigger();
+        QCOMPARE(shown(), QStringList({"102", "103", "104"}));
+        actions->undoAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+        actions->undoAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "104"}));
+        QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+    }
+
     void pinsWindowWritesWhatTheDivisionReads() {
         openDivided();
         const auto pins = window_->session().paths.pins;
