@@ -158,7 +158,14 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
         const int32_t now = table->readInt(kClassField);
         if (now != classNumber) step.push_back({record, now, classNumber});
     }
-    return applyAdjustment(session, *table, std::move(step));  // nothing to do when all are there
+    // 把N名学生调到第C班, counting the students whose class changed.
+    const std::string what = std::string(texts::adjust::moveBeforeCount) +
+                             text::fromInteger(static_cast<int32_t>(step.size())) +
+                             std::string(texts::adjust::moveBeforeClass) +
+                             text::fromInteger(classNumber) +
+                             std::string(texts::adjust::moveAfterClass);
+    return applyAdjustment(session, *table, std::move(step), what,
+                           std::string(texts::adjust::stepDone) + what);
 }
 
 void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
@@ -190,29 +197,51 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
     table->goTo(records[1]);
     const int32_t second = table->readInt(kClassField);
     return applyAdjustment(session, *table,
-                           {{records[0], first, second}, {records[1], second, first}});
+                           {{records[0], first, second}, {records[1], second, first}},
+                           std::string(texts::adjust::swapped),
+                           std::string(texts::adjust::stepDone) + std::string(texts::adjust::swapped));
 }
 
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step) {
-    if (step.empty()) return true;
-    if (!writeStep(session, division, step)) return false;
-    session.history.record(std::move(step));
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
+                     std::string what, std::string_view status) {
+    if (!step.empty()) {
+        if (!writeStep(session, division, step)) return false;
+        session.history.record({std::move(step), std::move(what)});
+    }
+    session.ui.status.setText(status);
     return true;
 }
 
-bool undoAdjustment(Session& session) {
-    if (!session.history.canUndo()) return false;
+namespace {
+
+// Takes back (or does again) a step of the history; a new division also brings back the
+// class count it replaced (or set).
+bool replay(Session& session, const adjust::Entry& entry, bool back) {
     const auto table = openDivision(session);
-    if (!table || !writeStep(session, *table, adjust::reversed(session.history.nextUndo())))
+    if (!table) return false;
+    const int32_t classes = session.classCount;
+    if (entry.division) session.classCount = back ? entry.classesBefore : entry.classesAfter;
+    if (!writeStep(session, *table, back ? adjust::reversed(entry.step) : entry.step)) {
+        session.classCount = classes;
+        return false;
+    }
+    session.ui.status.setText(std::string(back ? texts::adjust::undone : texts::adjust::redone) +
+                              entry.what);
+    return true;
+}
+
+}  // namespace
+
+bool undoAdjustment(Session& session) {
+    if (!session.history.canUndo() || !replay(session, session.history.nextUndo(), true))
         return false;
     session.history.undone();
     return true;
 }
 
 bool redoAdjustment(Session& session) {
-    if (!session.history.canRedo()) return false;
-    const auto table = openDivision(session);
-    if (!table || !writeStep(session, *table, session.history.nextRedo())) return false;
+    if (!session.history.canRedo() || !replay(session, session.history.nextRedo(), false))
+        return false;
     session.history.redone();
     return true;
 }

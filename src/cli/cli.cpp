@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "startup/provision.h"
 #include "text/codec.h"
+#include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
@@ -236,9 +237,12 @@ private:
         if (command == "divide" || command == "view") {
             const auto n = next();
             if (!n || !isInteger(*n)) return usage(command + " needs a whole number");
-            s.dialogs.inputs.push_back(*n);
+            // A division is the plain step: nothing is asked, not even over adjusted work
+            // (undo brings that back).
+            if (command == "view") s.dialogs.inputs.push_back(*n);
             s.session.run([&] {
-                command == "divide" ? commands::divide(s.session) : commands::promptedView(s.session);
+                command == "divide" ? commands::divideInto(s.session, text::toInteger(*n))
+                                    : commands::promptedView(s.session);
             });
             if (command == "divide" && s.session.pinnedRows > 0) {
                 const std::u8string name = s.session.paths.pins.u8string();

@@ -239,9 +239,25 @@ void divide(Session& session) {
         session.refuse(texts::division::nothingToDivide);
         return;
     }
+    // Hand work is given up only when the user says so; undo would still bring it back.
+    if (const int32_t adjusted = session.history.adjustedStudents(); adjusted > 0) {
+        const std::string question = std::string(texts::adjust::redivideBeforeCount) +
+                                     text::fromInteger(adjusted) +
+                                     std::string(texts::adjust::redivideAfterCount);
+        if (ui.dialogs.okCancel(question, texts::common::infoCaption) != Answer::Ok) return;
+    }
     int32_t requested = session.requestedClassCount;
     askInteger(ui.dialogs, texts::division::askClassCount, texts::division::askClassCount, "2",
                requested);
+    divideInto(session, requested);
+}
+
+void divideInto(Session& session, int32_t requested) {
+    MainControls& ui = session.ui;
+    if (ui.workingGrid.rowCount() == 0) {
+        session.refuse(texts::division::nothingToDivide);
+        return;
+    }
     if (requested > kMaxClasses) {
         // A division has at most this many rows, so more classes cannot be filled; a huge
         // count would only exhaust the memory. Nothing changes.
@@ -273,6 +289,16 @@ void divide(Session& session) {
     platform::WriteError why = platform::WriteError::Other;
     int32_t pinnedRows = 0;
     session.pinnedRows = 0;
+    // A division that replaces adjusted work of the same students becomes a step of the
+    // history: the classes it replaced are kept for undo.
+    std::vector<int32_t> replaced;
+    const bool overWork = table && session.history.canUndo() &&
+                          table->recordCount() == ui.workingGrid.rowCount();
+    if (overWork) {
+        replaced.reserve(static_cast<std::size_t>(table->recordCount()));
+        for (table->goFirst(); !table->pastLast(); table->goNext())
+            replaced.push_back(table->readInt(kClassField));
+    }
     if (table) {
         pinnedRows = assign(*table, ui.workingGrid, classes, pins);
         if (!table->save(&why)) {
@@ -286,9 +312,21 @@ void divide(Session& session) {
         if (opened) reportWriteFailure(session, texts::division::cannotSave, why);
         return;
     }
+    if (overWork) {
+        adjust::Entry entry{{}, std::string(texts::adjust::redivided), true, session.classCount,
+                            classes};
+        int32_t record = 0;
+        for (table->goFirst(); !table->pastLast(); table->goNext(), ++record) {
+            const int32_t now = table->readInt(kClassField);
+            if (now != replaced[static_cast<std::size_t>(record)])
+                entry.step.push_back({record, replaced[static_cast<std::size_t>(record)], now});
+        }
+        session.history.record(std::move(entry));
+    } else {
+        session.history.clear();  // the adjustments belonged to other students
+    }
     session.classCount = classes;
     session.pinnedRows = pinnedRows;
-    session.history.clear();  // the adjustments belonged to the division just replaced
     // The class grid showed a class of the previous division: no class is shown now, and
     // the label and the class export's proposed name say so.
     ui.classGrid.deleteAllRows();

@@ -20,9 +20,13 @@ namespace qv::commands {
 // the roster, clears the division results and ranks the roster. Otherwise nothing changes.
 void importRoster(Session& session, const std::function<void()>& showImportWindow);
 
-// Division: asks for the number of classes, deals them out, fills the division grid and
-// writes the class statistics.
+// Division: over a division with hand adjustments first asks whether to give them up; then
+// asks for the number of classes and divides (divideInto).
 void divide(Session& session);
+// Deals the ranked roster out into `requested` classes (2 when fewer), fills the division
+// grid and writes the class statistics. A division made over adjusted work goes into the
+// history, so that undo brings the adjusted division back.
+void divideInto(Session& session, int32_t requested);
 
 // View: asks for a class number, checks it against the last division and lists that class.
 void promptedView(Session& session);
@@ -56,8 +60,10 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
 // Exchanges the classes of two students of different classes.
 bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows);
 // Any change of classes worked out on the open division table (the balancing), as one step
-// of the history.
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step);
+// of the history named `what` (GBK, as undo and redo name it); the status line then says
+// `status`.
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
+                     std::string what, std::string_view status);
 // True when there is a division of this session to adjust; else a message says to divide.
 bool requireDivision(Session& session);
 bool undoAdjustment(Session& session);

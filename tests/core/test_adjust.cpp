@@ -8,6 +8,7 @@
 
 #include "grid/column_sort.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 
@@ -146,10 +147,61 @@ TEST_F(Adjust, UndoAndRedoReturnToTheExactEarlierStates) {
     ASSERT_TRUE(commands::redoAdjustment(session));
     EXPECT_EQ(tableRows(), swapped);
     EXPECT_FALSE(commands::redoAdjustment(session));
+}
 
-    // A new division starts a new history.
+// Dividing again over hand work asks first; Cancel keeps everything, OK divides, and undo
+// brings the adjusted division back with its class count. The status line says each step.
+TEST_F(Adjust, ANewDivisionOverHandWorkAsksFirstAndCanBeTakenBack) {
+    const auto dealt = tableRows();
+    ASSERT_TRUE(commands::moveStudents(session, divisionGrid, {0, 1}, 3));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已把2名学生调到第3班"));
+    const auto adjusted = tableRows();
+    const auto adjustedStatistics = statistics.text();
+    const std::string question = text::utf8ToGbk(
+        "当前分班结果中有2名学生经过调整或均衡优化，重新分班将放弃这些调整。确定重新分班吗？");
+
+    dialogs.shown.clear();
+    dialogs.okCancelAnswers.push_back(Answer::Cancel);
+    commands::divide(session);
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "no class count is asked after Cancel";
+    EXPECT_EQ(dialogs.shown[0].kind, "okCancel");
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(tableRows(), adjusted);
+    EXPECT_EQ(session.classCount, 3);
+
+    dialogs.shown.clear();
+    divide("4");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(dialogs.shown[1].kind, "input");
+    EXPECT_EQ(tableClasses(), (std::vector<int32_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+    EXPECT_EQ(session.classCount, 4);
+    expectShowsTable();
+
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：重新分班"));
+    EXPECT_EQ(tableRows(), adjusted);
+    EXPECT_EQ(session.classCount, 3);
+    EXPECT_EQ(statistics.text(), adjustedStatistics);
+    expectShowsTable();
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：把2名学生调到第3班"));
+    EXPECT_EQ(tableRows(), dealt);
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已重做：重新分班"));
+    EXPECT_EQ(session.classCount, 4);
+    expectShowsTable();
+
+    // Nothing adjusted since that division: dividing again asks nothing, and a division
+    // over no hand work starts a new history.
+    dialogs.shown.clear();
+    ASSERT_TRUE(commands::undoAdjustment(session));  // back to the adjusted division
+    ASSERT_TRUE(commands::undoAdjustment(session));  // and to the dealt one: nothing adjusted
     divide("3");
-    EXPECT_FALSE(session.history.canUndo());
+    ASSERT_EQ(dialogs.messages().size(), 0u);
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_FALSE(session.history.canRedo());
 }
 
 TEST_F(Adjust, RefusalsChangeNothing) {

@@ -8,6 +8,7 @@
 #include "balance/rules_file.h"
 #include "support/cohort.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/balance_window.h"
@@ -61,6 +62,9 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_NE(rows, dealt);
     EXPECT_EQ(rowsOf(divisionGrid), rows);
     EXPECT_NE(statistics.text(), dealtStatistics);
+    int32_t moved = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) moved += rows[i][7] != dealt[i][7];
+    EXPECT_EQ(status.text(), text::utf8ToGbk("均衡优化完成：" + std::to_string(moved) + "名学生换了班级"));
     // The class grid lists class 2 as balanced.
     EXPECT_NE(rowsOf(classGrid), classTwo);
     EXPECT_TRUE(classGridIsFresh());
@@ -70,6 +74,7 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_EQ(rowsOf(divisionGrid), dealt);
     EXPECT_EQ(statistics.text(), dealtStatistics);
     EXPECT_EQ(rowsOf(classGrid), classTwo);
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：均衡优化（" + std::to_string(moved) + "名学生换班）"));
 }
 
 TEST_F(BalanceCommand, ACancelledSearchChangesNothing) {
