@@ -199,6 +199,8 @@ public:
                 std::error_code ec;
                 fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
                 startup::provision(paths.dir);
+                // The run goes on from the last division and import, as the window does.
+                commands::resumeLastDivision(s.session);
                 provisioned = true;
             }
             s.session.startOutcome();

@@ -182,14 +182,30 @@ class ClassTally {
     std::unordered_map<int32_t, Figures> sparse_;
 };
 
+// Puts rows of `columns` cells each, row after row, below the grid's last row.
+void appendCells(Grid& grid, std::vector<std::string> cells, int columns) {
+    if (grid.columnCount() == columns) {
+        grid.appendRows(std::move(cells));
+        return;
+    }
+    for (std::size_t at = 0; at < cells.size(); at += static_cast<std::size_t>(columns)) {
+        const int32_t row = grid.rowCount();
+        grid.insertRow(row);
+        for (int c = 0; c < columns; ++c) grid.setCellText(row, c, std::move(cells[at + c]));
+    }
+}
+
 // Division grid fill from the open table, tallying the classes on the way.
-void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally) {
+void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally,
+                      bool letEventsRun = true) {
     Grid& grid = session.ui.divisionGrid;
     // The emptied grid reaches the view before the queued messages run, so it never paints
     // rows the grid no longer holds.
     grid.deleteAllRows();
-    session.ui.dialogs.waitCursor();
-    session.ui.dialogs.processEvents();
+    if (letEventsRun) {
+        session.ui.dialogs.waitCursor();
+        session.ui.dialogs.processEvents();
+    }
 
     GridUpdate batch(grid);
     // The cells row after row, put into the grid in one piece.
@@ -207,18 +223,74 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
         cells.push_back(text::fromInteger(classNumber));
         tally.add(classNumber, scores, cells[cells.size() - kColumns + 2]);
     }
-    if (grid.columnCount() == kColumns) {
-        grid.appendRows(std::move(cells));
-        return;
+    appendCells(grid, std::move(cells), kColumns);
+}
+
+// The class count of a saved division, which the table does not hold: the highest class
+// that the rotation could have dealt. The rotation gives row i the class (i mod N) + 1, so
+// class c is first dealt at row c - 1 and every class 1 .. N is dealt (when there are N rows
+// or more); moves and the balancing keep classes within 1 .. N. Classes above N come only
+// from pins, so a student whom the pins file pins is not counted, nor a class above its
+// row's number + 1 (which no rotation gives at that row, so a pin put it there, also one
+// since taken out of the file), nor a class outside 1 .. 65535. At least 2, as every
+// division has.
+int32_t savedClassCount(tables::Table& division, PinsInUse& pins) {
+    int32_t classes = 2;
+    int32_t row = 0;
+    for (division.goFirst(); !division.pastLast(); division.goNext(), ++row) {
+        const int32_t c = division.readInt(kClassField);
+        if (c < 1 || c > kMaxClasses || c > row + 1 || c <= classes) continue;
+        if (!pins.find(division.readText(kFirstTextField))) classes = c;
     }
-    for (std::size_t at = 0; at < cells.size(); at += kColumns) {
-        const int32_t row = grid.rowCount();
-        grid.insertRow(row);
-        for (int c = 0; c < kColumns; ++c) grid.setCellText(row, c, std::move(cells[at + c]));
-    }
+    return classes;
 }
 
 }  // namespace
+
+bool resumeLastDivision(Session& session) {
+    MainControls& ui = session.ui;
+    // Tables that do not open are left as they are: the command that next uses one says so.
+    if (const auto ranked = tables::Table::open(session.paths.ranked());
+        ranked && ranked->recordCount() > 0) {
+        constexpr int kWorkingColumns = 7;
+        std::vector<std::string> cells;
+        cells.reserve(static_cast<std::size_t>(ranked->recordCount()) * kWorkingColumns);
+        for (ranked->goFirst(); !ranked->pastLast(); ranked->goNext())
+            for (int c = 1; c <= kWorkingColumns; ++c) cells.push_back(ranked->readText(c));
+        ui.workingGrid.deleteAllRows();
+        appendCells(ui.workingGrid, std::move(cells), kWorkingColumns);
+    }
+    const auto division = tables::Table::open(session.paths.division());
+    if (!division || division->recordCount() == 0) return false;
+    PinsInUse pins(session.paths.pins);
+    const int32_t classes = savedClassCount(*division, pins);
+    session.classCount = classes;
+    // The students whose class is not the one that dividing into that many classes deals
+    // them were adjusted before: one step of the history, so that dividing again asks first
+    // and undo can bring them back. A class outside 1 .. N came from a pin (one since taken
+    // out of the file), never from an adjustment, which keeps to the classes.
+    adjust::Step adjusted;
+    int32_t row = 0;
+    for (division->goFirst(); !division->pastLast(); division->goNext(), ++row) {
+        const int32_t* pinned = pins.find(division->readText(kFirstTextField));
+        const int32_t dealt = pinned ? *pinned : row % classes + 1;
+        const int32_t now = division->readInt(kClassField);
+        if (now != dealt && now >= 1 && now <= classes) adjusted.push_back({row, dealt, now});
+    }
+    session.history.clear();
+    if (!adjusted.empty())
+        session.history.record({std::move(adjusted), std::string(texts::adjust::beforeStart)});
+
+    ClassTally tally(classes);
+    fillDivisionGrid(session, *division, tally, false);
+    ui.statistics.setText({});
+    for (int64_t c = 1; c <= classes; ++c) ui.statistics.append(tally.line(static_cast<int32_t>(c)));
+    ui.status.setText(std::string(texts::division::loadedBeforeCount) +
+                      text::fromInteger(division->recordCount()) +
+                      std::string(texts::division::loadedBeforeClasses) + text::fromInteger(classes) +
+                      std::string(texts::division::loadedAfterClasses));
+    return true;
+}
 
 void writeClassStatistics(Session& session, tables::Table& division) {
     ClassTally tally(session.classCount);

@@ -20,6 +20,12 @@ namespace qv::commands {
 // the roster, clears the division results and ranks the roster. Otherwise nothing changes.
 void importRoster(Session& session, const std::function<void()>& showImportWindow);
 
+// At start: the working grid gets the ranked roster of the last import, and a division that
+// the division table holds is shown as the last division (division grid, statistics, class
+// count, status line), with its adjustments as one step of the history. True when a division
+// was loaded. Tables that do not open are left for the next command that uses them to report.
+bool resumeLastDivision(Session& session);
+
 // Division: over a division with hand adjustments first asks whether to give them up; then
 // asks for the number of classes and divides (divideInto).
 void divide(Session& session);

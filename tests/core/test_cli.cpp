@@ -242,6 +242,58 @@ std::vector<std::string> cellsOf(const std::string& line) {
     return cells;
 }
 
+// Each run goes on where the last one left off: the saved division with its adjustments is
+// listed, viewed, exported, reported, adjusted and taken back without dividing again, and
+// the last import's ranked roster can be divided again. A pin to a class above the class
+// count does not raise it.
+TEST(Cli, ARunGoesOnFromTheLastDivision) {
+    qv::testing::TempDir dir;
+    for (const char* args : {"divide 5", "view 1"}) {
+        const Result r = cli(dir.path(), std::string("--dir . --pins none.ini ") + args);
+        EXPECT_EQ(r.code, 1) << args << ": nothing was ever imported or divided here";
+    }
+    const Result fresh = cli(dir.path(), "--dir . --pins none.ini print stats print working");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_EQ(lines(fresh.out).size(), 1u) << "no statistics, and the working grid's titles alone";
+
+    const auto ranked = lines(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls print working").out);
+    ASSERT_EQ(ranked.size(), 201u);
+    const std::string early = cellsOf(ranked[3]).at(0), late = cellsOf(ranked[60]).at(0);
+    std::ofstream(dir / "pins.ini") << "[zd]\na=" << early << "\na1=9\nb=" << late << "\nb1=7\n";
+    const std::string pins = "--dir . --pins pins.ini ";
+    const Result first = cli(dir.path(), pins + "divide 4 move " + cellsOf(ranked[1]).at(0) +
+                                             " 3 print stats print division");
+    ASSERT_EQ(first.code, 0) << first.err;
+    const auto firstOut = lines(first.out);
+    ASSERT_EQ(firstOut.size(), 4u + 201u);
+
+    const Result again = cli(dir.path(), pins + "print stats print division view 3 print class "
+                                                "export all.xls report balance balance.xls");
+    ASSERT_EQ(again.code, 0) << again.err;
+    const auto againOut = lines(again.out);
+    ASSERT_GE(againOut.size(), 4u + 201u + 1u);
+    EXPECT_EQ(std::vector<std::string>(againOut.begin(), againOut.begin() + 205), firstOut)
+        << "the same four classes, the moved student in class 3";
+    bool movedListed = false;
+    for (std::size_t i = 206; i < againOut.size(); ++i)
+        movedListed |= cellsOf(againOut[i]).at(0) == cellsOf(ranked[1]).at(0);
+    EXPECT_TRUE(movedListed);
+    EXPECT_EQ(qv::xls::readWorkbook(dir / "all.xls").workbook->sheets[0].lastRow(), 200);
+    EXPECT_TRUE(fs::exists(dir / "balance.xls"));
+
+    // Dividing again over the adjusted division, then taking it back, in one run.
+    const Result redivided = cli(dir.path(), pins + "divide 5 print stats undo print stats");
+    ASSERT_EQ(redivided.code, 0) << redivided.err;
+    const auto redividedOut = lines(redivided.out);
+    ASSERT_EQ(redividedOut.size(), 5u + 4u);
+    EXPECT_EQ(std::vector<std::string>(redividedOut.begin() + 5, redividedOut.end()),
+              std::vector<std::string>(firstOut.begin(), firstOut.begin() + 4));
+    // The move itself is taken back by the next run's undo.
+    const Result undone = cli(dir.path(), pins + "undo print division");
+    ASSERT_EQ(undone.code, 0) << undone.err;
+    EXPECT_EQ(cellsOf(lines(undone.out).at(1)).at(7), "1") << "dealt into class 1";
+}
+
 // A notice is no failure: students left out of the ranking (性别 "M" or blank), a pin outside
 // the classes and a damaged division table set aside are printed, and the run goes on to
 // the end with exit status 0.
@@ -573,7 +625,9 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    const Result early = cli(dir.path(), "--dir . move " + a + " 2");
+    // A folder with no division to go on from.
+    fs::create_directory(dir / "empty");
+    const Result early = cli(dir / "empty", "--dir . move " + a + " 2");
     EXPECT_EQ(early.code, 1);
     EXPECT_NE(early.err.find("请先导入名册并分班"), std::string::npos) << early.err;
 }
