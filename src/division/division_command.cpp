@@ -268,17 +268,21 @@ bool resumeLastDivision(Session& session) {
     // The students whose class is not the one that dividing into that many classes deals
     // them were adjusted before: one step of the history, so that dividing again asks first
     // and undo can bring them back. A class outside 1 .. N came from a pin (one since taken
-    // out of the file), never from an adjustment, which keeps to the classes.
+    // out of the file), never from an adjustment, which keeps to the classes. Only for a
+    // division of the ranked roster loaded: one of an earlier import is shown, not replayed.
     adjust::Step adjusted;
+    bool sameStudents = division->recordCount() == ui.workingGrid.rowCount();
     int32_t row = 0;
-    for (division->goFirst(); !division->pastLast(); division->goNext(), ++row) {
-        const int32_t* pinned = pins.find(division->readText(kFirstTextField));
+    for (division->goFirst(); !division->pastLast() && sameStudents; division->goNext(), ++row) {
+        const std::string number = division->readText(kFirstTextField);
+        sameStudents = number == ui.workingGrid.cellText(row, 0);
+        const int32_t* pinned = pins.find(number);
         const int32_t dealt = pinned ? *pinned : row % classes + 1;
         const int32_t now = division->readInt(kClassField);
         if (now != dealt && now >= 1 && now <= classes) adjusted.push_back({row, dealt, now});
     }
     session.history.clear();
-    if (!adjusted.empty())
+    if (sameStudents && !adjusted.empty())
         session.history.record({std::move(adjusted), std::string(texts::adjust::beforeStart)});
 
     ClassTally tally(classes);

@@ -605,6 +605,17 @@ TEST(Resume, AStartShowsTheLastDivisionAndTheRankedRoster) {
     // The move it was saved with is one step to undo.
     EXPECT_TRUE(r.session.history.canUndo());
     EXPECT_EQ(r.session.history.adjustedStudents(), 1);
+
+    // A new import, not yet divided: the division of the earlier roster is shown, but its
+    // adjustments belong to other students and are not offered for undo.
+    roster.pop_back();
+    t.setRoster(roster);
+    buildRankedRoster(t.session);
+    const Restart imported(t);
+    ASSERT_TRUE(imported.loaded);
+    EXPECT_EQ(imported.working.rowCount(), 8);
+    EXPECT_EQ(imported.divisionGrid.rowCount(), 9);
+    EXPECT_FALSE(imported.session.history.canUndo());
 }
 
 // The class count of a saved division is the highest class the rotation could have dealt:
@@ -631,7 +642,12 @@ TEST(Resume, TheClassCountOfASavedDivision) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSession t;
-        for (int i = 0; i < 10; ++i) t.addStudent(std::to_string(100 + i));
+        std::vector<Row> roster;  // ranked in this order: 100 on row 0 .. 109 on row 9
+        for (int i = 0; i < 10; ++i)
+            roster.push_back({std::to_string(100 + i), "n", kMale, "0", "0", std::to_string(90 - i), "0"});
+        t.setRoster(roster);
+        buildRankedRoster(t.session);
+        ASSERT_EQ(t.working.cellText(1, 0), "101");
         t.writePins(c.pins);
         t.divide(c.typed);
         if (!c.pinsKept) fs::remove(t.session.paths.pins);
