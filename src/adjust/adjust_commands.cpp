@@ -89,7 +89,7 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
     for (const auto& change : step) {
         table.goTo(change.record);
         if (table.pastLast() || table.readInt(kClassField) != change.before) {
-            session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+            session.fail(texts::adjust::divisionChanged);
             return false;
         }
     }
@@ -100,11 +100,13 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
         table.writeInt(kClassField, change.after);
     }
     if (!table.save()) {
-        session.ui.dialogs.message(texts::division::cannotSave, texts::common::infoCaption);
+        session.fail(texts::division::cannotSave);
         return false;
     }
     showChanges(session.ui.divisionGrid, *before, step);
-    showChanges(session.ui.classGrid, *before, step);
+    // The class grid lists the class's members again: students moved out leave it, students
+    // moved in join it.
+    if (!session.ui.viewClassBox.text().empty()) listClass(session, table);
     writeClassStatistics(session, table);
     return true;
 }
@@ -121,7 +123,7 @@ std::vector<int32_t> recordsOfSelection(Session& session, tables::Table& table, 
                                         const std::vector<int32_t>& rows) {
     std::vector<int32_t> records = recordsOfRows(table, grid, rows);
     if (records.size() != rows.size()) {
-        session.ui.dialogs.message(texts::adjust::divisionChanged, texts::common::infoCaption);
+        session.fail(texts::adjust::divisionChanged);
         return {};
     }
     return records;
@@ -131,7 +133,7 @@ std::vector<int32_t> recordsOfSelection(Session& session, tables::Table& table, 
 
 bool requireDivision(Session& session) {
     if (session.classCount >= 2 && session.ui.divisionGrid.rowCount() > 0) return true;
-    session.ui.dialogs.message(texts::adjust::divideFirst, texts::common::infoCaption);
+    session.refuse(texts::adjust::divideFirst);
     return false;
 }
 
@@ -139,11 +141,11 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
                   int32_t classNumber) {
     if (!requireDivision(session)) return false;
     if (rows.empty()) {
-        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectStudents);
         return false;
     }
     if (classNumber < 1 || classNumber > session.classCount) {
-        session.ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
+        session.refuse(texts::view::outOfRange);
         return false;
     }
     const auto table = openDivision(session);
@@ -156,13 +158,20 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
         const int32_t now = table->readInt(kClassField);
         if (now != classNumber) step.push_back({record, now, classNumber});
     }
-    return applyAdjustment(session, *table, std::move(step));  // nothing to do when all are there
+    // 把N名学生调到第C班, counting the students whose class changed.
+    const std::string what = std::string(texts::adjust::moveBeforeCount) +
+                             text::fromInteger(static_cast<int32_t>(step.size())) +
+                             std::string(texts::adjust::moveBeforeClass) +
+                             text::fromInteger(classNumber) +
+                             std::string(texts::adjust::moveAfterClass);
+    return applyAdjustment(session, *table, std::move(step), what,
+                           std::string(texts::adjust::stepDone) + what);
 }
 
 void moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows) {
     if (!requireDivision(session)) return;
     if (rows.empty()) {
-        session.ui.dialogs.message(texts::adjust::selectStudents, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectStudents);
         return;
     }
     const auto typed =
@@ -176,7 +185,7 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
     if (!requireDivision(session)) return false;
     if (rows.size() != 2 ||
         grid.cellText(rows[0], kClassColumn) == grid.cellText(rows[1], kClassColumn)) {
-        session.ui.dialogs.message(texts::adjust::selectTwo, texts::common::infoCaption);
+        session.refuse(texts::adjust::selectTwo);
         return false;
     }
     const auto table = openDivision(session);
@@ -188,29 +197,51 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
     table->goTo(records[1]);
     const int32_t second = table->readInt(kClassField);
     return applyAdjustment(session, *table,
-                           {{records[0], first, second}, {records[1], second, first}});
+                           {{records[0], first, second}, {records[1], second, first}},
+                           std::string(texts::adjust::swapped),
+                           std::string(texts::adjust::stepDone) + std::string(texts::adjust::swapped));
 }
 
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step) {
-    if (step.empty()) return true;
-    if (!writeStep(session, division, step)) return false;
-    session.history.record(std::move(step));
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
+                     std::string what, std::string_view status) {
+    if (!step.empty()) {
+        if (!writeStep(session, division, step)) return false;
+        session.history.record({std::move(step), std::move(what)});
+    }
+    session.ui.status.setText(status);
     return true;
 }
 
-bool undoAdjustment(Session& session) {
-    if (!session.history.canUndo()) return false;
+namespace {
+
+// Takes back (or does again) a step of the history; a new division also brings back the
+// class count it replaced (or set).
+bool replay(Session& session, const adjust::Entry& entry, bool back) {
     const auto table = openDivision(session);
-    if (!table || !writeStep(session, *table, adjust::reversed(session.history.nextUndo())))
+    if (!table) return false;
+    const int32_t classes = session.classCount;
+    if (entry.division) session.classCount = back ? entry.classesBefore : entry.classesAfter;
+    if (!writeStep(session, *table, back ? adjust::reversed(entry.step) : entry.step)) {
+        session.classCount = classes;
+        return false;
+    }
+    session.ui.status.setText(std::string(back ? texts::adjust::undone : texts::adjust::redone) +
+                              entry.what);
+    return true;
+}
+
+}  // namespace
+
+bool undoAdjustment(Session& session) {
+    if (!session.history.canUndo() || !replay(session, session.history.nextUndo(), true))
         return false;
     session.history.undone();
     return true;
 }
 
 bool redoAdjustment(Session& session) {
-    if (!session.history.canRedo()) return false;
-    const auto table = openDivision(session);
-    if (!table || !writeStep(session, *table, session.history.nextRedo())) return false;
+    if (!session.history.canRedo() || !replay(session, session.history.nextRedo(), false))
+        return false;
     session.history.redone();
     return true;
 }

@@ -79,8 +79,10 @@ MainWindow::MainWindow(Options options, QWidget* parent)
         [this](const std::function<void()>& command) { runCommand(command); },
         [this] { afterDivision(); });
 
-    // The created event: the data files exist before the user can click anything.
+    // The created event: the data files exist before the user can click anything, and the
+    // window shows the last division, to go on where the user left off.
     startup::provision(options.programDir);
+    if (commands::resumeLastDivision(*session_)) afterDivision();
 
     // The design size is the outer size; where the window system knows its frame before the
     // window is shown, the client area gives way to it.

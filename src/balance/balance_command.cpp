@@ -101,7 +101,13 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
     for (std::size_t i = 0; i < students.size(); ++i)
         if (outcome.classes[i] != students[i].classNumber)
             step.push_back({static_cast<int32_t>(i), students[i].classNumber, outcome.classes[i]});
-    if (!applyAdjustment(session, *table, std::move(step))) return std::nullopt;
+    const std::string moved = text::fromInteger(static_cast<int32_t>(step.size()));
+    if (!applyAdjustment(session, *table, std::move(step),
+                         std::string(texts::adjust::balanceStepBeforeCount) + moved +
+                             std::string(texts::adjust::balanceStepAfterCount),
+                         std::string(texts::adjust::balancedBeforeCount) + moved +
+                             std::string(texts::adjust::balancedAfterCount)))
+        return std::nullopt;
     return outcome;
 }
 

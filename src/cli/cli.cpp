@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "startup/provision.h"
 #include "text/codec.h"
+#include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
@@ -80,18 +81,18 @@ std::string messageLine(std::string_view caption, std::string_view text) {
     return head + (hasColon ? "" : ": ") + withLfLineEnds(text) + "\n";
 }
 
-// Answers the dialogs from the command line and prints every message box.
+// Answers the dialogs from the command line and prints every message box. Whether a command
+// was done, refused or failed is its outcome (Session::outcome), not the fact of a message:
+// a notice is printed and the run goes on.
 class CliDialogs : public Dialogs {
 public:
     explicit CliDialogs(std::ostream& err) : err_(err) {}
 
     std::deque<std::string> inputs;
     std::deque<fs::path> files;
-    bool failed = false;  // a plain message box means something went wrong
 
     void message(std::string_view text, std::string_view caption) override {
         err_ << messageLine(caption, text);
-        failed = true;
     }
     Answer okCancel(std::string_view text, std::string_view caption) override {
         err_ << messageLine(caption, text);
@@ -198,16 +199,21 @@ public:
                 std::error_code ec;
                 fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
                 startup::provision(paths.dir);
+                // The run goes on from the last division and import, as the window does.
+                commands::resumeLastDivision(s.session);
                 provisioned = true;
             }
+            s.session.startOutcome();
             const int rc = dispatch(s, command);
             // An answer meant for one command is never taken by the next one.
             const bool unused = !s.dialogs.inputs.empty() || !s.dialogs.files.empty();
             s.dialogs.inputs.clear();
             s.dialogs.files.clear();
             if (rc != 0) return rc;
-            if (s.dialogs.failed) {
-                err_ << "quorvel-cli: " << command << " failed; the commands after it did not run\n";
+            if (const Status status = s.session.outcome().status; status != Status::Done) {
+                err_ << "quorvel-cli: " << command
+                     << (status == Status::Refused ? " was refused" : " failed")
+                     << "; the commands after it did not run\n";
                 return 1;
             }
             if (unused) {
@@ -233,9 +239,12 @@ private:
         if (command == "divide" || command == "view") {
             const auto n = next();
             if (!n || !isInteger(*n)) return usage(command + " needs a whole number");
-            s.dialogs.inputs.push_back(*n);
+            // A division is the plain step: nothing is asked, not even over adjusted work
+            // (undo brings that back).
+            if (command == "view") s.dialogs.inputs.push_back(*n);
             s.session.run([&] {
-                command == "divide" ? commands::divide(s.session) : commands::promptedView(s.session);
+                command == "divide" ? commands::divideInto(s.session, text::toInteger(*n))
+                                    : commands::promptedView(s.session);
             });
             if (command == "divide" && s.session.pinnedRows > 0) {
                 const std::u8string name = s.session.paths.pins.u8string();
@@ -295,8 +304,9 @@ private:
                 done = command == "undo" ? commands::undoAdjustment(s.session)
                                          : commands::redoAdjustment(s.session);
             });
-            if (!done && !s.dialogs.failed) err_ << "quorvel-cli: nothing to " << command << "\n";
-            return done || s.dialogs.failed ? 0 : 1;
+            const bool told = s.session.outcome().status != Status::Done;
+            if (!done && !told) err_ << "quorvel-cli: nothing to " << command << "\n";
+            return done || told ? 0 : 1;
         }
         if (command == "optimize") return optimizeCommand(s);
         if (command == "cells") return cellsCommand();
@@ -398,17 +408,19 @@ private:
         s.session.run([&] {
             if (what == "balance") {
                 if (const auto report = report::lastBalance(s.session))
-                    report::saveBalanceWorkbook(s.session.ui.dialogs, *report);
+                    if (!report::saveBalanceWorkbook(s.session.ui.dialogs, *report))
+                        s.session.failed();  // the reason has been printed
                 return;
             }
 #if QV_CLI_PDF
             const auto lists = report::lastClassLists(s.session);
             if (!lists) return;
-            report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
-                               report::kClassListsName,
-                               [&](std::string& why) { return classListsPdf(*lists, why); });
+            if (!report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
+                                    report::kClassListsName,
+                                    [&](std::string& why) { return classListsPdf(*lists, why); }))
+                s.session.failed();  // the reason has been printed
 #else
-            s.session.ui.dialogs.message(texts::report::noPdfHere, texts::common::infoCaption);
+            s.session.fail(texts::report::noPdfHere);
 #endif
         });
         return 0;

@@ -9,19 +9,27 @@ const char* const kHelp =
 用法 / usage:
   quorvel-cli [--dir DATA] [--pins FILE] COMMAND [ARGS] [COMMAND [ARGS] ...]
 
-命令按顺序在同一次会话中运行，如同在窗口中依次点击。每次运行 quorvel-cli 就是一次程序会话：
-各表格（包括工作表格）的内容和班级数量不会带到下一次运行（查看班级须在同一次运行中先分班）；
-数据文件夹中的数据表会保留。
+命令按顺序在同一次会话中运行，如同在窗口中依次点击。每次运行 quorvel-cli 就是一次程序会话，
+和窗口程序一样从上次结束的地方继续：数据文件夹中保存了分班结果时，先载入它（连同调班和
+均衡优化的结果）和它的班级数量，所以不必先分班就可以 print、view、export、report、move、
+swap 和 undo；上次导入的排序名册也会载入，所以 divide 可以直接重新分班（从未导入过名册的
+文件夹中，分班会被拒绝）。撤销历史不会带到下一次运行，只有载入前的调整可以整体撤销一次。
 The commands run in order in one session, as clicks in the window would. Each run of
-quorvel-cli is one program session: nothing of the grids (the working grid included) or the
-class count carries over to the next run (divide before view in the same run); the tables in
-the data folder do.
+quorvel-cli is one program session that goes on where the last one left off, as the window
+does: when the data folder holds a division, it is loaded with its adjustments and its class
+count, so print, view, export, report, move, swap and undo work without dividing first; the
+ranked roster of the last import is loaded too, so divide divides it again (in a folder
+where nothing was ever imported, divide is refused). The undo history does not carry over,
+except that the adjustments saved with the loaded division can be taken back as one step.
 
   import WORKBOOK [--skip TITLE]...
       导入学生名册：勾选全部列（--skip 指定的列标题除外），然后开始导入。
       Import a roster: every column checked but the skipped titles, then start.
   divide N
-      分班：在输入框中输入 N。 / Divide into N classes (N typed into the input box).
+      分班：分成 N 个班（N 小于 2 时分成 2 个班）。在调整过的分班结果上重新分班时不询问，
+      undo 可以恢复调整过的结果。
+      Divide into N classes (2 when N is less). Over adjusted work nothing is asked; undo
+      brings the adjusted division back.
   view C
       查看第 C 班。 / List class C.
   sort division|class COLUMN
@@ -35,13 +43,13 @@ the data folder do.
       Print a grid as tab-separated lines, titles first, the class statistics, or the
       balance report as tab-separated lines.
   report balance FILE.xls
-      把最近一次分班的均衡报告保存为 Excel 工作簿（须先在同一次运行中 divide）。
-      Save the balance report of the last division (divide first, in the same run).
+      把最近一次分班的均衡报告保存为 Excel 工作簿。
+      Save the balance report of the last division.
   report classes FILE.pdf
       把各班名单保存为 PDF（每班一页）。 / Save the class lists as a PDF, a class a page.
   move 学号 C
-      把分班表中该学号的学生调到第 C 班（须在同一次运行中先分班）。
-      Move the student with that number to class C (divide first in the same run).
+      把分班表中该学号的学生调到第 C 班。
+      Move the student with that number to class C.
   swap 学号 学号
       交换两名不同班学生的班级。 / Exchange the classes of two students of different classes.
   undo, redo
@@ -74,12 +82,18 @@ spans two fields or two lines.
                 names the file that was read.
 
 程序的每个提示框都以“标题: 文字”（标题以“：”结尾时为“标题：文字”）的形式写到标准错误。
-某个命令失败（连接失败、班级号超出范围、导出失败、参数错误）时，程序说明原因并以非零值退出，
-其后的命令不再运行。
+提示（有学生未参加排名、指定班级未起作用或超出班级范围、损坏的数据表已另存并换成空表）
+只是告知，命令照常完成，后面的命令继续运行。某个命令被拒绝（尚未分班、班级号超出范围）
+或失败（连接失败、文件无法读写、导出失败）时，程序说明原因，其后的命令不再运行。
+退出值：0 所有命令都已完成；1 有命令被拒绝或失败；2 用法错误（未知的命令或选项、缺少参数）。
 Every message box is printed to standard error as "caption: text" ("caption：text" when the
-caption ends in "："). When a command fails (连接失败, a class number out of range, a failed
-export, a bad argument) the program says why and exits non-zero; the commands after it do not
-run.
+caption ends in "："). A notice (students left out of the ranking, pins that did nothing or
+name a class out of range, a damaged table set aside and replaced by an empty one) only
+informs: the command is done and the run goes on. When a command is refused (no division
+yet, a class number out of range) or fails (连接失败, a file that cannot be read or written, a
+failed export) the program says why and the commands after it do not run.
+Exit status: 0 when every command was done; 1 when one was refused or failed; 2 for a usage
+error (an unknown command or option, a missing argument).
 
 示例 / example:
   quorvel-cli --dir data import 学生名册模板.xls divide 4 print stats export 全部班级.xls

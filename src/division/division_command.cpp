@@ -182,14 +182,30 @@ class ClassTally {
     std::unordered_map<int32_t, Figures> sparse_;
 };
 
+// Puts rows of `columns` cells each, row after row, below the grid's last row.
+void appendCells(Grid& grid, std::vector<std::string> cells, int columns) {
+    if (grid.columnCount() == columns) {
+        grid.appendRows(std::move(cells));
+        return;
+    }
+    for (std::size_t at = 0; at < cells.size(); at += static_cast<std::size_t>(columns)) {
+        const int32_t row = grid.rowCount();
+        grid.insertRow(row);
+        for (int c = 0; c < columns; ++c) grid.setCellText(row, c, std::move(cells[at + c]));
+    }
+}
+
 // Division grid fill from the open table, tallying the classes on the way.
-void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally) {
+void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally,
+                      bool letEventsRun = true) {
     Grid& grid = session.ui.divisionGrid;
     // The emptied grid reaches the view before the queued messages run, so it never paints
     // rows the grid no longer holds.
     grid.deleteAllRows();
-    session.ui.dialogs.waitCursor();
-    session.ui.dialogs.processEvents();
+    if (letEventsRun) {
+        session.ui.dialogs.waitCursor();
+        session.ui.dialogs.processEvents();
+    }
 
     GridUpdate batch(grid);
     // The cells row after row, put into the grid in one piece.
@@ -207,18 +223,78 @@ void fillDivisionGrid(Session& session, tables::Table& table, ClassTally& tally)
         cells.push_back(text::fromInteger(classNumber));
         tally.add(classNumber, scores, cells[cells.size() - kColumns + 2]);
     }
-    if (grid.columnCount() == kColumns) {
-        grid.appendRows(std::move(cells));
-        return;
+    appendCells(grid, std::move(cells), kColumns);
+}
+
+// The class count of a saved division, which the table does not hold: the highest class
+// that the rotation could have dealt. The rotation gives row i the class (i mod N) + 1, so
+// class c is first dealt at row c - 1 and every class 1 .. N is dealt (when there are N rows
+// or more); moves and the balancing keep classes within 1 .. N. Classes above N come only
+// from pins, so a student whom the pins file pins is not counted, nor a class above its
+// row's number + 1 (which no rotation gives at that row, so a pin put it there, also one
+// since taken out of the file), nor a class outside 1 .. 65535. At least 2, as every
+// division has.
+int32_t savedClassCount(tables::Table& division, PinsInUse& pins) {
+    int32_t classes = 2;
+    int32_t row = 0;
+    for (division.goFirst(); !division.pastLast(); division.goNext(), ++row) {
+        const int32_t c = division.readInt(kClassField);
+        if (c < 1 || c > kMaxClasses || c > row + 1 || c <= classes) continue;
+        if (!pins.find(division.readText(kFirstTextField))) classes = c;
     }
-    for (std::size_t at = 0; at < cells.size(); at += kColumns) {
-        const int32_t row = grid.rowCount();
-        grid.insertRow(row);
-        for (int c = 0; c < kColumns; ++c) grid.setCellText(row, c, std::move(cells[at + c]));
-    }
+    return classes;
 }
 
 }  // namespace
+
+bool resumeLastDivision(Session& session) {
+    MainControls& ui = session.ui;
+    // Tables that do not open are left as they are: the command that next uses one says so.
+    if (const auto ranked = tables::Table::open(session.paths.ranked());
+        ranked && ranked->recordCount() > 0) {
+        constexpr int kWorkingColumns = 7;
+        std::vector<std::string> cells;
+        cells.reserve(static_cast<std::size_t>(ranked->recordCount()) * kWorkingColumns);
+        for (ranked->goFirst(); !ranked->pastLast(); ranked->goNext())
+            for (int c = 1; c <= kWorkingColumns; ++c) cells.push_back(ranked->readText(c));
+        ui.workingGrid.deleteAllRows();
+        appendCells(ui.workingGrid, std::move(cells), kWorkingColumns);
+    }
+    const auto division = tables::Table::open(session.paths.division());
+    if (!division || division->recordCount() == 0) return false;
+    PinsInUse pins(session.paths.pins);
+    const int32_t classes = savedClassCount(*division, pins);
+    session.classCount = classes;
+    // The students whose class is not the one that dividing into that many classes deals
+    // them were adjusted before: one step of the history, so that dividing again asks first
+    // and undo can bring them back. A class outside 1 .. N came from a pin (one since taken
+    // out of the file), never from an adjustment, which keeps to the classes. Only for a
+    // division of the ranked roster loaded: one of an earlier import is shown, not replayed.
+    adjust::Step adjusted;
+    bool sameStudents = division->recordCount() == ui.workingGrid.rowCount();
+    int32_t row = 0;
+    for (division->goFirst(); !division->pastLast() && sameStudents; division->goNext(), ++row) {
+        const std::string number = division->readText(kFirstTextField);
+        sameStudents = number == ui.workingGrid.cellText(row, 0);
+        const int32_t* pinned = pins.find(number);
+        const int32_t dealt = pinned ? *pinned : row % classes + 1;
+        const int32_t now = division->readInt(kClassField);
+        if (now != dealt && now >= 1 && now <= classes) adjusted.push_back({row, dealt, now});
+    }
+    session.history.clear();
+    if (sameStudents && !adjusted.empty())
+        session.history.record({std::move(adjusted), std::string(texts::adjust::beforeStart)});
+
+    ClassTally tally(classes);
+    fillDivisionGrid(session, *division, tally, false);
+    ui.statistics.setText({});
+    for (int64_t c = 1; c <= classes; ++c) ui.statistics.append(tally.line(static_cast<int32_t>(c)));
+    ui.status.setText(std::string(texts::division::loadedBeforeCount) +
+                      text::fromInteger(division->recordCount()) +
+                      std::string(texts::division::loadedBeforeClasses) + text::fromInteger(classes) +
+                      std::string(texts::division::loadedAfterClasses));
+    return true;
+}
 
 void writeClassStatistics(Session& session, tables::Table& division) {
     ClassTally tally(session.classCount);
@@ -236,16 +312,32 @@ void divide(Session& session) {
     MainControls& ui = session.ui;
     if (ui.workingGrid.rowCount() == 0) {
         // Nothing to divide: the saved division stays as it is.
-        ui.dialogs.message(std::string(texts::division::nothingToDivide));
+        session.refuse(texts::division::nothingToDivide);
         return;
+    }
+    // Hand work is given up only when the user says so; undo would still bring it back.
+    if (const int32_t adjusted = session.history.adjustedStudents(); adjusted > 0) {
+        const std::string question = std::string(texts::adjust::redivideBeforeCount) +
+                                     text::fromInteger(adjusted) +
+                                     std::string(texts::adjust::redivideAfterCount);
+        if (ui.dialogs.okCancel(question, texts::common::infoCaption) != Answer::Ok) return;
     }
     int32_t requested = session.requestedClassCount;
     askInteger(ui.dialogs, texts::division::askClassCount, texts::division::askClassCount, "2",
                requested);
+    divideInto(session, requested);
+}
+
+void divideInto(Session& session, int32_t requested) {
+    MainControls& ui = session.ui;
+    if (ui.workingGrid.rowCount() == 0) {
+        session.refuse(texts::division::nothingToDivide);
+        return;
+    }
     if (requested > kMaxClasses) {
         // A division has at most this many rows, so more classes cannot be filled; a huge
         // count would only exhaust the memory. Nothing changes.
-        ui.dialogs.message(
+        session.refuse(
             std::string(texts::division::tooManyBeforeCount) + text::fromInteger(requested) +
             std::string(texts::division::tooManyBeforeLimit) + text::fromInteger(kMaxClasses) +
             std::string(texts::division::tooManyAfterLimit));
@@ -273,6 +365,16 @@ void divide(Session& session) {
     platform::WriteError why = platform::WriteError::Other;
     int32_t pinnedRows = 0;
     session.pinnedRows = 0;
+    // A division that replaces adjusted work of the same students becomes a step of the
+    // history: the classes it replaced are kept for undo.
+    std::vector<int32_t> replaced;
+    const bool overWork = table && session.history.canUndo() &&
+                          table->recordCount() == ui.workingGrid.rowCount();
+    if (overWork) {
+        replaced.reserve(static_cast<std::size_t>(table->recordCount()));
+        for (table->goFirst(); !table->pastLast(); table->goNext())
+            replaced.push_back(table->readInt(kClassField));
+    }
     if (table) {
         pinnedRows = assign(*table, ui.workingGrid, classes, pins);
         if (!table->save(&why)) {
@@ -286,11 +388,25 @@ void divide(Session& session) {
         if (opened) reportWriteFailure(session, texts::division::cannotSave, why);
         return;
     }
+    if (overWork) {
+        adjust::Entry entry{{}, std::string(texts::adjust::redivided), true, session.classCount,
+                            classes};
+        int32_t record = 0;
+        for (table->goFirst(); !table->pastLast(); table->goNext(), ++record) {
+            const int32_t now = table->readInt(kClassField);
+            if (now != replaced[static_cast<std::size_t>(record)])
+                entry.step.push_back({record, replaced[static_cast<std::size_t>(record)], now});
+        }
+        session.history.record(std::move(entry));
+    } else {
+        session.history.clear();  // the adjustments belonged to other students
+    }
     session.classCount = classes;
     session.pinnedRows = pinnedRows;
-    session.history.clear();  // the adjustments belonged to the division just replaced
-    // The class grid showed a class of the previous division.
+    // The class grid showed a class of the previous division: no class is shown now, and
+    // the label and the class export's proposed name say so.
     ui.classGrid.deleteAllRows();
+    ui.viewClassBox.setText({});
 
     ClassTally tally(classes);
     fillDivisionGrid(session, *table, tally);
@@ -300,10 +416,10 @@ void divide(Session& session) {
         ui.statistics.append(tally.line(static_cast<int32_t>(c)));
     ui.status.setText(texts::division::done);
     if (const std::string problems = pins.problems(classes); !problems.empty())
-        ui.dialogs.message(std::string(texts::division::pinsBeforeFile) +
-                           platform::pathToText(session.paths.pins) +
-                           std::string(texts::division::pinsAfterFile) + problems + "\r\n" +
-                           std::string(texts::division::pinsWhatToDo));
+        session.notice(std::string(texts::division::pinsBeforeFile) +
+                       platform::pathToText(session.paths.pins) +
+                       std::string(texts::division::pinsAfterFile) + problems + "\r\n" +
+                       std::string(texts::division::pinsWhatToDo));
 }
 
 }  // namespace qv::commands

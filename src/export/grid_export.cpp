@@ -57,7 +57,7 @@ void exportGrid(Session& s, const Grid& grid, std::string_view initialName) {
         }
     }
     if (!why.empty()) {
-        s.ui.dialogs.message(std::string(texts::exporting::failed) + std::string(why));
+        s.fail(std::string(texts::exporting::failed) + std::string(why));
         s.ui.status.setText(statusBefore);
         return;
     }

@@ -15,6 +15,7 @@ void importRoster(Session& s, const std::function<void()>& showImportWindow) {
     if (!s.rosterReplaced) return;
     s.ui.divisionGrid.deleteAllRows();
     s.ui.classGrid.deleteAllRows();
+    s.ui.viewClassBox.setText({});  // no class is shown
     s.history.clear();  // nothing listed is left to adjust
     s.ui.statistics.setText("");
     buildRankedRoster(s);

@@ -153,8 +153,8 @@ void ImportWindow::startImport() {
     std::optional<ReadWorkbook> rows;  // the workbook whose rows the run reads
     if (!connected) {
         // 连接失败, and on a second line why the workbook could not be read.
-        s_.ui.dialogs.message(std::string(texts::import::connectFailed) + "\r\n" +
-                              std::string(xls::describe(result.error)));
+        s_.fail(std::string(texts::import::connectFailed) + "\r\n" +
+                std::string(xls::describe(result.error)));
     } else if (s_.store.current()) {
         // Rows of the sheet named sheet1, or else of the first sheet, whose titles were listed.
         sheet = result.workbook->sheetByName(kFirstSheetForRows);

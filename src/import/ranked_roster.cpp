@@ -73,7 +73,7 @@ void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>
     if (leftOut.size() > kNamedLeftOut)
         message += "\r\n" + std::string(texts::import::moreNotNamed);
     message += "\r\n" + std::string(texts::import::leftOutWhatToDo);
-    s.ui.dialogs.message(message);
+    s.notice(message);
 }
 
 // Boys, then girls, each ranked by score, gathered in `ranked` (when there is one) in

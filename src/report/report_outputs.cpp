@@ -18,11 +18,11 @@ const std::string_view kClassListsName = t::classListsName;
 
 std::optional<MemoryGrid> lastDivision(Session& session) {
     if (session.classCount < 1) {
-        session.ui.dialogs.message(t::notDivided);
+        session.refuse(t::notDivided);
         return std::nullopt;
     }
     auto records = loadDivision(session.paths.division());
-    if (!records) session.ui.dialogs.message(t::unreadable);
+    if (!records) session.fail(t::unreadable);
     return records;
 }
 

@@ -141,6 +141,10 @@ inline constexpr std::string_view pinEmptyNumber = gbk<"（空）">;
 inline constexpr std::string_view pinNamesNobody = gbk<"：名册中没有这个学号，这一项没有起作用">;
 inline constexpr std::string_view pinBeforeClass = gbk<"：指定的班级 ">;
 inline constexpr std::string_view pinBeforeCount = gbk<" 不在 1 到 ">;
+// 已载入上次的分班结果：N名学生，C个班。
+inline constexpr std::string_view loadedBeforeCount = gbk<"已载入上次的分班结果：">;
+inline constexpr std::string_view loadedBeforeClasses = gbk<"名学生，">;
+inline constexpr std::string_view loadedAfterClasses = gbk<"个班。">;
 inline constexpr std::string_view pinAfterCount = gbk<" 之间，这名学生不在任何班级的统计和班级名单中">;
 }  // namespace division
 
@@ -322,6 +326,27 @@ inline constexpr std::string_view pinsCannotSave =
     gbk<"指定班级文件无法保存，请检查文件夹是否存在、是否可以写入。">;
 inline constexpr std::string_view pinsBadClass = gbk<"班级必须是整数，请检查第">;
 inline constexpr std::string_view pinsBadClassAfter = gbk<"行。">;
+// 当前分班结果中有N名学生经过调整或均衡优化，重新分班将放弃这些调整。确定重新分班吗？
+inline constexpr std::string_view redivideBeforeCount = gbk<"当前分班结果中有">;
+inline constexpr std::string_view redivideAfterCount =
+    gbk<"名学生经过调整或均衡优化，重新分班将放弃这些调整。确定重新分班吗？">;
+// The status line after a step, and the step as undo and redo name it:
+// 已把N名学生调到第C班 / 已撤销：把N名学生调到第C班 / 已重做：…
+inline constexpr std::string_view stepDone = gbk<"已">;
+inline constexpr std::string_view undone = gbk<"已撤销：">;
+inline constexpr std::string_view redone = gbk<"已重做：">;
+inline constexpr std::string_view moveBeforeCount = gbk<"把">;
+inline constexpr std::string_view moveBeforeClass = gbk<"名学生调到第">;
+inline constexpr std::string_view moveAfterClass = gbk<"班">;
+inline constexpr std::string_view swapped = gbk<"交换两名学生的班级">;
+inline constexpr std::string_view redivided = gbk<"重新分班">;
+// The adjustments a division loaded at start was saved with.
+inline constexpr std::string_view beforeStart = gbk<"上次保存的调整和均衡优化">;
+// 均衡优化完成：N名学生换了班级 / 均衡优化（N名学生换班）
+inline constexpr std::string_view balancedBeforeCount = gbk<"均衡优化完成：">;
+inline constexpr std::string_view balancedAfterCount = gbk<"名学生换了班级">;
+inline constexpr std::string_view balanceStepBeforeCount = gbk<"均衡优化（">;
+inline constexpr std::string_view balanceStepAfterCount = gbk<"名学生换班）">;
 }  // namespace adjust
 
 // The balancing after a division, and the requests of a constraints file.

@@ -20,14 +20,27 @@ namespace qv::commands {
 // the roster, clears the division results and ranks the roster. Otherwise nothing changes.
 void importRoster(Session& session, const std::function<void()>& showImportWindow);
 
-// Division: asks for the number of classes, deals them out, fills the division grid and
-// writes the class statistics.
+// At start: the working grid gets the ranked roster of the last import, and a division that
+// the division table holds is shown as the last division (division grid, statistics, class
+// count, status line), with its adjustments as one step of the history. True when a division
+// was loaded. Tables that do not open are left for the next command that uses them to report.
+bool resumeLastDivision(Session& session);
+
+// Division: over a division with hand adjustments first asks whether to give them up; then
+// asks for the number of classes and divides (divideInto).
 void divide(Session& session);
+// Deals the ranked roster out into `requested` classes (2 when fewer), fills the division
+// grid and writes the class statistics. A division made over adjusted work goes into the
+// history, so that undo brings the adjusted division back.
+void divideInto(Session& session, int32_t requested);
 
 // View: asks for a class number, checks it against the last division and lists that class.
 void promptedView(Session& session);
 // Lists the class whose number stands in the class number box.
 void view(Session& session);
+// The same from the open division table: the class grid lists exactly the class's members
+// as the table holds them, highest 指标分数三 first.
+void listClass(Session& session, tables::Table& division);
 
 // Export of a grid to a new workbook; the save dialog proposes `initialName`.
 void exportGrid(Session& session, const Grid& grid, std::string_view initialName);
@@ -53,8 +66,10 @@ bool moveStudents(Session& session, const Grid& grid, const std::vector<int32_t>
 // Exchanges the classes of two students of different classes.
 bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>& rows);
 // Any change of classes worked out on the open division table (the balancing), as one step
-// of the history.
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step);
+// of the history named `what` (GBK, as undo and redo name it); the status line then says
+// `status`.
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
+                     std::string what, std::string_view status);
 // True when there is a division of this session to adjust; else a message says to divide.
 bool requireDivision(Session& session);
 bool undoAdjustment(Session& session);

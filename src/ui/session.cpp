@@ -22,9 +22,27 @@ bool Session::run(const std::function<void()>& command) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{busy_};
+    startOutcome();
     command();
     return true;
 }
+
+void Session::notice(std::string_view text, std::string_view caption) {
+    outcome_.notices.emplace_back(text);
+    ui.dialogs.message(text, caption);
+}
+
+void Session::refuse(std::string_view text, std::string_view caption) {
+    if (outcome_.status == Status::Done) outcome_.status = Status::Refused;
+    ui.dialogs.message(text, caption);
+}
+
+void Session::fail(std::string_view text, std::string_view caption) {
+    failed();
+    ui.dialogs.message(text, caption);
+}
+
+void Session::failed() { outcome_.status = Status::Failed; }
 
 void updateClassViewLabel(const TextControl& viewClassBox, TextControl& label) {
     std::string text(texts::window::classViewBefore);

@@ -42,6 +42,18 @@ struct DataPaths {
 // Where the pinned-assignment file lives on this platform.
 std::filesystem::path defaultPinsPath();
 
+// What the last command did. Done: it did its work, perhaps with notices the user should read
+// (students left out of the ranking, pins that did nothing, a damaged table set aside and
+// replaced). Refused: it changed nothing, because what it was asked cannot be done (no
+// division yet, a class out of range). Failed: something it tried could not be done (a file
+// that cannot be read or written).
+enum class Status { Done, Refused, Failed };
+
+struct Outcome {
+    Status status = Status::Done;
+    std::vector<std::string> notices;  // GBK, in the order they were shown
+};
+
 class Session {
   public:
     Session(MainControls controls, DataPaths paths) : ui(controls), paths(std::move(paths)) {}
@@ -81,8 +93,20 @@ class Session {
     bool run(const std::function<void()>& command);
     bool busy() const { return busy_; }
 
+    // How a command tells the user what happened: each shows the message box as the window
+    // always has (the command line prints it) and goes into the outcome of the command.
+    void notice(std::string_view text, std::string_view caption = kInfoCaption);
+    void refuse(std::string_view text, std::string_view caption = kInfoCaption);
+    void fail(std::string_view text, std::string_view caption = kInfoCaption);
+    // A failure the user has been told of already (through a dialog of the front end).
+    void failed();
+    // The outcome of the command run last, or running now; run() starts a fresh one.
+    const Outcome& outcome() const { return outcome_; }
+    void startOutcome() { outcome_ = {}; }
+
   private:
     bool busy_ = false;
+    Outcome outcome_;
 };
 
 // The class-view label follows the class number box: "查看(" + text + ")班信息".

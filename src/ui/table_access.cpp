@@ -38,33 +38,36 @@ bool replaceByEmpty(Session& s, const fs::path& path) {
 // Deals with a table that did not open; true when an empty table now stands in its place.
 bool recover(Session& s, const fs::path& path, tables::Table::OpenError error) {
     using E = tables::Table::OpenError;
-    Dialogs& d = s.ui.dialogs;
     const std::string name = fileName(path);
     switch (error) {
         case E::Damaged: {
             const fs::path aside = platform::moveAside(path, ".damaged");
             if (aside.empty()) {
-                d.message(std::string(texts::tableFiles::dataFile) + name +
-                          std::string(texts::tableFiles::damagedKeptNowhere));
+                s.fail(std::string(texts::tableFiles::dataFile) + name +
+                       std::string(texts::tableFiles::damagedKeptNowhere));
                 return false;
             }
             const bool fresh = replaceByEmpty(s, path);
-            d.message(std::string(texts::tableFiles::dataFile) + name +
-                      std::string(texts::tableFiles::damagedMovedTo) + fileName(aside) +
-                      (fresh ? std::string(texts::tableFiles::damagedReplaced)
-                             : std::string(texts::tableFiles::damagedNotReplaced)));
+            // Set aside and replaced, the command goes on with the empty table: a notice.
+            const std::string text = std::string(texts::tableFiles::dataFile) + name +
+                                     std::string(texts::tableFiles::damagedMovedTo) +
+                                     fileName(aside) +
+                                     (fresh ? std::string(texts::tableFiles::damagedReplaced)
+                                            : std::string(texts::tableFiles::damagedNotReplaced));
+            fresh ? s.notice(text) : s.fail(text);
             return fresh;
         }
         case E::Missing: {
             const bool fresh = replaceByEmpty(s, path);
-            d.message(std::string(texts::tableFiles::dataFile) + name +
-                      (fresh ? std::string(texts::tableFiles::missingMadeAnew)
-                             : std::string(texts::tableFiles::missingNotMade)));
+            const std::string text = std::string(texts::tableFiles::dataFile) + name +
+                                     (fresh ? std::string(texts::tableFiles::missingMadeAnew)
+                                            : std::string(texts::tableFiles::missingNotMade));
+            fresh ? s.notice(text) : s.fail(text);
             return fresh;
         }
         case E::Unreadable:
-            d.message(std::string(texts::tableFiles::cannotRead) + platform::pathToText(path) +
-                      std::string(texts::tableFiles::cannotReadWhy));
+            s.fail(std::string(texts::tableFiles::cannotRead) + platform::pathToText(path) +
+                   std::string(texts::tableFiles::cannotReadWhy));
             return false;
         case E::None:
             break;
@@ -102,7 +105,7 @@ std::string writeErrorText(platform::WriteError error) {
 }
 
 void reportWriteFailure(Session& s, std::string_view what, platform::WriteError error) {
-    s.ui.dialogs.message(std::string(what) + "\r\n" + writeErrorText(error));
+    s.fail(std::string(what) + "\r\n" + writeErrorText(error));
 }
 
 }  // namespace qv

@@ -29,21 +29,25 @@ void promptedView(Session& session) {
         view(session);
         return;
     }
-    ui.dialogs.message(texts::view::outOfRange, texts::common::infoCaption);
+    session.refuse(texts::view::outOfRange);
     ui.viewClassBox.setText({});
     ui.classGrid.deleteAllRows();
 }
 
 void view(Session& session) {
-    Grid& grid = session.ui.classGrid;
-    const double wanted = text::toNumber(session.ui.viewClassBox.text());
     tables::TableStore& store = session.store;
     if (!openCurrentTable(session, session.paths.division())) {
         // Nothing can be listed from a table that does not open (the user has been told why).
-        grid.deleteAllRows();
+        session.ui.classGrid.deleteAllRows();
         return;
     }
-    tables::Table& table = *store.current();
+    listClass(session, *store.current());
+    store.close();
+}
+
+void listClass(Session& session, tables::Table& table) {
+    Grid& grid = session.ui.classGrid;
+    const double wanted = text::toNumber(session.ui.viewClassBox.text());
     {
         GridUpdate batch(grid);
         grid.deleteAllRows();
@@ -57,7 +61,6 @@ void view(Session& session) {
                                                        : text::fromInteger(table.readInt(f)));
         }
     }
-    store.close();
     if (grid.rowCount() > 0) {
         SortOptions highestFirst;
         highestFirst.ascending = false;

@@ -225,8 +225,10 @@ void MainWindow::created(HWND window) {
         [this](const std::function<void()>& command) { return runCommand(command); },
         [this] { afterDivision(); });
 
-    // The created event: the data files exist before the user can click anything.
+    // The created event: the data files exist before the user can click anything, and the
+    // window shows the last division, to go on where the user left off.
     startup::provision(options_.programDir);
+    if (commands::resumeLastDivision(*session_)) afterDivision();
 }
 
 bool MainWindow::translateShortcut(MSG& message) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "grid/column_sort.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 
@@ -66,13 +68,61 @@ TEST_F(Adjust, SwapInASortedGridAndInTheClassGrid) {
     for (int32_t r = 0; r < divisionGrid.rowCount(); ++r)
         EXPECT_EQ(divisionGrid.cellText(r, 0), sorted[r][0]);
 
-    // The class grid lists class 1; a student moved out of it keeps its row with the new class.
+    // The class grid lists class 1; a student moved out of it leaves it.
     view("1");
     ASSERT_EQ(classGrid.rowCount(), 3);
+    const std::string leaving = classGrid.cellText(0, 0);
     ASSERT_TRUE(commands::moveStudents(session, classGrid, {0}, 2));
-    EXPECT_EQ(classGrid.rowCount(), 3);
-    EXPECT_EQ(classGrid.cellText(0, 7), "2");
+    ASSERT_EQ(classGrid.rowCount(), 2);
+    for (int32_t r = 0; r < 2; ++r) EXPECT_NE(classGrid.cellText(r, 0), leaving);
+    EXPECT_TRUE(classGridIsFresh());
     expectShowsTable(false);
+}
+
+// After every change of classes the class grid lists exactly the members of the class shown,
+// highest 指标分数三 first, whichever grid the change was made on.
+TEST_F(Adjust, TheClassGridFollowsEveryChange) {
+    view("1");  // 1001, 1004, 1007
+    const auto members = [&] {
+        std::vector<std::string> ids;
+        for (int32_t r = 0; r < classGrid.rowCount(); ++r) {
+            EXPECT_EQ(classGrid.cellText(r, 7), "1");
+            ids.push_back(classGrid.cellText(r, 0));
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        Ids after;
+    };
+    const std::vector<Case> cases = {
+        {"1002 moved in", [&] { return commands::moveStudents(session, divisionGrid, {1}, 1); },
+         {"1001", "1002", "1004", "1007"}},
+        {"1001 moved out from the class grid",
+         [&] {
+             for (int32_t r = 0; r < classGrid.rowCount(); ++r)
+                 if (classGrid.cellText(r, 0) == "1001")
+                     return commands::moveStudents(session, classGrid, {r}, 3);
+             return false;
+         },
+         {"1002", "1004", "1007"}},
+        {"1004 swapped with 1003", [&] { return commands::swapStudents(session, divisionGrid, {2, 3}); },
+         {"1002", "1003", "1007"}},
+        {"undo", [&] { return commands::undoAdjustment(session); }, {"1002", "1004", "1007"}},
+        {"undo again", [&] { return commands::undoAdjustment(session); },
+         {"1001", "1002", "1004", "1007"}},
+        {"redo", [&] { return commands::redoAdjustment(session); }, {"1002", "1004", "1007"}},
+        {"redo again", [&] { return commands::redoAdjustment(session); }, {"1002", "1003", "1007"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(members(), c.after);
+        EXPECT_TRUE(classGridIsFresh());
+    }
 }
 
 TEST_F(Adjust, UndoAndRedoReturnToTheExactEarlierStates) {
@@ -97,10 +147,61 @@ TEST_F(Adjust, UndoAndRedoReturnToTheExactEarlierStates) {
     ASSERT_TRUE(commands::redoAdjustment(session));
     EXPECT_EQ(tableRows(), swapped);
     EXPECT_FALSE(commands::redoAdjustment(session));
+}
 
-    // A new division starts a new history.
+// Dividing again over hand work asks first; Cancel keeps everything, OK divides, and undo
+// brings the adjusted division back with its class count. The status line says each step.
+TEST_F(Adjust, ANewDivisionOverHandWorkAsksFirstAndCanBeTakenBack) {
+    const auto dealt = tableRows();
+    ASSERT_TRUE(commands::moveStudents(session, divisionGrid, {0, 1}, 3));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已把2名学生调到第3班"));
+    const auto adjusted = tableRows();
+    const auto adjustedStatistics = statistics.text();
+    const std::string question = text::utf8ToGbk(
+        "当前分班结果中有2名学生经过调整或均衡优化，重新分班将放弃这些调整。确定重新分班吗？");
+
+    dialogs.shown.clear();
+    dialogs.okCancelAnswers.push_back(Answer::Cancel);
+    commands::divide(session);
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "no class count is asked after Cancel";
+    EXPECT_EQ(dialogs.shown[0].kind, "okCancel");
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(tableRows(), adjusted);
+    EXPECT_EQ(session.classCount, 3);
+
+    dialogs.shown.clear();
+    divide("4");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(dialogs.shown[1].kind, "input");
+    EXPECT_EQ(tableClasses(), (std::vector<int32_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+    EXPECT_EQ(session.classCount, 4);
+    expectShowsTable();
+
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：重新分班"));
+    EXPECT_EQ(tableRows(), adjusted);
+    EXPECT_EQ(session.classCount, 3);
+    EXPECT_EQ(statistics.text(), adjustedStatistics);
+    expectShowsTable();
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：把2名学生调到第3班"));
+    EXPECT_EQ(tableRows(), dealt);
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已重做：重新分班"));
+    EXPECT_EQ(session.classCount, 4);
+    expectShowsTable();
+
+    // Nothing adjusted since that division: dividing again asks nothing, and a division
+    // over no hand work starts a new history.
+    dialogs.shown.clear();
+    ASSERT_TRUE(commands::undoAdjustment(session));  // back to the adjusted division
+    ASSERT_TRUE(commands::undoAdjustment(session));  // and to the dealt one: nothing adjusted
     divide("3");
-    EXPECT_FALSE(session.history.canUndo());
+    ASSERT_EQ(dialogs.messages().size(), 0u);
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_FALSE(session.history.canRedo());
 }
 
 TEST_F(Adjust, RefusalsChangeNothing) {

@@ -8,6 +8,7 @@
 #include "balance/rules_file.h"
 #include "support/cohort.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
 #include "ui/balance_window.h"
@@ -47,6 +48,8 @@ class BalanceCommand : public TestSession, public ::testing::Test {
 
 TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     const auto counts = sexesPerClass();
+    view("2");
+    const auto classTwo = rowsOf(classGrid);
     balance::Request request;
     request.rules = {{cohort[10].id, cohort[11].id, true}};
     const auto outcome = commands::balanceDivision(session, request);
@@ -59,11 +62,19 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_NE(rows, dealt);
     EXPECT_EQ(rowsOf(divisionGrid), rows);
     EXPECT_NE(statistics.text(), dealtStatistics);
+    int32_t moved = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) moved += rows[i][7] != dealt[i][7];
+    EXPECT_EQ(status.text(), text::utf8ToGbk("均衡优化完成：" + std::to_string(moved) + "名学生换了班级"));
+    // The class grid lists class 2 as balanced.
+    EXPECT_NE(rowsOf(classGrid), classTwo);
+    EXPECT_TRUE(classGridIsFresh());
 
     ASSERT_TRUE(commands::undoAdjustment(session));
     EXPECT_EQ(tableRows(), dealt);
     EXPECT_EQ(rowsOf(divisionGrid), dealt);
     EXPECT_EQ(statistics.text(), dealtStatistics);
+    EXPECT_EQ(rowsOf(classGrid), classTwo);
+    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：均衡优化（" + std::to_string(moved) + "名学生换班）"));
 }
 
 TEST_F(BalanceCommand, ACancelledSearchChangesNothing) {

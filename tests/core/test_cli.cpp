@@ -242,6 +242,113 @@ std::vector<std::string> cellsOf(const std::string& line) {
     return cells;
 }
 
+// Each run goes on where the last one left off: the saved division with its adjustments is
+// listed, viewed, exported, reported, adjusted and taken back without dividing again, and
+// the last import's ranked roster can be divided again. A pin to a class above the class
+// count does not raise it.
+TEST(Cli, ARunGoesOnFromTheLastDivision) {
+    qv::testing::TempDir dir;
+    for (const char* args : {"divide 5", "view 1"}) {
+        const Result r = cli(dir.path(), std::string("--dir . --pins none.ini ") + args);
+        EXPECT_EQ(r.code, 1) << args << ": nothing was ever imported or divided here";
+    }
+    const Result fresh = cli(dir.path(), "--dir . --pins none.ini print stats print working");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_EQ(lines(fresh.out).size(), 1u) << "no statistics, and the working grid's titles alone";
+
+    const auto ranked = lines(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls print working").out);
+    ASSERT_EQ(ranked.size(), 201u);
+    const std::string early = cellsOf(ranked[3]).at(0), late = cellsOf(ranked[60]).at(0);
+    std::ofstream(dir / "pins.ini") << "[zd]\na=" << early << "\na1=9\nb=" << late << "\nb1=7\n";
+    const std::string pins = "--dir . --pins pins.ini ";
+    const Result first = cli(dir.path(), pins + "divide 4 move " + cellsOf(ranked[1]).at(0) +
+                                             " 3 print stats print division");
+    ASSERT_EQ(first.code, 0) << first.err;
+    const auto firstOut = lines(first.out);
+    ASSERT_EQ(firstOut.size(), 4u + 201u);
+
+    const Result again = cli(dir.path(), pins + "print stats print division view 3 print class "
+                                                "export all.xls report balance balance.xls");
+    ASSERT_EQ(again.code, 0) << again.err;
+    const auto againOut = lines(again.out);
+    ASSERT_GE(againOut.size(), 4u + 201u + 1u);
+    EXPECT_EQ(std::vector<std::string>(againOut.begin(), againOut.begin() + 205), firstOut)
+        << "the same four classes, the moved student in class 3";
+    bool movedListed = false;
+    for (std::size_t i = 206; i < againOut.size(); ++i)
+        movedListed |= cellsOf(againOut[i]).at(0) == cellsOf(ranked[1]).at(0);
+    EXPECT_TRUE(movedListed);
+    EXPECT_EQ(qv::xls::readWorkbook(dir / "all.xls").workbook->sheets[0].lastRow(), 200);
+    EXPECT_TRUE(fs::exists(dir / "balance.xls"));
+
+    // Dividing again over the adjusted division, then taking it back, in one run.
+    const Result redivided = cli(dir.path(), pins + "divide 5 print stats undo print stats");
+    ASSERT_EQ(redivided.code, 0) << redivided.err;
+    const auto redividedOut = lines(redivided.out);
+    ASSERT_EQ(redividedOut.size(), 5u + 4u);
+    EXPECT_EQ(std::vector<std::string>(redividedOut.begin() + 5, redividedOut.end()),
+              std::vector<std::string>(firstOut.begin(), firstOut.begin() + 4));
+    // The move itself is taken back by the next run's undo.
+    const Result undone = cli(dir.path(), pins + "undo print division");
+    ASSERT_EQ(undone.code, 0) << undone.err;
+    EXPECT_EQ(cellsOf(lines(undone.out).at(1)).at(7), "1") << "dealt into class 1";
+}
+
+// A notice is no failure: students left out of the ranking (性别 "M" or blank), a pin outside
+// the classes and a damaged division table set aside are printed, and the run goes on to
+// the end with exit status 0.
+TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
+    qv::testing::TempDir dir;
+    std::vector<std::vector<qv::xls::OutCell>> rows;
+    rows.emplace_back();
+    for (const auto& title : qv::tables::recordTitles(7))
+        rows.back().push_back(qv::xls::OutCell::makeText(title));
+    // 男 and 女 in GBK; a blank row and a missing score among them.
+    const std::vector<std::vector<std::string>> students = {
+        {"1001", "a", "\xC4\xD0", "90", "80", "70", "240"}, {"1002", "b", "\xC5\xAE", "60", "50", "40", "150"},
+        {"1003", "c", "M", "70", "70", "70", "210"},         {"1004", "d", "", "70", "70", "70", "210"},
+        {"", "", "", "", "", "", ""},                        {"1005", "e", "\xC4\xD0", "88", "", "66", "154"},
+        {"1006", "f", "\xC5\xAE", "77", "66", "55", "198"}};
+    for (const auto& student : students) {
+        rows.emplace_back();
+        for (const auto& cell : student)
+            rows.back().push_back(cell.empty() ? qv::xls::OutCell{} : qv::xls::OutCell::makeText(cell));
+    }
+    const auto book = qv::xls::writeWorkbook({{"Sheet1", rows}});
+    ASSERT_EQ(book.error, qv::xls::WriteError::None);
+    std::ofstream(dir / "messy.xls", std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.bytes.data()),
+               static_cast<std::streamsize>(book.bytes.size()));
+    std::ofstream(dir / "pins.ini") << "[zd]\na=1001\na1=9\n";
+    ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);  // the data files are written
+    std::ofstream(dir / "fenban.edb", std::ios::trunc) << "damaged";
+
+    const Result r = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 print stats "
+                                     "view 1 print class export all.xls");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* notice : {"名学生的性别既不是“男”也不是“女”", "1003  c", "1004  d",
+                               "指定的班级 9 不在 1 到 2 之间", "fenban.edb 已损坏"})
+        EXPECT_NE(r.err.find(notice), std::string::npos) << notice << "\n" << r.err;
+    EXPECT_EQ(r.err.find("did not run"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "fenban.edb.damaged1"), "damaged") << "the damaged table is kept";
+    EXPECT_TRUE(fs::exists(dir / "all.xls"));
+    const auto out = lines(r.out);
+    // Two statistics lines, then class 1: titles and its students (1001 is pinned to class 9).
+    ASSERT_GE(out.size(), 3u) << r.out;
+    EXPECT_EQ(out[0].rfind("1班", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("2班", 0), 0u) << out[1];
+    EXPECT_EQ(out[2].rfind("学号\t", 0), 0u) << out[2];
+    for (std::size_t i = 3; i < out.size(); ++i) EXPECT_EQ(cellsOf(out[i]).at(7), "1") << out[i];
+
+    // A refusal still stops the run, with exit status 1.
+    const Result refused = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 view 5 print stats");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("view was refused; the commands after it did not run"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
+
 TEST(Cli, BalanceReportAndClassLists) {
     qv::testing::TempDir dir;
     std::string args = "--dir . --pins none.ini import 学生名册模板.xls divide 4 print balance "
@@ -338,7 +445,8 @@ TEST(Cli, WithoutItsPdfModuleTheClassListsFailWithAMessage) {
 #endif
 
 // An import that fails never hands its workbook to a later export, and no export writes over
-// the workbook the session imported from.
+// the workbook the session imported from, also after an import that replaced a damaged
+// roster table (a notice: the import itself is done).
 TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
     qv::testing::TempDir dir;
     ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);
@@ -350,7 +458,8 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
         std::string args, message;
     };
     const Case cases[] = {
-        {"a damaged roster table", true, "import roster.xls export out.xls", "xinxi.edb 已损坏"},
+        {"a damaged roster table", true, "import roster.xls export roster.xls export out.xls",
+         "xinxi.edb 已损坏"},
         {"the imported workbook as the export", false, "import roster.xls divide 3 export roster.xls",
          "这是本次导入学生名册所用的工作簿"},
     };
@@ -516,7 +625,9 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    const Result early = cli(dir.path(), "--dir . move " + a + " 2");
+    // A folder with no division to go on from.
+    fs::create_directory(dir / "empty");
+    const Result early = cli(dir / "empty", "--dir . move " + a + " 2");
     EXPECT_EQ(early.code, 1);
     EXPECT_NE(early.err.find("请先导入名册并分班"), std::string::npos) << early.err;
 }

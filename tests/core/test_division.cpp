@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ranked_roster.h"
 #include "support/test_session.h"
 #include "text/codec.h"
 
@@ -558,3 +559,100 @@ TEST(Division, WorksAgainOnceTheTableCanBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second start over the data folder of `before`: what the window shows once the last
+// division was loaded.
+struct Restart : MemoryWindow {
+    explicit Restart(const TestSession& before)
+        : session(controls(dialogs), before.session.paths) {
+        loaded = commands::resumeLastDivision(session);
+    }
+    qv::testing::ScriptedDialogs dialogs;
+    Session session;
+    bool loaded = false;
+};
+
+}  // namespace
+
+TEST(Resume, AStartShowsTheLastDivisionAndTheRankedRoster) {
+    TestSession t;
+    {
+        const Restart empty(t);
+        EXPECT_FALSE(empty.loaded) << "nothing divided yet";
+        EXPECT_EQ(empty.session.classCount, 0);
+        EXPECT_EQ(empty.divisionGrid.rowCount(), 0);
+        EXPECT_EQ(empty.working.rowCount(), 0);
+    }
+    std::vector<Row> roster;
+    for (int i = 0; i < 9; ++i)
+        roster.push_back({std::to_string(100 + i), "n", i % 3 ? kMale : kFemale, "1", "2",
+                          std::to_string(50 + i), "9"});
+    t.setRoster(roster);
+    buildRankedRoster(t.session);
+    t.divide("4");
+    ASSERT_TRUE(commands::moveStudents(t.session, t.divisionGrid, {0}, 3));
+
+    const Restart r(t);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.session.classCount, 4);
+    EXPECT_EQ(TestSession::rowsOf(r.working), TestSession::rowsOf(t.working));
+    EXPECT_EQ(TestSession::rowsOf(r.divisionGrid), TestSession::rowsOf(t.divisionGrid));
+    EXPECT_EQ(r.statistics.text(), t.statistics.text());
+    EXPECT_EQ(r.status.text(), text::utf8ToGbk("已载入上次的分班结果：9名学生，4个班。"));
+    EXPECT_TRUE(r.dialogs.shown.empty()) << "a start asks nothing";
+    // The move it was saved with is one step to undo.
+    EXPECT_TRUE(r.session.history.canUndo());
+    EXPECT_EQ(r.session.history.adjustedStudents(), 1);
+
+    // A new import, not yet divided: the division of the earlier roster is shown, but its
+    // adjustments belong to other students and are not offered for undo.
+    roster.pop_back();
+    t.setRoster(roster);
+    buildRankedRoster(t.session);
+    const Restart imported(t);
+    ASSERT_TRUE(imported.loaded);
+    EXPECT_EQ(imported.working.rowCount(), 8);
+    EXPECT_EQ(imported.divisionGrid.rowCount(), 9);
+    EXPECT_FALSE(imported.session.history.canUndo());
+}
+
+// The class count of a saved division is the highest class the rotation could have dealt:
+// a pin above it does not raise it, while the pins file names the student or the pin put
+// the class where no rotation reaches (a row before the class's first turn).
+TEST(Resume, TheClassCountOfASavedDivision) {
+    struct Case {
+        const char* what;
+        const char* pins;  // the pins file at the division
+        bool pinsKept;     // still there at the start
+        const char* typed;
+        int32_t classes;
+    };
+    const Case cases[] = {
+        {"plain", "", true, "4", 4},
+        {"a pin above the count, file kept", "[zd]\na=106\na1=9\n", true, "3", 3},
+        {"a pin above the count on row 1, file gone", "[zd]\na=101\na1=9\n", false, "3", 3},
+        {"pins to 0 and -2", "[zd]\na=101\na1=0\nb=105\nb1=-2\n", false, "3", 3},
+        {"a pin into the classes", "[zd]\na=107\na1=2\n", true, "5", 5},
+        {"1 typed", "", true, "1", 2},
+        // Classes beyond the last student hold nobody; the table cannot tell of them.
+        {"more classes than students", "", true, "12", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSession t;
+        std::vector<Row> roster;  // ranked in this order: 100 on row 0 .. 109 on row 9
+        for (int i = 0; i < 10; ++i)
+            roster.push_back({std::to_string(100 + i), "n", kMale, "0", "0", std::to_string(90 - i), "0"});
+        t.setRoster(roster);
+        buildRankedRoster(t.session);
+        ASSERT_EQ(t.working.cellText(1, 0), "101");
+        t.writePins(c.pins);
+        t.divide(c.typed);
+        if (!c.pinsKept) fs::remove(t.session.paths.pins);
+        const Restart r(t);
+        EXPECT_EQ(r.session.classCount, c.classes);
+        EXPECT_FALSE(r.session.history.canUndo()) << "nothing adjusted";
+    }
+}

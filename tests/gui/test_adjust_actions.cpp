@@ -106,6 +106,77 @@ class AdjustActionsTest : public QObject {
                  QStringLiteral("106\tn5\t女\t80\t70\t85\t240\t3\r\n"));
     }
 
+    // The class grid lists exactly the members of the class shown after every change of
+    // classes, also of students moved into it from the division grid.
+    void theClassGridFollowsMovesSwapsUndoAndRedo() {
+        openDivided();  // class 1: 101, 104; class 2: 102, 105; class 3: 103, 106
+        dialogs_.inputs.push_back("1");
+        qv::commands::promptedView(window_->session());
+        auto* actions = window_->adjustActions();
+        const auto shown = [&] {
+            QStringList ids;
+            const QAbstractItemModel* model = window_->classGrid()->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                ids << model->index(r, 0).data().toString();
+                if (model->index(r, 7).data().toString() != QStringLiteral("1")) ids << "not in 1";
+            }
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(shown(), QStringList({"101", "104"}));
+        select({1});
+        dialogs_.inputs.push_back("1");
+        actions->moveAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+        select({0, 2});
+        actions->swapAction()->trigger();
+        QCOMPARE(shown(), QStringList({"102", "103", "104"}));
+        actions->undoAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+        actions->undoAction()->trigger();
+        QCOMPARE(shown(), QStringList({"101", "104"}));
+        QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shown(), QStringList({"101", "102", "104"}));
+    }
+
+    // A window started over a saved division shows it with its adjustments and goes on
+    // from it: view, move and undo work without dividing again.
+    void aNewStartShowsTheLastDivisionAndGoesOnFromIt() {
+        openDivided();
+        select({0});
+        dialogs_.inputs.push_back("2");
+        window_->adjustActions()->moveAction()->trigger();
+        const auto rowsOf = [](const qv::Grid& grid) {
+            std::vector<std::vector<std::string>> rows;
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                rows.emplace_back();
+                for (int c = 0; c < grid.columnCount(); ++c) rows.back().push_back(grid.cellText(r, c));
+            }
+            return rows;
+        };
+        const auto division = rowsOf(window_->divisionGrid()->grid());
+        const std::string statistics = window_->session().ui.statistics.text();
+
+        window_.reset();
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->session().paths.pins = qv::app::toPath(dir_->filePath(QStringLiteral("h.ini")));
+        QCOMPARE(rowsOf(window_->divisionGrid()->grid()), division);
+        QCOMPARE(window_->session().ui.statistics.text(), statistics);
+        QCOMPARE(window_->session().classCount, 3);
+        QVERIFY(qv::app::fromGbk(window_->session().ui.status.text())
+                    .startsWith(QStringLiteral("已载入上次的分班结果")));
+
+        dialogs_.inputs.push_back("2");
+        qv::commands::promptedView(window_->session());
+        QCOMPARE(window_->classGrid()->model()->rowCount(), 3);  // 101 moved in
+        window_->adjustActions()->undoAction()->trigger();       // the saved move
+        QCOMPARE(cell(0, 7), QStringLiteral("1"));
+        QCOMPARE(window_->classGrid()->model()->rowCount(), 2);
+    }
+
     void pinsWindowWritesWhatTheDivisionReads() {
         openDivided();
         const auto pins = window_->session().paths.pins;

@@ -115,6 +115,15 @@ class TestSession : public MemoryWindow {
         commands::promptedView(session);
     }
 
+    // Whether the class grid lists what a fresh view of its class would: the class's
+    // members as the division table holds them, in the view's order. The grid is listed
+    // afresh to compare.
+    bool classGridIsFresh() {
+        const std::vector<Row> shown = rowsOf(classGrid);
+        commands::view(session);
+        return shown == rowsOf(classGrid);
+    }
+
     // Every record of a table, each field as text, read straight from the file.
     static std::vector<Row> records(const std::filesystem::path& path) {
         std::vector<Row> rows;

@@ -182,10 +182,14 @@ TEST_F(AdjustActionsTest, TheMenusOfTheTwoGrids) {
     EXPECT_EQ(classMenu[7].id, static_cast<UINT>(AdjustActions::kExportClass));
     EXPECT_EQ(classMenu[7].text, L"导出本班");
 
-    // A new division starts a new history.
+    // A new division over the moved student asks first and goes into the history: 撤销
+    // brings the adjusted division back.
+    dialogs_.shown.clear();
     dialogs_.inputs.push_back("3");
     qv::commands::divide(window_->session());
-    EXPECT_FALSE(entriesOf(actions.buildMenu(window_->divisionGrid()))[3].enabled);
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages()[0].kind, "okCancel");
+    EXPECT_TRUE(entriesOf(actions.buildMenu(window_->divisionGrid()))[3].enabled);
 }
 
 TEST_F(AdjustActionsTest, MoveSwapUndoRedoThroughShortcutsAndMenuIds) {
