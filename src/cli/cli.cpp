@@ -419,19 +419,14 @@ private:
         if (!book) return usage("cells needs a workbook");
         const auto result = xls::readWorkbookFile(fs::u8path(*book));
         if (!result.workbook) {
-            err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result.error)) << "\n";
+            err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result)) << "\n";
             return 1;
         }
-        for (const xls::Sheet& sheet : result.workbook->sheets) {
-            if (sheet.empty()) continue;
-            for (int32_t r = sheet.firstRow(); r <= sheet.lastRow(); ++r)
-                for (int32_t c = sheet.firstCol(); c <= sheet.lastCol(); ++c) {
-                    const xls::Cell& cell = sheet.cell(r, c);
-                    if (cell.kind == xls::CellKind::Empty) continue;
-                    out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t"
-                         << kindName(cell.kind) << "\t" << field(cellText(cell)) << "\n";
-                }
-        }
+        for (const xls::Sheet& sheet : result.workbook->sheets)
+            sheet.forEachValue([&](int32_t r, int32_t c, const xls::Cell& cell) {
+                out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t" << kindName(cell.kind)
+                     << "\t" << field(cellText(cell)) << "\n";
+            });
         return 0;
     }
 

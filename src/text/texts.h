@@ -200,6 +200,22 @@ inline constexpr std::string_view notWorkbook = gbk<"不是Excel工作簿，也�
 inline constexpr std::string_view binaryWorkbook =
     gbk<"工作簿是Excel二进制格式（.xlsb），请另存为Excel工作簿（.xlsx）后再试">;
 inline constexpr std::string_view tooLarge = gbk<"工作簿太大，无法读取">;
+// Then the limit it passed, in brackets: 工作簿太大，无法读取（行数超过1048576）. Each limit is
+// its words before the number and its unit after it.
+inline constexpr std::string_view limitOpen = gbk<"（">;
+inline constexpr std::string_view limitClose = gbk<"）">;
+inline constexpr std::string_view limitFileSize = gbk<"文件超过">;
+inline constexpr std::string_view limitEntries = gbk<"压缩包中的文件超过">;
+inline constexpr std::string_view limitPartSize = gbk<"其中一个部分解压后超过">;
+inline constexpr std::string_view limitInflated = gbk<"解压后的内容共超过">;
+inline constexpr std::string_view limitRows = gbk<"行数超过">;
+inline constexpr std::string_view limitColumns = gbk<"列数超过">;
+inline constexpr std::string_view limitCells = gbk<"有内容的单元格超过">;
+inline constexpr std::string_view limitStrings = gbk<"共享文字表的条目超过">;
+inline constexpr std::string_view limitTextBytes = gbk<"单元格中的文字共超过">;
+inline constexpr std::string_view limitMemory = gbk<"内存不足">;
+inline constexpr std::string_view unitPieces = gbk<"个">;
+inline constexpr std::string_view unitItems = gbk<"条">;
 // The font every workbook we write names for its cells.
 inline constexpr std::string_view fontName = gbk<"宋体">;
 }  // namespace workbook

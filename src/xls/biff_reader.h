@@ -28,6 +28,7 @@ enum class ReadError {
 struct ReadResult {
     std::optional<Workbook> workbook;  // set exactly when error is None
     ReadError error = ReadError::None;
+    Limit limit = Limit::None;  // for TooLarge: the limit the workbook passed
 };
 
 ReadResult readWorkbook(const std::filesystem::path& file);

@@ -365,6 +365,36 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
     }
 }
 
+#ifndef _WIN32
+// A workbook within the limits that needs more memory than there is (an address-space limit
+// stands in for a small machine) is refused like any other, and the roster stays as it was.
+TEST(Cli, AWorkbookTheMemoryCannotHoldIsRefusedAndChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+    qv::testing::TempDir dir;
+    ASSERT_EQ(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls").code, 0);
+    const std::string roster = slurp(dir / "xinxi.edb");
+    {
+        std::string line;
+        for (int i = 0; i < 255; ++i) line += "1,";
+        line += "1\n";
+        std::ofstream big(dir / "big.csv", std::ios::binary);
+        for (int i = 0; i < 15000; ++i) big << line;  // 3.84 million cells
+    }
+    const std::string cmd = "cd " + qv::testing::shellQuote(dir.path()) + " && ulimit -v 200000 && " +
+                            qv::testing::shellQuote(fs::absolute(QV_CLI)) +
+                            " --dir . --pins none.ini import big.csv >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir / "err.txt").find("连接失败\n工作簿太大，无法读取（内存不足）"), std::string::npos)
+        << slurp(dir / "err.txt");
+    EXPECT_EQ(slurp(dir / "xinxi.edb"), roster);
+#endif
+}
+#endif
+
 // A whole session in a data folder whose path has Chinese characters and spaces, with the
 // pins file where the program looks by default on Windows (d:\se\h.ini, on a scratch drive)
 // and a file named on the command line elsewhere: the same expectations on both.

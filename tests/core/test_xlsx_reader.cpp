@@ -304,7 +304,7 @@ TEST(XlsxReader, RefusesDamagedAndHostileFiles) {
          ReadError::Damaged},
         {"a cell reference of row 0", sheetBook("<row><c r=\"A0\"><v>1</v></c></row>"),
          ReadError::Damaged},
-        {"a row past the last", sheetBook("<row r=\"1048577\"/>"), ReadError::Damaged},
+        {"a row past the last", sheetBook("<row r=\"1048577\"/>"), ReadError::TooLarge},
         {"a number that is none", sheetBook("<row><c><v>12abc</v></c></row>"), ReadError::Damaged},
         {"an unknown cell type", sheetBook("<row><c t=\"q\"><v>1</v></c></row>"),
          ReadError::Damaged},
