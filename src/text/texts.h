@@ -216,6 +216,13 @@ inline constexpr std::string_view limitTextBytes = gbk<"单元格中的文字共
 inline constexpr std::string_view limitMemory = gbk<"内存不足">;
 inline constexpr std::string_view unitPieces = gbk<"个">;
 inline constexpr std::string_view unitItems = gbk<"条">;
+// A CSV file's quoted field without its closing quote, and with the line where it began:
+// CSV文件第5行开始的带引号的内容……
+inline constexpr std::string_view unterminatedQuote =
+    gbk<"CSV文件中带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试">;
+inline constexpr std::string_view quoteLineBefore = gbk<"CSV文件第">;
+inline constexpr std::string_view quoteLineAfter =
+    gbk<"行开始的带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试">;
 // The font every workbook we write names for its cells.
 inline constexpr std::string_view fontName = gbk<"宋体">;
 }  // namespace workbook

@@ -205,6 +205,7 @@ std::string_view describe(ReadError error) {
     case ReadError::NotWorkbook: return texts::workbook::notWorkbook;
     case ReadError::BinaryWorkbook: return texts::workbook::binaryWorkbook;
     case ReadError::TooLarge: return texts::workbook::tooLarge;
+    case ReadError::UnterminatedQuote: return texts::workbook::unterminatedQuote;
     }
     return "";
 }

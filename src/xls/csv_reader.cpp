@@ -76,9 +76,10 @@ bool decodeText(std::span<const uint8_t> bytes, std::string& out) {
     return true;
 }
 
-// The separator of the first record: a tab when it has more tabs than commas.
+// The separator of the first record: the semicolon when it has more of them than commas and
+// tabs, else a tab when it has more tabs than commas.
 char separatorOf(std::string_view s) {
-    size_t tabs = 0, commas = 0;
+    size_t tabs = 0, commas = 0, semicolons = 0;
     bool quoted = false;
     for (const char c : s) {
         if (c == '"') quoted = !quoted;
@@ -86,8 +87,18 @@ char separatorOf(std::string_view s) {
         if (c == '\n' || c == '\r') break;
         tabs += c == '\t';
         commas += c == ',';
+        semicolons += c == ';';
     }
+    if (semicolons > commas && semicolons > tabs) return ';';
     return tabs > commas ? '\t' : ',';
+}
+
+// The line (from 1) that position `at` is on; CR LF, LF and CR alone each end a line.
+int32_t lineOf(std::string_view s, size_t at) {
+    int32_t line = 1;
+    for (size_t i = 0; i < at; ++i)
+        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
+    return line;
 }
 
 void readCsvInto(std::span<const uint8_t> bytes, std::string_view gbkSheetName,
@@ -147,6 +158,12 @@ void readCsvInto(std::span<const uint8_t> bytes, std::string_view gbkSheetName,
                 } else {
                     break;
                 }
+            }
+            if (j >= n) {
+                // No closing quote: the rest of the file would be one field.
+                result.error = ReadError::UnterminatedQuote;
+                result.line = lineOf(s, i);
+                return;
             }
             i = j;  // at the closing quote; what follows up to the separator joins the field
             fieldStart = false;

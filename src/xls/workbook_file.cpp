@@ -58,6 +58,9 @@ std::string limitText(Limit limit) {
 }  // namespace
 
 std::string describe(const ReadResult& result) {
+    if (result.error == ReadError::UnterminatedQuote && result.line > 0)
+        return std::string(texts::workbook::quoteLineBefore) + text::fromInteger(result.line) +
+               std::string(texts::workbook::quoteLineAfter);
     std::string s(describe(result.error));
     if (result.error == ReadError::TooLarge && result.limit != Limit::None)
         s += std::string(texts::workbook::limitOpen) + limitText(result.limit) +
