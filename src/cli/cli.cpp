@@ -398,13 +398,13 @@ private:
         s.session.run([&] {
             if (what == "balance") {
                 if (const auto report = report::lastBalance(s.session))
-                    report::saveBalanceWorkbook(s.session.ui.dialogs, *report);
+                    report::saveBalanceWorkbook(s.session, *report);
                 return;
             }
 #if QV_CLI_PDF
             const auto lists = report::lastClassLists(s.session);
             if (!lists) return;
-            report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
+            report::saveOutput(s.session, report::kPdfFilter, ".pdf",
                                report::kClassListsName,
                                [&](std::string& why) { return classListsPdf(*lists, why); });
 #else

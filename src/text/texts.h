@@ -136,6 +136,15 @@ inline constexpr std::string_view tooManyAfterLimit = gbk<" 之间的整数，�
 inline constexpr std::string_view pinsBeforeFile = gbk<"指定班级文件 ">;
 inline constexpr std::string_view pinsAfterFile = gbk<" 中有下列问题，分班结果照常保存：">;
 inline constexpr std::string_view pinsWhatToDo = gbk<"请改正指定班级文件后重新分班。">;
+// 指定班级文件 X 存在，但无法读取：why, then what was not done.
+inline constexpr std::string_view pinsUnreadable = gbk<" 存在，但无法读取：">;
+inline constexpr std::string_view pinsIsFolder = gbk<"这是一个文件夹，不是文件。">;
+inline constexpr std::string_view pinsNoPermission = gbk<"没有读取它的权限。">;
+inline constexpr std::string_view pinsReadFailed = gbk<"读取时出错。">;
+inline constexpr std::string_view pinsNotDivided =
+    gbk<"指定的班级是对学生和家长的承诺，所以这次没有分班，原来的分班结果不变。请检查该文件（或把它移走）后重新分班。">;
+inline constexpr std::string_view pinsNotBalanced =
+    gbk<"指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。">;
 inline constexpr std::string_view pinStudentNumber = gbk<"学号 ">;
 inline constexpr std::string_view pinEmptyNumber = gbk<"（空）">;
 inline constexpr std::string_view pinNamesNobody = gbk<"：名册中没有这个学号，这一项没有起作用">;
@@ -160,6 +169,8 @@ inline constexpr std::string_view cannotWrite =
 inline constexpr std::string_view allClassesName = gbk<"全部班级">;
 inline constexpr std::string_view classSuffix = gbk<"班">;
 inline constexpr std::string_view overImportedWorkbook = gbk<"这是本次导入学生名册所用的工作簿，覆盖后名册原件就没有了。请换一个文件名再导出。">;
+inline constexpr std::string_view overProgramFile =
+    gbk<"这是分班程序自己的数据文件（学生名册、分班结果、名册模板或指定班级文件），覆盖后数据就没有了。请换一个文件名再保存。">;
 }  // namespace exporting
 
 // Results of a column sort (shown in the status line).
