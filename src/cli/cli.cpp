@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 #include "cli/help.h"
 
+#include <charconv>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <regex>
@@ -16,6 +18,7 @@
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/texts.h"
+#include "ui/balance_window.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
@@ -167,6 +170,30 @@ const char* kindName(xls::CellKind kind) {
 
 bool isInteger(const std::string& s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
 
+// A whole number from lo to hi, or nothing: no exception for any text, however long.
+std::optional<int64_t> integerIn(const std::string& s, int64_t lo, int64_t hi) {
+    if (!isInteger(s)) return std::nullopt;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// A decimal number (digits, an optional point and digits) from lo to hi, or nothing.
+std::optional<double> decimalIn(const std::string& s, double lo, double hi) {
+    if (!std::regex_match(s, std::regex("[0-9]+(\\.[0-9]+)?"))) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range || !(v >= lo && v <= hi)) return std::nullopt;
+    return v;
+}
+
+constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+// What the balancing window offers.
+constexpr double kMinSeconds = 0.1, kMaxSeconds = kBalanceMaxSeconds;
+
 class Runner {
 public:
     Runner(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -232,7 +259,11 @@ private:
         if (command == "import") return importCommand(s);
         if (command == "divide" || command == "view") {
             const auto n = next();
-            if (!n || !isInteger(*n)) return usage(command + " needs a whole number");
+            // The input box holds a 32-bit number; the commands say what they make of it.
+            if (!n || !integerIn(*n, kInt32Min, kInt32Max))
+                return usage(command == "divide"
+                                 ? "divide needs a whole number of classes from 2 to 65535"
+                                 : "view needs a class number from 1 to " + classRange(s));
             s.dialogs.inputs.push_back(*n);
             s.session.run([&] {
                 command == "divide" ? commands::divide(s.session) : commands::promptedView(s.session);
@@ -257,9 +288,11 @@ private:
             int32_t index = -1;
             for (int32_t c = 0; c < grid->columnCount(); ++c)
                 if (grid->columnTitle(c) == gbk(*column)) index = c;
-            if (index < 0 && std::regex_match(*column, std::regex("[0-9]{1,3}")))
-                index = std::stoi(*column) - 1;
-            if (index < 0 || index >= grid->columnCount()) return usage("no column " + *column);
+            if (const auto number = integerIn(*column, 1, grid->columnCount()); index < 0 && number)
+                index = int32_t(*number) - 1;
+            if (index < 0 || index >= grid->columnCount())
+                return usage("no column " + *column + ": a column title, or a number from 1 to " +
+                             std::to_string(grid->columnCount()));
             s.session.run([&] { commands::headerClicked(s.session, *grid, index); });
             return 0;
         }
@@ -303,6 +336,12 @@ private:
         return usage("unknown command " + command);
     }
 
+    // The class numbers there are now: "N" after a division into N classes.
+    static std::string classRange(const CliSession& s) {
+        return s.session.classCount > 0 ? std::to_string(s.session.classCount)
+                                         : std::string("the class count (divide first)");
+    }
+
     // The division grid's row of a 学号, -1 when no row has it.
     static int32_t rowOf(const Grid& grid, const std::string& studentNumber) {
         for (int32_t r = 0; r < grid.rowCount(); ++r)
@@ -314,7 +353,8 @@ private:
         const auto first = next();
         const auto second = next();
         if (!first || !second) return usage(command + " needs two arguments");
-        if (command == "move" && !isInteger(*second)) return usage("move needs a class number");
+        if (command == "move" && !integerIn(*second, kInt32Min, kInt32Max))
+            return usage("move needs a class number from 1 to " + classRange(s));
         std::vector<int32_t> rows{rowOf(s.divisionGrid, gbk(*first))};
         if (command == "swap") rows.push_back(rowOf(s.divisionGrid, gbk(*second)));
         if (s.divisionGrid.rowCount() > 0)
@@ -327,7 +367,8 @@ private:
                 }
         s.session.run([&] {
             if (command == "move")
-                commands::moveStudents(s.session, s.divisionGrid, rows, std::stoi(*second));
+                commands::moveStudents(s.session, s.divisionGrid, rows,
+                                       int32_t(*integerIn(*second, kInt32Min, kInt32Max)));
             else
                 commands::swapStudents(s.session, s.divisionGrid, rows);
         });
@@ -340,9 +381,12 @@ private:
             const std::string opt = args_[i_++];
             if (opt == "--same-name") {
                 request.sameNameApart = true;
-            } else if (opt == "--seconds" && i_ < args_.size() &&
-                       std::regex_match(args_[i_], std::regex("[0-9]+(\\.[0-9]+)?"))) {
-                request.seconds = std::max(0.1, std::stod(args_[i_++]));
+            } else if (opt == "--seconds") {
+                const auto seconds =
+                    i_ < args_.size() ? decimalIn(args_[i_], kMinSeconds, kMaxSeconds) : std::nullopt;
+                if (!seconds) return usage("optimize --seconds needs a number from 0.1 to 600");
+                request.seconds = *seconds;
+                ++i_;
             } else if (opt == "--constraints" && i_ < args_.size()) {
                 std::string why;
                 const auto rules = balance::readRulesFile(fs::u8path(args_[i_++]), why);

@@ -49,11 +49,12 @@ the data folder do.
   optimize [--constraints FILE] [--same-name] [--seconds S]
       均衡优化：在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，
       使各班平均分尽量接近；FILE 为约束文件（列：学号、学号、要求，要求为“同班”或“分班”），
-      --same-name 让同名学生分在不同班，S 为最长时间（秒，默认 10）。输出各项平均分的最大差值。
+      --same-name 让同名学生分在不同班，S 为最长时间（0.1 至 600 秒，默认 10）。输出各项平均分的最大差值。
       Balance the division: exchanges students of the same sex (head counts, boys and girls
       per class and pinned students stay) so the class means come close; FILE holds requests
       (columns 学号, 学号, 要求 = 同班 or 分班), --same-name puts students of one name into
-      different classes, S is the time limit (default 10). Prints the spreads before and after.
+      different classes, S is the time limit in seconds (0.1 to 600, default 10). Prints the
+      spreads before and after.
   cells WORKBOOK
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.

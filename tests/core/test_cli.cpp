@@ -189,6 +189,18 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         {"frobnicate", "unknown command", 2},
         {"cells notes.xls", "不是", 1},
         {"cells missing.xls", "quorvel-cli: missing.xls:", 1},
+        // Every number is checked, however long: a usage error naming the range.
+        {"divide 99999999999", "divide needs a whole number of classes from 2 to 65535", 2},
+        {"view -99999999999", "view needs a class number from 1 to the class count", 2},
+        {"import 学生名册模板.xls divide 4 view 99999999999", "view needs a class number from 1 to 4", 2},
+        {"import 学生名册模板.xls divide 4 move 20250001 99999999999",
+         "move needs a class number from 1 to 4", 2},
+        {"import 学生名册模板.xls divide 4 optimize --seconds " + std::string(400, '9'),
+         "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"import 学生名册模板.xls divide 4 optimize --seconds 0." + std::string(400, '0') + "1",
+         "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"optimize --seconds", "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"sort division 99999999999999999999", "a column title, or a number from 1 to 8", 2},
     };
     for (const auto& c : cases) {
         const Result r = cli(dir.path(), "--dir . --pins none.ini " + c.args);
@@ -353,6 +365,14 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
         {"a damaged roster table", true, "import roster.xls export out.xls", "xinxi.edb 已损坏"},
         {"the imported workbook as the export", false, "import roster.xls divide 3 export roster.xls",
          "这是本次导入学生名册所用的工作簿"},
+        {"the imported workbook as the balance report", false,
+         "import roster.xls divide 4 report balance ./roster.xls", "这是本次导入学生名册所用的工作簿"},
+#if QV_CLI_PDF
+        {"the imported workbook as the class lists", false,
+         "import roster.xls divide 4 report classes roster.xls", "这是本次导入学生名册所用的工作簿"},
+#endif
+        {"the division table as the export", false, "import roster.xls divide 3 export ./fenban.edb",
+         "这是分班程序自己的数据文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +382,8 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(slurp(dir / "roster.xls"), roster) << "the workbook is untouched";
         EXPECT_FALSE(fs::exists(dir / "out.xls"));
+        EXPECT_NE(slurp(dir / "fenban.edb").substr(0, 4), "\xD0\xCF\x11\xE0")
+            << "the division table is no workbook";
     }
 }
 
