@@ -37,7 +37,33 @@ std::string toGbk(std::string_view utf8) {
     return text::utf8ToGbk(utf8);
 }
 
-// Cell texts escape characters XML cannot carry as _xHHHH_ (and a literal "_x" as _x005F_x).
+void appendUtf8(std::string& out, uint32_t v) {
+    if (v < 0x80) {
+        out += char(v);
+    } else if (v < 0x800) {
+        out += char(0xC0 | v >> 6);
+        out += char(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        out += char(0xE0 | v >> 12);
+        out += char(0x80 | (v >> 6 & 0x3F));
+        out += char(0x80 | (v & 0x3F));
+    } else {
+        out += char(0xF0 | v >> 18);
+        out += char(0x80 | (v >> 12 & 0x3F));
+        out += char(0x80 | (v >> 6 & 0x3F));
+        out += char(0x80 | (v & 0x3F));
+    }
+}
+
+// A character a text can hold: what XML allows, which leaves out NUL and the other control
+// characters but tab and the line ends.
+bool textCharacter(uint32_t v) {
+    return v == 0x09 || v == 0x0A || v == 0x0D || (v >= 0x20 && v != 0xFFFE && v != 0xFFFF);
+}
+
+// Cell texts escape characters XML cannot carry as _xHHHH_, a UTF-16 unit each (and a literal
+// "_x" as _x005F_x). Two escaped halves of a pair make one character; what no text can hold
+// (NUL, other control characters, a half pair alone) is left out, and the text goes on.
 void unescapeXstring(std::string& s) {
     if (s.find("_x") == s.npos) return;
     auto hex = [](char c) -> int {
@@ -48,6 +74,7 @@ void unescapeXstring(std::string& s) {
     };
     std::string out;
     out.reserve(s.size());
+    uint32_t high = 0;  // the first half of a pair, waiting for the second
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
             uint32_t v = 0;
@@ -58,21 +85,21 @@ void unescapeXstring(std::string& s) {
                 v = v << 4 | uint32_t(h < 0 ? 0 : h);
             }
             if (ok) {
-                if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;  // half of a pair stays unreadable
-                if (v < 0x80) {
-                    out += char(v);
-                } else if (v < 0x800) {
-                    out += char(0xC0 | v >> 6);
-                    out += char(0x80 | (v & 0x3F));
-                } else {
-                    out += char(0xE0 | v >> 12);
-                    out += char(0x80 | (v >> 6 & 0x3F));
-                    out += char(0x80 | (v & 0x3F));
-                }
                 i += 6;
+                if (v >= 0xD800 && v <= 0xDBFF) {
+                    high = v;
+                    continue;
+                }
+                if (v >= 0xDC00 && v <= 0xDFFF) {
+                    if (high) appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (v - 0xDC00));
+                } else if (textCharacter(v)) {
+                    appendUtf8(out, v);
+                }
+                high = 0;
                 continue;
             }
         }
+        high = 0;
         out += s[i];
     }
     s = std::move(out);
