@@ -51,6 +51,9 @@ std::string field(std::string_view gbk) {
             case '\n':
                 out += "\\n";
                 break;
+            case '\0':
+                out += "\\0";
+                break;
             default:
                 out += c;
         }
@@ -468,8 +471,12 @@ private:
         }
         for (const xls::Sheet& sheet : result.workbook->sheets)
             sheet.forEachValue([&](int32_t r, int32_t c, const xls::Cell& cell) {
+                // An error cell as the spreadsheet shows it; the import takes it as empty.
+                const std::string text = cell.kind == xls::CellKind::Error
+                                             ? std::string(xls::errorName(cell.error))
+                                             : cellText(cell);
                 out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t" << kindName(cell.kind)
-                     << "\t" << field(cellText(cell)) << "\n";
+                     << "\t" << field(text) << "\n";
             });
         return 0;
     }

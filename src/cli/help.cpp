@@ -59,11 +59,13 @@ the data folder do.
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
 
-输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车和换行
-分别写作 \\、\t、\r、\n，所以每个单元格只占一格、每行只占一行。
+输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车、换行和空字符
+分别写作 \\、\t、\r、\n、\0，所以每个单元格只占一格、每行只占一行。cells 把错误单元格
+写成表格程序显示的样子（#DIV/0!、#N/A、#VALUE!、#REF!、#NAME?、#NUM!、#NULL!，其他错误为 #ERR!）。
 Output is UTF-8 with "\n" line ends. In the texts that print and cells write, a backslash,
-tab, carriage return and line feed are written as \\, \t, \r and \n, so a cell never
-spans two fields or two lines.
+tab, carriage return, line feed and NUL are written as \\, \t, \r, \n and \0, so a cell
+never spans two fields or two lines. cells writes an error cell as the spreadsheet shows it
+(#DIV/0!, #N/A, #VALUE!, #REF!, #NAME?, #NUM!, #NULL!; #ERR! for any other error).
 
 选项 / options:
   --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。

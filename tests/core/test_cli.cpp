@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_command.h"
+#include "support/zip_writer.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "text/codec.h"
@@ -505,7 +506,23 @@ TEST(Cli, CellsAndHelp) {
     EXPECT_NE(help.out.find("usage"), std::string::npos);
     EXPECT_NE(help.out.find("用法"), std::string::npos);
     EXPECT_NE(help.out.find("one program session"), std::string::npos);
-    EXPECT_NE(help.out.find("written as \\\\, \\t, \\r and \\n"), std::string::npos);
+    EXPECT_NE(help.out.find("written as \\\\, \\t, \\r, \\n and \\0"), std::string::npos);
+    EXPECT_NE(help.out.find("an error cell as the spreadsheet shows it"), std::string::npos);
+
+    // A NUL inside a text is escaped; error cells read as the spreadsheet shows them.
+    const auto book = qv::xls::writeWorkbook(std::vector<qv::xls::OutSheet>{
+        {"S", {{qv::xls::OutCell::makeText(std::string("a\0b", 3))}}}});
+    ASSERT_EQ(book.error, qv::xls::WriteError::None);
+    std::ofstream(dir / "nul.xls", std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.bytes.data()), std::streamsize(book.bytes.size()));
+    const std::string errors =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"B1\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
+    std::ofstream(dir / "errors.xlsx", std::ios::binary)
+        << qv::testing::makeZip(qv::testing::xlsxParts({{"S", errors}}));
+    const Result cells = cli(dir.path(), "cells nul.xls cells errors.xlsx");
+    ASSERT_EQ(cells.code, 0) << cells.err;
+    EXPECT_EQ(cells.out, "S\tA1\ttext\ta\\0b\nS\tA1\terror\t#DIV/0!\nS\tB1\terror\t#N/A\n");
 }
 
 }  // namespace
