@@ -105,6 +105,9 @@ inline constexpr std::string_view cellFalse = gbk<"假">;
 inline constexpr std::string_view leftOutBeforeCount = gbk<"有 ">;
 inline constexpr std::string_view leftOutAfterCount = gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
 inline constexpr std::string_view leftOutWhatToDo = gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
+// A blank workbook row among them: 第N行（空行）.
+inline constexpr std::string_view blankRowBefore = gbk<"第">;
+inline constexpr std::string_view blankRowAfter = gbk<"行（空行）">;
 inline constexpr std::string_view moreNotNamed = gbk<"……">;
 inline constexpr std::string_view rankedNotSaved = gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
