@@ -14,6 +14,9 @@ namespace {
 
 void check(const qv::xls::ReadResult& result) {
     if (result.workbook.has_value() != (result.error == qv::xls::ReadError::None)) __builtin_trap();
+    // A refusal for size names the limit that was passed.
+    if ((result.error == qv::xls::ReadError::TooLarge) != (result.limit != qv::xls::Limit::None))
+        __builtin_trap();
     if (!result.workbook) return;
     // Every value the model counts must be found at a position inside the used range.
     for (const auto& sheet : result.workbook->sheets) {
@@ -21,6 +24,12 @@ void check(const qv::xls::ReadResult& result) {
             if (sheet.valueCount() != 0) __builtin_trap();
             continue;
         }
+        size_t visited = 0;
+        sheet.forEachValue([&](int32_t, int32_t, const qv::xls::Cell&) { ++visited; });
+        if (visited != sheet.valueCount()) __builtin_trap();
+        if (sheet.lastFilledRow() > sheet.lastRow() ||
+            (sheet.lastFilledRow() >= 0 && sheet.lastFilledRow() < sheet.firstRow()))
+            __builtin_trap();
         const int64_t area = int64_t(sheet.lastRow() - sheet.firstRow() + 1) *
                              (sheet.lastCol() - sheet.firstCol() + 1);
         if (area > (int64_t(1) << 20)) continue;  // keeps executions fast

@@ -253,13 +253,13 @@ void BalanceView::showChart() {
 }
 
 void BalanceView::saveWorkbook() {
-    if (report_) report::saveBalanceWorkbook(session_.ui.dialogs, *report_);
+    if (report_) report::saveBalanceWorkbook(session_, *report_);
 }
 
 void BalanceView::saveReportPdf() {
     if (!report_) return;
     const int chosen = score();
-    report::saveOutput(session_.ui.dialogs, report::kPdfFilter, ".pdf", report::kBalanceName,
+    report::saveOutput(session_, report::kPdfFilter, ".pdf", report::kBalanceName,
                        [&](std::string& why) { return balancePdf(*report_, chosen, why); });
 }
 
@@ -267,7 +267,7 @@ void BalanceView::saveClassListsPdf() {
     // The lists come from the division table at the moment of saving, as the class view's do.
     auto lists = report::lastClassLists(session_);
     if (!lists) return;
-    report::saveOutput(session_.ui.dialogs, report::kPdfFilter, ".pdf", report::kClassListsName,
+    report::saveOutput(session_, report::kPdfFilter, ".pdf", report::kClassListsName,
                        [&](std::string& why) { return writeInBackground(std::move(*lists), why); });
 }
 

@@ -82,6 +82,12 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
     const auto table = openDataTable(session, session.paths.division());
     if (!table) return std::nullopt;  // the user has been told why
     const division::Pins pins(session.paths.pins);
+    if (const std::string unreadable = division::pinsUnreadable(session.paths.pins, pins.failure());
+        !unreadable.empty()) {
+        // Without the pins no student is known to be pinned, and any might be moved.
+        session.refuse(unreadable + "\r\n" + std::string(texts::division::pinsNotBalanced));
+        return std::nullopt;
+    }
     std::vector<balance::Student> students;
     students.reserve(static_cast<std::size_t>(table->recordCount()));
     for (table->goFirst(); !table->pastLast(); table->goNext()) {

@@ -60,7 +60,7 @@ std::optional<RulesFile> readRulesFile(const std::filesystem::path& file, std::s
     const xls::ReadResult book = xls::readWorkbookFile(file);
     if (!book.workbook) {
         why = std::string(texts::balance::cannotReadConstraints) +
-              std::string(xls::describe(book.error));
+              xls::describe(book);
         return std::nullopt;
     }
     return readRules(*book.workbook);

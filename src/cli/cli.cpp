@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 #include "cli/help.h"
 
+#include <charconv>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <regex>
@@ -17,6 +19,7 @@
 #include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
+#include "ui/balance_window.h"
 #include "ui/commands.h"
 #include "ui/memory_window.h"
 #include "ui/session.h"
@@ -48,6 +51,9 @@ std::string field(std::string_view gbk) {
                 break;
             case '\n':
                 out += "\\n";
+                break;
+            case '\0':
+                out += "\\0";
                 break;
             default:
                 out += c;
@@ -168,6 +174,30 @@ const char* kindName(xls::CellKind kind) {
 
 bool isInteger(const std::string& s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
 
+// A whole number from lo to hi, or nothing: no exception for any text, however long.
+std::optional<int64_t> integerIn(const std::string& s, int64_t lo, int64_t hi) {
+    if (!isInteger(s)) return std::nullopt;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// A decimal number (digits, an optional point and digits) from lo to hi, or nothing.
+std::optional<double> decimalIn(const std::string& s, double lo, double hi) {
+    if (!std::regex_match(s, std::regex("[0-9]+(\\.[0-9]+)?"))) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range || !(v >= lo && v <= hi)) return std::nullopt;
+    return v;
+}
+
+constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+// What the balancing window offers.
+constexpr double kMinSeconds = 0.1, kMaxSeconds = kBalanceMaxSeconds;
+
 class Runner {
 public:
     Runner(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -238,7 +268,11 @@ private:
         if (command == "import") return importCommand(s);
         if (command == "divide" || command == "view") {
             const auto n = next();
-            if (!n || !isInteger(*n)) return usage(command + " needs a whole number");
+            // The input box holds a 32-bit number; the commands say what they make of it.
+            if (!n || !integerIn(*n, kInt32Min, kInt32Max))
+                return usage(command == "divide"
+                                 ? "divide needs a whole number of classes from 2 to 65535"
+                                 : "view needs a class number from 1 to " + classRange(s));
             // A division is the plain step: nothing is asked, not even over adjusted work
             // (undo brings that back).
             if (command == "view") s.dialogs.inputs.push_back(*n);
@@ -266,9 +300,11 @@ private:
             int32_t index = -1;
             for (int32_t c = 0; c < grid->columnCount(); ++c)
                 if (grid->columnTitle(c) == gbk(*column)) index = c;
-            if (index < 0 && std::regex_match(*column, std::regex("[0-9]{1,3}")))
-                index = std::stoi(*column) - 1;
-            if (index < 0 || index >= grid->columnCount()) return usage("no column " + *column);
+            if (const auto number = integerIn(*column, 1, grid->columnCount()); index < 0 && number)
+                index = int32_t(*number) - 1;
+            if (index < 0 || index >= grid->columnCount())
+                return usage("no column " + *column + ": a column title, or a number from 1 to " +
+                             std::to_string(grid->columnCount()));
             s.session.run([&] { commands::headerClicked(s.session, *grid, index); });
             return 0;
         }
@@ -313,6 +349,12 @@ private:
         return usage("unknown command " + command);
     }
 
+    // The class numbers there are now: "N" after a division into N classes.
+    static std::string classRange(const CliSession& s) {
+        return s.session.classCount > 0 ? std::to_string(s.session.classCount)
+                                         : std::string("the class count (divide first)");
+    }
+
     // The division grid's row of a 学号, -1 when no row has it.
     static int32_t rowOf(const Grid& grid, const std::string& studentNumber) {
         for (int32_t r = 0; r < grid.rowCount(); ++r)
@@ -324,7 +366,8 @@ private:
         const auto first = next();
         const auto second = next();
         if (!first || !second) return usage(command + " needs two arguments");
-        if (command == "move" && !isInteger(*second)) return usage("move needs a class number");
+        if (command == "move" && !integerIn(*second, kInt32Min, kInt32Max))
+            return usage("move needs a class number from 1 to " + classRange(s));
         std::vector<int32_t> rows{rowOf(s.divisionGrid, gbk(*first))};
         if (command == "swap") rows.push_back(rowOf(s.divisionGrid, gbk(*second)));
         if (s.divisionGrid.rowCount() > 0)
@@ -337,7 +380,8 @@ private:
                 }
         s.session.run([&] {
             if (command == "move")
-                commands::moveStudents(s.session, s.divisionGrid, rows, std::stoi(*second));
+                commands::moveStudents(s.session, s.divisionGrid, rows,
+                                       int32_t(*integerIn(*second, kInt32Min, kInt32Max)));
             else
                 commands::swapStudents(s.session, s.divisionGrid, rows);
         });
@@ -350,9 +394,12 @@ private:
             const std::string opt = args_[i_++];
             if (opt == "--same-name") {
                 request.sameNameApart = true;
-            } else if (opt == "--seconds" && i_ < args_.size() &&
-                       std::regex_match(args_[i_], std::regex("[0-9]+(\\.[0-9]+)?"))) {
-                request.seconds = std::max(0.1, std::stod(args_[i_++]));
+            } else if (opt == "--seconds") {
+                const auto seconds =
+                    i_ < args_.size() ? decimalIn(args_[i_], kMinSeconds, kMaxSeconds) : std::nullopt;
+                if (!seconds) return usage("optimize --seconds needs a number from 0.1 to 600");
+                request.seconds = *seconds;
+                ++i_;
             } else if (opt == "--constraints" && i_ < args_.size()) {
                 std::string why;
                 const auto rules = balance::readRulesFile(fs::u8path(args_[i_++]), why);
@@ -408,17 +455,15 @@ private:
         s.session.run([&] {
             if (what == "balance") {
                 if (const auto report = report::lastBalance(s.session))
-                    if (!report::saveBalanceWorkbook(s.session.ui.dialogs, *report))
-                        s.session.failed();  // the reason has been printed
+                    report::saveBalanceWorkbook(s.session, *report);
                 return;
             }
 #if QV_CLI_PDF
             const auto lists = report::lastClassLists(s.session);
             if (!lists) return;
-            if (!report::saveOutput(s.session.ui.dialogs, report::kPdfFilter, ".pdf",
-                                    report::kClassListsName,
-                                    [&](std::string& why) { return classListsPdf(*lists, why); }))
-                s.session.failed();  // the reason has been printed
+            report::saveOutput(s.session, report::kPdfFilter, ".pdf",
+                               report::kClassListsName,
+                               [&](std::string& why) { return classListsPdf(*lists, why); });
 #else
             s.session.fail(texts::report::noPdfHere);
 #endif
@@ -431,19 +476,18 @@ private:
         if (!book) return usage("cells needs a workbook");
         const auto result = xls::readWorkbookFile(fs::u8path(*book));
         if (!result.workbook) {
-            err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result.error)) << "\n";
+            err_ << "quorvel-cli: " << *book << ": " << utf8(xls::describe(result)) << "\n";
             return 1;
         }
-        for (const xls::Sheet& sheet : result.workbook->sheets) {
-            if (sheet.empty()) continue;
-            for (int32_t r = sheet.firstRow(); r <= sheet.lastRow(); ++r)
-                for (int32_t c = sheet.firstCol(); c <= sheet.lastCol(); ++c) {
-                    const xls::Cell& cell = sheet.cell(r, c);
-                    if (cell.kind == xls::CellKind::Empty) continue;
-                    out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t"
-                         << kindName(cell.kind) << "\t" << field(cellText(cell)) << "\n";
-                }
-        }
+        for (const xls::Sheet& sheet : result.workbook->sheets)
+            sheet.forEachValue([&](int32_t r, int32_t c, const xls::Cell& cell) {
+                // An error cell as the spreadsheet shows it; the import takes it as empty.
+                const std::string text = cell.kind == xls::CellKind::Error
+                                             ? std::string(xls::errorName(cell.error))
+                                             : cellText(cell);
+                out_ << field(sheet.name) << "\t" << cellRef(r, c) << "\t" << kindName(cell.kind)
+                     << "\t" << field(text) << "\n";
+            });
         return 0;
     }
 

@@ -57,20 +57,23 @@ except that the adjustments saved with the loaded division can be taken back as 
   optimize [--constraints FILE] [--same-name] [--seconds S]
       均衡优化：在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，
       使各班平均分尽量接近；FILE 为约束文件（列：学号、学号、要求，要求为“同班”或“分班”），
-      --same-name 让同名学生分在不同班，S 为最长时间（秒，默认 10）。输出各项平均分的最大差值。
+      --same-name 让同名学生分在不同班，S 为最长时间（0.1 至 600 秒，默认 10）。输出各项平均分的最大差值。
       Balance the division: exchanges students of the same sex (head counts, boys and girls
       per class and pinned students stay) so the class means come close; FILE holds requests
       (columns 学号, 学号, 要求 = 同班 or 分班), --same-name puts students of one name into
-      different classes, S is the time limit (default 10). Prints the spreads before and after.
+      different classes, S is the time limit in seconds (0.1 to 600, default 10). Prints the
+      spreads before and after.
   cells WORKBOOK
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.
 
-输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车和换行
-分别写作 \\、\t、\r、\n，所以每个单元格只占一格、每行只占一行。
+输出为 UTF-8，行尾为 "\n"。print 和 cells 输出的文字中，反斜杠、制表符、回车、换行和空字符
+分别写作 \\、\t、\r、\n、\0，所以每个单元格只占一格、每行只占一行。cells 把错误单元格
+写成表格程序显示的样子（#DIV/0!、#N/A、#VALUE!、#REF!、#NAME?、#NUM!、#NULL!，其他错误为 #ERR!）。
 Output is UTF-8 with "\n" line ends. In the texts that print and cells write, a backslash,
-tab, carriage return and line feed are written as \\, \t, \r and \n, so a cell never
-spans two fields or two lines.
+tab, carriage return, line feed and NUL are written as \\, \t, \r, \n and \0, so a cell
+never spans two fields or two lines. cells writes an error cell as the spreadsheet shows it
+(#DIV/0!, #N/A, #VALUE!, #REF!, #NAME?, #NUM!, #NULL!; #ERR! for any other error).
 
 选项 / options:
   --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。

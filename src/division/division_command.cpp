@@ -43,7 +43,7 @@ class PinsInUse {
     };
 
     explicit PinsInUse(const std::filesystem::path& file) {
-        const platform::PrivateProfile profile = platform::PrivateProfile::load(file);
+        const platform::PrivateProfile profile = platform::PrivateProfile::load(file, &failure_);
         for (char letter = 'a'; letter <= 'v'; ++letter) {
             const std::string key(1, letter);
             std::string number = profile.value("zd", key);
@@ -65,11 +65,15 @@ class PinsInUse {
         return &pin.classNumber;
     }
 
+    platform::ReadFailure failure() const { return failure_; }
+
     // Pins that named no student, and pins that put a student outside classes 1 .. classes
     // (in the grid, but in no statistics line and no class view), one line each. A letter
-    // whose key is missing pins nobody unless a student has an empty 学号.
+    // whose key is missing pins nobody unless a student has an empty 学号. A file that is not
+    // there has no problems to report.
     std::string problems(int32_t classes) const {
         std::string lines;
+        if (failure_ != platform::ReadFailure::None) return lines;
         for (const Pin& pin : pins_) {
             const std::string head =
                 std::string(1, pin.letter) + "  " + std::string(texts::division::pinStudentNumber) +
@@ -88,6 +92,7 @@ class PinsInUse {
     }
 
   private:
+    platform::ReadFailure failure_ = platform::ReadFailure::None;
     std::vector<Pin> pins_;
     std::unordered_map<std::string, std::size_t> classOf_;
     uint64_t lengths_ = 0;  // bit n: some pinned 学号 is n bytes long
@@ -343,6 +348,14 @@ void divideInto(Session& session, int32_t requested) {
             std::string(texts::division::tooManyAfterLimit));
         return;
     }
+    // The pins are read before anything changes: a file that is there but cannot be read
+    // stops the division.
+    PinsInUse pins(session.paths.pins);
+    if (const std::string unreadable = division::pinsUnreadable(session.paths.pins, pins.failure());
+        !unreadable.empty()) {
+        session.refuse(unreadable + "\r\n" + std::string(texts::division::pinsNotDivided));
+        return;
+    }
     session.requestedClassCount = requested;
     ui.classCountBox.setText(text::fromInteger(session.requestedClassCount));
     const std::string statusBefore = ui.status.text();
@@ -361,7 +374,6 @@ void divideInto(Session& session, int32_t requested) {
     // A table that does not open has been reported already.
     const bool opened = openCurrentTable(session, session.paths.division());
     tables::Table* table = opened ? store.current() : nullptr;
-    PinsInUse pins(session.paths.pins);
     platform::WriteError why = platform::WriteError::Other;
     int32_t pinnedRows = 0;
     session.pinnedRows = 0;

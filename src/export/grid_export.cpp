@@ -39,12 +39,7 @@ void exportGrid(Session& s, const Grid& grid, std::string_view initialName) {
     if (!file) return;
     const std::string statusBefore = s.ui.status.text();
     s.ui.status.setText(texts::exporting::exporting);
-    std::string why;
-    for (const auto& imported : s.importedWorkbooks) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(*file, imported, ec))
-            why = std::string(texts::exporting::overImportedWorkbook);
-    }
+    std::string why = s.outputRefusal(*file);
     if (why.empty()) {
         const xls::WriteResult book = gridWorkbook(grid);
         platform::WriteError error = platform::WriteError::None;

@@ -1,6 +1,8 @@
 #include "import/import_window.h"
 
+#include <algorithm>
 #include <future>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -153,8 +155,7 @@ void ImportWindow::startImport() {
     std::optional<ReadWorkbook> rows;  // the workbook whose rows the run reads
     if (!connected) {
         // 连接失败, and on a second line why the workbook could not be read.
-        s_.fail(std::string(texts::import::connectFailed) + "\r\n" +
-                std::string(xls::describe(result.error)));
+        s_.fail(std::string(texts::import::connectFailed) + "\r\n" + xls::describe(result));
     } else if (s_.store.current()) {
         // Rows of the sheet named sheet1, or else of the first sheet, whose titles were listed.
         sheet = result.workbook->sheetByName(kFirstSheetForRows);
@@ -165,7 +166,9 @@ void ImportWindow::startImport() {
             if (c_.columns.checked(j))
                 if (const int field = s_.store.current()->fieldPosition(c_.columns.itemText(j)))
                     columns.push_back({field, c_.columns.itemValue(j) - 1});
-        n = !sheet || sheet->empty() ? 0 : sheet->lastRow();
+        // Rows after the last one that shows anything are no students, however far down a
+        // formatted blank cell stands.
+        n = !sheet ? 0 : std::max(sheet->lastFilledRow(), 0);
         target = s_.store.release();
         rows = std::move(read_);  // the rows are going into the roster
         read_.reset();
@@ -173,11 +176,19 @@ void ImportWindow::startImport() {
     // The rows go into the roster, which is written, and the ranked table is worked out from
     // it and written, on a thread of their own while the progress animation plays; what
     // they did is said after it, as before. Nothing else touches these meanwhile.
+    bool outOfMemory = false;
     const auto work = [&] {
-        fillRoster(*target, sheet, columns, n);
-        rows.reset();  // its memory serves what follows
-        saved = target->save(&why);
-        if (saved) ranked = rankRoster(s_.paths, *target);
+        try {
+            fillRoster(*target, sheet, columns, n);
+            rows.reset();  // its memory serves what follows
+            saved = target->save(&why);
+            if (saved) ranked = rankRoster(s_.paths, *target);
+        } catch (const std::bad_alloc&) {
+            // The roster on disk is the old one unless it was saved, and then it is whole.
+            outOfMemory = true;
+            rows.reset();
+            if (saved) ranked.reset();
+        }
     };
     std::future<void> run;
     if (target) {
@@ -207,7 +218,12 @@ void ImportWindow::startImport() {
     imported_ = saved ? n : 0;
     s_.rosterReplaced = saved;
 
-    if (connected && !saved) {
+    if (outOfMemory && !saved) {
+        xls::ReadResult refused;
+        refused.error = xls::ReadError::TooLarge;
+        refused.limit = xls::Limit::Memory;
+        s_.fail(std::string(texts::import::connectFailed) + "\r\n" + xls::describe(refused));
+    } else if (connected && !saved) {
         // The roster could not be written: say so and why, instead of reporting a count.
         reportWriteFailure(s_, texts::import::rosterNotSaved, why);
     } else if (saved) {

@@ -64,7 +64,14 @@ void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>
     std::string names;
     for (std::size_t k = 0; k < leftOut.size() && k < kNamedLeftOut; ++k) {
         roster.goTo(leftOut[k]);
-        names += "\r\n" + roster.readText(1) + "  " + roster.readText(2);
+        bool blank = true;
+        for (int f = 1; f <= roster.fieldCount() && blank; ++f) blank = roster.readText(f).empty();
+        // A blank workbook row has no 学号 or name to show: its row number (titles in row 1,
+        // record k from row k + 2) tells the user where it is.
+        names += "\r\n" + (blank ? std::string(texts::import::blankRowBefore) +
+                                        text::fromInteger(leftOut[k] + 2) +
+                                        std::string(texts::import::blankRowAfter)
+                                  : roster.readText(1) + "  " + roster.readText(2));
     }
     std::string message = std::string(texts::import::leftOutBeforeCount) +
                           text::fromInteger(static_cast<int32_t>(leftOut.size())) +

@@ -36,6 +36,30 @@ fs::path programDirectory() {
 #endif
 }
 
+namespace {
+
+// The absolute path with every link of the part that exists resolved.
+fs::path wholePath(const fs::path& p) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(p, ec);
+    if (ec) absolute = p;
+    fs::path whole = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : whole;
+}
+
+}  // namespace
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    const fs::path x = wholePath(a), y = wholePath(b);
+#ifdef _WIN32
+    return CompareStringOrdinal(x.c_str(), -1, y.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+    return x == y;
+#endif
+}
+
 bool exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -78,6 +102,35 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
     out.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(out.data()), size);
     return static_cast<bool>(in) || in.gcount() == size;
+}
+
+ReadFailure readWholeFile(const fs::path& path, std::vector<uint8_t>& out, ReadFailure* why) {
+    ReadFailure failure = ReadFailure::None;
+    if (!readWholeFile(path, out)) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (ec == std::errc::permission_denied) {
+            failure = ReadFailure::NoPermission;  // a folder on the way may not be entered
+        } else if (ec || status.type() == fs::file_type::not_found) {
+            failure = ReadFailure::Missing;
+        } else if (fs::is_directory(status)) {
+            failure = ReadFailure::Folder;
+        } else {
+            // Open it once more to learn the system's reason.
+            errno = 0;
+#ifdef _WIN32
+            FILE* f = _wfopen(path.c_str(), L"rb");
+#else
+            FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+            const int error = errno;
+            if (f) std::fclose(f);
+            failure = !f && (error == EACCES || error == EPERM) ? ReadFailure::NoPermission
+                                                                 : ReadFailure::Other;
+        }
+    }
+    if (why) *why = failure;
+    return failure;
 }
 
 namespace {

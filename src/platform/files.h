@@ -68,8 +68,19 @@ void setWriteFault(WriteFault fault);
 void step();
 void setStepChannel(intptr_t out, intptr_t in);
 
+// True when both paths name the same file, however spelled: through links, "." and "..", a
+// relative path, another letter case where the system ignores case. A path whose file does
+// not exist yet is compared by its whole name.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The whole file, or false when it cannot be read (a folder, missing, unreadable).
 bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out);
+
+// Why a file could not be read.
+enum class ReadFailure { None, Missing, Folder, NoPermission, Other };
+// The same, saying why when it fails.
+ReadFailure readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
+                          ReadFailure* why);
 
 // File names and paths as GBK text for the controls, and back.
 std::string pathToText(const std::filesystem::path& path);

@@ -94,9 +94,9 @@ PrivateProfile::PrivateProfile(std::string_view fileBytes) {
     }
 }
 
-PrivateProfile PrivateProfile::load(const std::filesystem::path& path) {
+PrivateProfile PrivateProfile::load(const std::filesystem::path& path, ReadFailure* failure) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return {};
+    if (readWholeFile(path, bytes, failure) != ReadFailure::None) return {};
     return PrivateProfile(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

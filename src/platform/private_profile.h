@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace qv::platform {
 
 // A profile file's bytes as the reader sees them: a file saved as UTF-16 with a byte-order
@@ -40,8 +42,10 @@ class PrivateProfile {
     PrivateProfile() = default;
     explicit PrivateProfile(std::string_view bytes);
 
-    // The file's content; a missing or unreadable file reads as an empty profile.
-    static PrivateProfile load(const std::filesystem::path& path);
+    // The file's content; a missing or unreadable file reads as an empty profile, and
+    // `failure` (when given) tells which.
+    static PrivateProfile load(const std::filesystem::path& path,
+                               ReadFailure* failure = nullptr);
 
     // The value of `key` in `section`; empty text when the section or the key is missing.
     std::string value(std::string_view section, std::string_view key) const;

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "text/texts.h"
+#include "ui/table_access.h"
 
 namespace qv::report {
 
@@ -63,28 +64,34 @@ xls::WriteResult balanceWorkbook(const BalanceReport& report) {
     return xls::writeWorkbook(sheets);
 }
 
-std::optional<std::filesystem::path> saveOutput(Dialogs& dialogs, std::string_view filter,
+std::optional<std::filesystem::path> saveOutput(Session& session, std::string_view filter,
                                                 std::string_view extension,
                                                 std::string_view initialName,
                                                 const MakeBytes& make) {
+    Dialogs& dialogs = session.ui.dialogs;
     const auto file = dialogs.saveFile(filter, extension, initialName);
     if (!file) return std::nullopt;
     dialogs.waitCursor();
-    std::string why;
-    const std::vector<uint8_t> bytes = make(why);
+    std::string why = session.outputRefusal(*file);
+    std::vector<uint8_t> bytes;
+    if (why.empty()) bytes = make(why);
     if (why.empty() && bytes.empty()) why = texts::exporting::cannotWrite;
-    if (why.empty() && !platform::replaceFileAtomically(*file, bytes))
-        why = texts::exporting::cannotWrite;
+    platform::WriteError error = platform::WriteError::None;
+    // The temporary file is noted in the data folder, so a kill mid-write leaves nothing
+    // behind after the next start; the reason is the one every other write gives.
+    if (why.empty() && !platform::replaceFileAtomically(*file, bytes, &error, session.paths.dir))
+        why = error == platform::WriteError::Other ? std::string(texts::exporting::cannotWrite)
+                                                   : writeErrorText(error);
     if (!why.empty()) {
-        dialogs.message(std::string(t::saveFailed) + why);
+        session.fail(std::string(t::saveFailed) + why);
         return std::nullopt;
     }
     return file;
 }
 
-std::optional<std::filesystem::path> saveBalanceWorkbook(Dialogs& dialogs,
+std::optional<std::filesystem::path> saveBalanceWorkbook(Session& session,
                                                          const BalanceReport& report) {
-    return saveOutput(dialogs, kExcelFilter, ".xls", kBalanceName, [&](std::string& why) {
+    return saveOutput(session, kExcelFilter, ".xls", kBalanceName, [&](std::string& why) {
         xls::WriteResult book = balanceWorkbook(report);
         if (book.error != xls::WriteError::None) why = xls::describe(book.error);
         return std::move(book.bytes);

@@ -42,16 +42,16 @@ extern const std::string_view kClassListsName;  // 班级名单
 using MakeBytes = std::function<std::vector<uint8_t>(std::string& why)>;
 
 // Asks for a file name (filter "description|pattern", default extension, proposed name) and
-// writes what `make` gives in one atomic replace. A failure is shown as "保存失败：" and the
-// reason, and leaves a file already there as it was. The file written, or nothing (cancelled
-// or failed).
-std::optional<std::filesystem::path> saveOutput(Dialogs& dialogs, std::string_view filter,
+// writes what `make` gives in one atomic replace. A file the session may not write over
+// (Session::outputRefusal) and a failure are shown as "保存失败：" and the reason, and leave a
+// file already there as it was. The file written, or nothing (cancelled or failed).
+std::optional<std::filesystem::path> saveOutput(Session& session, std::string_view filter,
                                                 std::string_view extension,
                                                 std::string_view initialName,
                                                 const MakeBytes& make);
 
 // The balance workbook of `report` through the save dialog, proposing 均衡报告.xls.
-std::optional<std::filesystem::path> saveBalanceWorkbook(Dialogs& dialogs,
+std::optional<std::filesystem::path> saveBalanceWorkbook(Session& session,
                                                          const BalanceReport& report);
 
 }  // namespace qv::report

@@ -105,6 +105,9 @@ inline constexpr std::string_view cellFalse = gbk<"假">;
 inline constexpr std::string_view leftOutBeforeCount = gbk<"有 ">;
 inline constexpr std::string_view leftOutAfterCount = gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
 inline constexpr std::string_view leftOutWhatToDo = gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
+// A blank workbook row among them: 第N行（空行）.
+inline constexpr std::string_view blankRowBefore = gbk<"第">;
+inline constexpr std::string_view blankRowAfter = gbk<"行（空行）">;
 inline constexpr std::string_view moreNotNamed = gbk<"……">;
 inline constexpr std::string_view rankedNotSaved = gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
@@ -136,6 +139,15 @@ inline constexpr std::string_view tooManyAfterLimit = gbk<" 之间的整数，�
 inline constexpr std::string_view pinsBeforeFile = gbk<"指定班级文件 ">;
 inline constexpr std::string_view pinsAfterFile = gbk<" 中有下列问题，分班结果照常保存：">;
 inline constexpr std::string_view pinsWhatToDo = gbk<"请改正指定班级文件后重新分班。">;
+// 指定班级文件 X 存在，但无法读取：why, then what was not done.
+inline constexpr std::string_view pinsUnreadable = gbk<" 存在，但无法读取：">;
+inline constexpr std::string_view pinsIsFolder = gbk<"这是一个文件夹，不是文件。">;
+inline constexpr std::string_view pinsNoPermission = gbk<"没有读取它的权限。">;
+inline constexpr std::string_view pinsReadFailed = gbk<"读取时出错。">;
+inline constexpr std::string_view pinsNotDivided =
+    gbk<"指定的班级是对学生和家长的承诺，所以这次没有分班，原来的分班结果不变。请检查该文件（或把它移走）后重新分班。">;
+inline constexpr std::string_view pinsNotBalanced =
+    gbk<"指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。">;
 inline constexpr std::string_view pinStudentNumber = gbk<"学号 ">;
 inline constexpr std::string_view pinEmptyNumber = gbk<"（空）">;
 inline constexpr std::string_view pinNamesNobody = gbk<"：名册中没有这个学号，这一项没有起作用">;
@@ -164,6 +176,8 @@ inline constexpr std::string_view cannotWrite =
 inline constexpr std::string_view allClassesName = gbk<"全部班级">;
 inline constexpr std::string_view classSuffix = gbk<"班">;
 inline constexpr std::string_view overImportedWorkbook = gbk<"这是本次导入学生名册所用的工作簿，覆盖后名册原件就没有了。请换一个文件名再导出。">;
+inline constexpr std::string_view overProgramFile =
+    gbk<"这是分班程序自己的数据文件（学生名册、分班结果、名册模板或指定班级文件），覆盖后数据就没有了。请换一个文件名再保存。">;
 }  // namespace exporting
 
 // Results of a column sort (shown in the status line).
@@ -204,6 +218,29 @@ inline constexpr std::string_view notWorkbook = gbk<"不是Excel工作簿，也�
 inline constexpr std::string_view binaryWorkbook =
     gbk<"工作簿是Excel二进制格式（.xlsb），请另存为Excel工作簿（.xlsx）后再试">;
 inline constexpr std::string_view tooLarge = gbk<"工作簿太大，无法读取">;
+// Then the limit it passed, in brackets: 工作簿太大，无法读取（行数超过1048576）. Each limit is
+// its words before the number and its unit after it.
+inline constexpr std::string_view limitOpen = gbk<"（">;
+inline constexpr std::string_view limitClose = gbk<"）">;
+inline constexpr std::string_view limitFileSize = gbk<"文件超过">;
+inline constexpr std::string_view limitEntries = gbk<"压缩包中的文件超过">;
+inline constexpr std::string_view limitPartSize = gbk<"其中一个部分解压后超过">;
+inline constexpr std::string_view limitInflated = gbk<"解压后的内容共超过">;
+inline constexpr std::string_view limitRows = gbk<"行数超过">;
+inline constexpr std::string_view limitColumns = gbk<"列数超过">;
+inline constexpr std::string_view limitCells = gbk<"有内容的单元格超过">;
+inline constexpr std::string_view limitStrings = gbk<"共享文字表的条目超过">;
+inline constexpr std::string_view limitTextBytes = gbk<"单元格中的文字共超过">;
+inline constexpr std::string_view limitMemory = gbk<"内存不足">;
+inline constexpr std::string_view unitPieces = gbk<"个">;
+inline constexpr std::string_view unitItems = gbk<"条">;
+// A CSV file's quoted field without its closing quote, and with the line where it began:
+// CSV文件第5行开始的带引号的内容……
+inline constexpr std::string_view unterminatedQuote =
+    gbk<"CSV文件中带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试">;
+inline constexpr std::string_view quoteLineBefore = gbk<"CSV文件第">;
+inline constexpr std::string_view quoteLineAfter =
+    gbk<"行开始的带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试">;
 // The font every workbook we write names for its cells.
 inline constexpr std::string_view fontName = gbk<"宋体">;
 }  // namespace workbook

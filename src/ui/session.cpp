@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "text/texts.h"
 
 namespace qv {
@@ -43,6 +44,20 @@ void Session::fail(std::string_view text, std::string_view caption) {
 }
 
 void Session::failed() { outcome_.status = Status::Failed; }
+
+
+std::string Session::outputRefusal(const std::filesystem::path& target) const {
+    for (const auto& imported : importedWorkbooks)
+        if (platform::sameFile(target, imported))
+            return std::string(texts::exporting::overImportedWorkbook);
+    const std::filesystem::path own[] = {
+        paths.roster(), paths.ranked(), paths.division(),
+        paths.dir / platform::textToPath(texts::rosterTemplate::fileName), paths.pins};
+    for (const auto& file : own)
+        if (!file.empty() && platform::sameFile(target, file))
+            return std::string(texts::exporting::overProgramFile);
+    return {};
+}
 
 void updateClassViewLabel(const TextControl& viewClassBox, TextControl& label) {
     std::string text(texts::window::classViewBefore);

@@ -88,6 +88,11 @@ class Session {
     // Workbooks this session imported from: an export never writes over one of them.
     std::vector<std::filesystem::path> importedWorkbooks;
 
+    // Why an output (an export, a report, class lists) may not be written to `target`, in
+    // GBK; empty when it may. Every output asks here: none writes over a workbook this
+    // session imported, nor over the program's own files, however the path is spelled.
+    std::string outputRefusal(const std::filesystem::path& target) const;
+
     // Runs a command unless one is running already: a click that arrives while a command
     // lets the event queue run is ignored, so no command ever starts inside another.
     bool run(const std::function<void()>& command);

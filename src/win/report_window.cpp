@@ -311,7 +311,7 @@ void ReportWindow::paintChart() {
 }
 
 void ReportWindow::saveWorkbook() {
-    if (report_) report::saveBalanceWorkbook(session_.ui.dialogs, *report_);
+    if (report_) report::saveBalanceWorkbook(session_, *report_);
 }
 
 void ReportWindow::printClassLists() {

@@ -205,6 +205,7 @@ std::string_view describe(ReadError error) {
     case ReadError::NotWorkbook: return texts::workbook::notWorkbook;
     case ReadError::BinaryWorkbook: return texts::workbook::binaryWorkbook;
     case ReadError::TooLarge: return texts::workbook::tooLarge;
+    case ReadError::UnterminatedQuote: return texts::workbook::unterminatedQuote;
     }
     return "";
 }
@@ -226,8 +227,7 @@ struct CellAttributes {
 
 class BiffReader {
 public:
-    explicit BiffReader(std::span<const uint8_t> stream)
-        : s_(stream), textBudget_(std::max<uint64_t>(uint64_t(64) << 20, uint64_t(stream.size()) * 16)) {}
+    explicit BiffReader(std::span<const uint8_t> stream) : s_(stream) {}
 
     // A workbook stream (globals, then the sheets), or the stream of a BIFF2-4 worksheet.
     ReadError run(Workbook& book) {
@@ -390,9 +390,11 @@ private:
         Record r;
         while (in.peek() == rec::CONTINUE && in.next(r)) p.add(r.data);
         // Each string takes at least 3 bytes: the count cannot ask for more room than that.
-        strings_.reserve(std::min<size_t>(unique, p.remaining() / 3));
+        strings_.reserve(std::min<size_t>({unique, p.remaining() / 3, kMaxStrings}));
         std::u16string s;
         while (strings_.size() < unique && p.remaining() > 0) {
+            // Each costs its string's room even when empty.
+            if (strings_.size() >= kMaxStrings) throw detail::LimitPassed{Limit::Strings};
             if (!readRichString(p, s)) return false;
             strings_.push_back(text::utf16ToGbk(s));
         }
@@ -429,7 +431,7 @@ private:
         Cell& c = b.add(row, col);
         c.kind = CellKind::Text;
         c.text = std::move(text);
-        textBytes_ += c.text.size();
+        budget_.text(c.text.size());
         return c;
     }
 
@@ -528,7 +530,7 @@ private:
             isWorksheet = false;
             return true;
         }
-        detail::SheetBuilder b;
+        detail::SheetBuilder b(budget_);
         int depth = 0;               // embedded substreams (charts on the sheet) are skipped
         size_t pendingString = SIZE_MAX;  // formula cell waiting for its STRING record
         while (in.next(r)) {
@@ -598,11 +600,6 @@ private:
             const uint16_t xf = u16(p + 4);
             const CellAttributes attributes{uint8_t(p[4] & 0x3F), uint8_t(p[5] & 0x3F)};
             pendingString = SIZE_MAX;
-            if (r.id == rec::LABELSST || r.id == rec::LABEL || r.id == rec::RSTRING || r.id == rec::LABEL_BIFF2) {
-                // Cells copy their text: bound the total so that a few bytes repeating a
-                // long shared string cannot demand gigabytes.
-                if (textBytes_ > textBudget_) return false;
-            }
             if (biff2Cell) {
                 if (!biff2CellRecord(r.id, d, b, row, col, attributes)) return false;
                 continue;
@@ -732,27 +729,27 @@ private:
     std::vector<BoundSheet> bound_;
     std::vector<std::string> strings_;
     size_t sheetBytesLeft_ = 0;
-    uint64_t textBytes_ = 0;
-    const uint64_t textBudget_;
+    detail::Budget budget_;
     bool encrypted_ = false;
     bool unknownCodePage_ = false;
 };
 
 }  // namespace
 
-ReadResult readWorkbook(std::span<const uint8_t> bytes) {
-    ReadResult result;
+namespace {
+
+void readWorkbookInto(std::span<const uint8_t> bytes, ReadResult& result) {
     Workbook book;
     // A bare BIFF2-4 worksheet file is no container but starts with its BOF record.
     if (bytes.size() >= 4 && bytes[0] == 0x09 && (bytes[1] == 0x00 || bytes[1] == 0x02 || bytes[1] == 0x04)) {
         result.error = BiffReader(bytes).run(book);
         if (result.error == ReadError::None) result.workbook = std::move(book);
-        return result;
+        return;
     }
     auto cfb = cfb::Reader::open(bytes);
     if (cfb.error() != cfb::Error::None) {
         result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
-        return result;
+        return;
     }
     // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book.
     // Read in place: the stream is usually one piece of the file, and a copy of megabytes
@@ -762,12 +759,17 @@ ReadResult readWorkbook(std::span<const uint8_t> bytes) {
     if (!stream && cfb.error() == cfb::Error::None) stream = cfb.rootStreamBytes(u"Book", storage);
     if (!stream) {
         result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
-        return result;
+        return;
     }
     BiffReader reader(*stream);
     result.error = reader.run(book);
     if (result.error == ReadError::None) result.workbook = std::move(book);
-    return result;
+}
+
+}  // namespace
+
+ReadResult readWorkbook(std::span<const uint8_t> bytes) {
+    return detail::guardedRead([&](ReadResult& result) { readWorkbookInto(bytes, result); });
 }
 
 ReadResult readWorkbook(const std::filesystem::path& file) {

@@ -23,11 +23,14 @@ enum class ReadError {
     BinaryWorkbook,   // an Excel binary workbook (.xlsb)
     TooLarge,         // more than a workbook can hold, or a part that inflates past the limits
     UnknownCodePage,  // Excel 95 or older texts in a code page other than GBK or a single-byte one
+    UnterminatedQuote,  // a text file's quoted field runs to the end of the file
 };
 
 struct ReadResult {
     std::optional<Workbook> workbook;  // set exactly when error is None
     ReadError error = ReadError::None;
+    Limit limit = Limit::None;  // for TooLarge: the limit the workbook passed
+    int32_t line = 0;           // for UnterminatedQuote: the line (from 1) where the field began
 };
 
 ReadResult readWorkbook(const std::filesystem::path& file);

@@ -6,7 +6,6 @@
 #include "text/byte_order_marks.h"
 #include "text/codec.h"
 #include "xls/sheet_builder.h"
-#include "xls/xlsx_reader.h"
 #include "xls/xml.h"
 
 namespace qv::xls {
@@ -77,9 +76,10 @@ bool decodeText(std::span<const uint8_t> bytes, std::string& out) {
     return true;
 }
 
-// The separator of the first record: a tab when it has more tabs than commas.
+// The separator of the first record: the semicolon when it has more of them than commas and
+// tabs, else a tab when it has more tabs than commas.
 char separatorOf(std::string_view s) {
-    size_t tabs = 0, commas = 0;
+    size_t tabs = 0, commas = 0, semicolons = 0;
     bool quoted = false;
     for (const char c : s) {
         if (c == '"') quoted = !quoted;
@@ -87,37 +87,46 @@ char separatorOf(std::string_view s) {
         if (c == '\n' || c == '\r') break;
         tabs += c == '\t';
         commas += c == ',';
+        semicolons += c == ';';
     }
+    if (semicolons > commas && semicolons > tabs) return ';';
     return tabs > commas ? '\t' : ',';
 }
 
-}  // namespace
+// The line (from 1) that position `at` is on; CR LF, LF and CR alone each end a line.
+int32_t lineOf(std::string_view s, size_t at) {
+    int32_t line = 1;
+    for (size_t i = 0; i < at; ++i)
+        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
+    return line;
+}
 
-ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName) {
-    ReadResult result;
+void readCsvInto(std::span<const uint8_t> bytes, std::string_view gbkSheetName,
+                 ReadResult& result) {
     std::string s;
     if (bytes.empty() || !decodeText(bytes, s)) {
         result.error = ReadError::NotWorkbook;
-        return result;
+        return;
     }
     // Markup (a web page or an XML file saved under a workbook's name) is no table.
     const size_t first = s.find_first_not_of(" \t\r\n");
     if (first != s.npos && s[first] == '<') {
         result.error = ReadError::NotWorkbook;
-        return result;
+        return;
     }
     const char sep = separatorOf(s);
-    detail::SheetBuilder b;
-    // Every cell ends at a separator or a line end: room for them all at once, held to a few
-    // million cells (a file of separators only has no cells at all).
-    b.reserve(std::min<size_t>(
-        size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) + 1,
-        kReserveCells));
+    detail::Budget budget;
+    detail::SheetBuilder b(budget);
+    // Every cell ends at a separator or a line end: room for them all at once, held to what a
+    // workbook may have (a file of separators only has no cells at all).
+    b.reserve(
+        size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) + 1);
     int32_t row = 0, col = 0;
     std::string field;
     bool pending = false;    // the record has begun
     bool fieldStart = true;  // nothing of the current field read yet
     auto endField = [&] {
+        if (col >= kMaxColumns) throw detail::LimitPassed{Limit::Columns};
         if (!field.empty() && col < kSheetColumns) {
             Cell& c = b.add(row, col);
             c.kind = CellKind::Text;
@@ -132,7 +141,6 @@ ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName
         ++row;
         col = 0;
         pending = false;
-        return row < kMaxSheetRows;
     };
     const size_t n = s.size();
     for (size_t i = 0; i < n; ++i) {
@@ -151,6 +159,12 @@ ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName
                     break;
                 }
             }
+            if (j >= n) {
+                // No closing quote: the rest of the file would be one field.
+                result.error = ReadError::UnterminatedQuote;
+                result.line = lineOf(s, i);
+                return;
+            }
             i = j;  // at the closing quote; what follows up to the separator joins the field
             fieldStart = false;
             continue;
@@ -160,10 +174,8 @@ ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName
             endField();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
-            if (!endRecord() && i + 1 < n) {
-                result.error = ReadError::TooLarge;
-                return result;
-            }
+            endRecord();
+            if (row >= kMaxRows && i + 1 < n) throw detail::LimitPassed{Limit::Rows};
         } else {
             pending = true;
             fieldStart = false;
@@ -177,7 +189,13 @@ ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName
     sheet.name = std::string(gbkSheetName);
     b.finish(sheet);
     result.workbook = std::move(book);
-    return result;
+}
+
+}  // namespace
+
+ReadResult readCsv(std::span<const uint8_t> bytes, std::string_view gbkSheetName) {
+    return detail::guardedRead(
+        [&](ReadResult& result) { readCsvInto(bytes, gbkSheetName, result); });
 }
 
 }  // namespace qv::xls

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
+#include "xls/biff_reader.h"
 #include "xls/workbook.h"
 
 namespace qv::xls {
@@ -15,10 +18,53 @@ inline constexpr size_t kReserveCells = size_t(1) << 22;
 
 namespace detail {
 
+// Thrown where a reader passes one of the limits; the reader's entry turns it into TooLarge.
+struct LimitPassed {
+    Limit limit;
+};
+
+// What all sheets of one workbook may still take.
+struct Budget {
+    size_t cells = kMaxCells;
+    uint64_t textBytes = kMaxTextBytes;
+    // Cells copy their texts: a few bytes repeating a long shared string must not demand
+    // gigabytes.
+    void text(size_t n) {
+        if (n > textBytes) throw LimitPassed{Limit::TextBytes};
+        textBytes -= n;
+    }
+};
+
+// Runs a reader, `read(result)`, turning a limit passed or memory running out into a refused
+// workbook: whatever it had read is let go, and nothing else has changed.
+template <class Read>
+ReadResult guardedRead(Read&& read) {
+    ReadResult result;
+    Limit limit = Limit::None;
+    try {
+        read(result);
+        return result;
+    } catch (const LimitPassed& e) {
+        limit = e.limit;
+    } catch (const std::bad_alloc&) {
+        limit = Limit::Memory;
+    } catch (const std::length_error&) {
+        limit = Limit::Memory;
+    }
+    result.workbook.reset();
+    result.error = ReadError::TooLarge;
+    result.limit = limit;
+    return result;
+}
+
 // Collects a sheet's cells in record order, then orders them by position.
 class SheetBuilder {
 public:
+    explicit SheetBuilder(Budget& budget) : budget_(budget) {}
+
     void touch(int32_t row, int32_t col) {
+        if (row >= kMaxRows) throw LimitPassed{Limit::Rows};
+        if (col >= kMaxColumns) throw LimitPassed{Limit::Columns};
         if (empty_) {
             r0_ = r1_ = row;
             c0_ = c1_ = col;
@@ -32,6 +78,8 @@ public:
     }
     Cell& add(int32_t row, int32_t col) {
         touch(row, col);
+        if (budget_.cells == 0) throw LimitPassed{Limit::Cells};
+        --budget_.cells;
         const uint32_t key = uint32_t(row) << 8 | uint32_t(col);
         if (!keys_.empty() && key <= keys_.back()) ordered_ = false;
         keys_.push_back(key);
@@ -39,7 +87,9 @@ public:
     }
     Cell& at(size_t index) { return cells_[index]; }
     size_t size() const { return cells_.size(); }
+    // Room for n cells at once, held to what the budget has left.
     void reserve(size_t n) {
+        n = std::min({n, kReserveCells, budget_.cells});
         keys_.reserve(n);
         cells_.reserve(n);
     }
@@ -70,6 +120,13 @@ public:
             cells_ = std::move(cells);
         }
         if (keys_.empty()) return;
+        for (size_t i = keys_.size(); i-- > 0;) {
+            const Cell& c = cells_[i];
+            if (c.kind != CellKind::Empty && !(c.kind == CellKind::Text && c.text.empty())) {
+                sheet.lastFilledRow_ = int32_t(keys_[i] >> 8);
+                break;
+            }
+        }
         const int32_t base = int32_t(keys_.front() >> 8);
         const int32_t last = int32_t(keys_.back() >> 8);
         sheet.rowBase_ = base;
@@ -87,6 +144,7 @@ public:
     }
 
 private:
+    Budget& budget_;
     bool empty_ = true;
     bool ordered_ = true;
     int32_t r0_ = 0, r1_ = 0, c0_ = 0, c1_ = 0;

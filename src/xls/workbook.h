@@ -11,6 +11,29 @@ namespace qv::xls {
 // Columns a sheet holds (A..IV); readers leave out cells further right.
 inline constexpr int32_t kSheetColumns = 256;
 
+// Limits no real roster comes near; a workbook beyond one is refused as TooLarge, naming it.
+// They hold the memory a read takes to a few hundred megabytes whatever the file claims.
+inline constexpr int32_t kMaxRows = 1048576;     // rows of a sheet
+inline constexpr int32_t kMaxColumns = 16384;    // columns of a sheet (A..XFD)
+inline constexpr size_t kMaxCells = 4000000;     // cells holding a value, all sheets together
+inline constexpr size_t kMaxStrings = 4000000;   // items of a shared-string table
+inline constexpr uint64_t kMaxTextBytes = uint64_t(256) << 20;  // text of all cells together
+
+// Which limit a refused workbook passed.
+enum class Limit : uint8_t {
+    None,
+    FileSize,   // of the file itself
+    Entries,    // files in a ZIP package
+    PartSize,   // one part of a package, inflated
+    Inflated,   // all parts of a package together, inflated
+    Rows,
+    Columns,
+    Cells,
+    Strings,
+    TextBytes,
+    Memory,     // the machine's memory ran out first
+};
+
 enum class CellKind : uint8_t { Empty, Text, Number, Date, Bool, Error };
 
 struct Cell {
@@ -48,9 +71,23 @@ public:
     // The number of cells that hold a value (blank cells not counted).
     size_t valueCount() const { return cells_.size(); }
 
+    // Calls f(row, col, cell) for each cell that holds a value, by row then column: the cost
+    // of the cells there are, not of the used range's area.
+    template <class F>
+    void forEachValue(F&& f) const {
+        for (size_t r = 0; r + 1 < rowStart_.size(); ++r)
+            for (uint32_t i = rowStart_[r]; i < rowStart_[r + 1]; ++i)
+                f(rowBase_ + int32_t(r), int32_t(cols_[i]), cells_[i]);
+    }
+
+    // The last row with a cell that shows something (not blank, not the empty text); -1
+    // when there is none. Formatted blank cells further down are no rows of data.
+    int32_t lastFilledRow() const { return lastFilledRow_; }
+
 private:
     friend class detail::SheetBuilder;
     int32_t firstRow_ = 0, lastRow_ = -1, firstCol_ = 0, lastCol_ = -1;
+    int32_t lastFilledRow_ = -1;
     // Cells with values, ordered by row then column. Row r's cells are
     // [rowStart_[r - rowBase_], rowStart_[r - rowBase_ + 1]) of cols_ and cells_.
     int32_t rowBase_ = 0;

@@ -18,8 +18,6 @@ namespace qv::xls {
 
 namespace {
 
-constexpr int32_t kMaxXlsxColumns = 16384;
-
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -39,7 +37,33 @@ std::string toGbk(std::string_view utf8) {
     return text::utf8ToGbk(utf8);
 }
 
-// Cell texts escape characters XML cannot carry as _xHHHH_ (and a literal "_x" as _x005F_x).
+void appendUtf8(std::string& out, uint32_t v) {
+    if (v < 0x80) {
+        out += char(v);
+    } else if (v < 0x800) {
+        out += char(0xC0 | v >> 6);
+        out += char(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        out += char(0xE0 | v >> 12);
+        out += char(0x80 | (v >> 6 & 0x3F));
+        out += char(0x80 | (v & 0x3F));
+    } else {
+        out += char(0xF0 | v >> 18);
+        out += char(0x80 | (v >> 12 & 0x3F));
+        out += char(0x80 | (v >> 6 & 0x3F));
+        out += char(0x80 | (v & 0x3F));
+    }
+}
+
+// A character a text can hold: what XML allows, which leaves out NUL and the other control
+// characters but tab and the line ends.
+bool textCharacter(uint32_t v) {
+    return v == 0x09 || v == 0x0A || v == 0x0D || (v >= 0x20 && v != 0xFFFE && v != 0xFFFF);
+}
+
+// Cell texts escape characters XML cannot carry as _xHHHH_, a UTF-16 unit each (and a literal
+// "_x" as _x005F_x). Two escaped halves of a pair make one character; what no text can hold
+// (NUL, other control characters, a half pair alone) is left out, and the text goes on.
 void unescapeXstring(std::string& s) {
     if (s.find("_x") == s.npos) return;
     auto hex = [](char c) -> int {
@@ -50,6 +74,7 @@ void unescapeXstring(std::string& s) {
     };
     std::string out;
     out.reserve(s.size());
+    uint32_t high = 0;  // the first half of a pair, waiting for the second
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
             uint32_t v = 0;
@@ -60,21 +85,21 @@ void unescapeXstring(std::string& s) {
                 v = v << 4 | uint32_t(h < 0 ? 0 : h);
             }
             if (ok) {
-                if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;  // half of a pair stays unreadable
-                if (v < 0x80) {
-                    out += char(v);
-                } else if (v < 0x800) {
-                    out += char(0xC0 | v >> 6);
-                    out += char(0x80 | (v & 0x3F));
-                } else {
-                    out += char(0xE0 | v >> 12);
-                    out += char(0x80 | (v >> 6 & 0x3F));
-                    out += char(0x80 | (v & 0x3F));
-                }
                 i += 6;
+                if (v >= 0xD800 && v <= 0xDBFF) {
+                    high = v;
+                    continue;
+                }
+                if (v >= 0xDC00 && v <= 0xDFFF) {
+                    if (high) appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (v - 0xDC00));
+                } else if (textCharacter(v)) {
+                    appendUtf8(out, v);
+                }
+                high = 0;
                 continue;
             }
         }
+        high = 0;
         out += s[i];
     }
     s = std::move(out);
@@ -86,7 +111,7 @@ bool parseUnsigned(std::string_view s, T& v) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-// "AB12" as zero-based row and column.
+// "AB12" as zero-based row and column; one beyond the limits of a sheet passes them.
 bool parseRef(std::string_view ref, int32_t& row, int32_t& col) {
     size_t i = 0;
     int32_t c = 0;
@@ -98,9 +123,9 @@ bool parseRef(std::string_view ref, int32_t& row, int32_t& col) {
         ++i;
     }
     uint32_t r = 0;
-    if (i == 0 || c > kMaxXlsxColumns || !parseUnsigned(ref.substr(i), r) || r == 0 ||
-        r > uint32_t(kMaxSheetRows))
-        return false;
+    if (i == 0 || !parseUnsigned(ref.substr(i), r) || r == 0) return false;
+    if (c > kMaxColumns) throw detail::LimitPassed{Limit::Columns};
+    if (r > uint32_t(kMaxRows)) throw detail::LimitPassed{Limit::Rows};
     row = int32_t(r) - 1;
     col = c - 1;
     return true;
@@ -194,13 +219,11 @@ struct Relationship {
 
 class XlsxReader {
 public:
-    explicit XlsxReader(std::span<const uint8_t> bytes)
-        : zip_(zip::Archive::open(bytes)),
-          textBudget_(std::max<uint64_t>(uint64_t(64) << 20, uint64_t(bytes.size()) * 32)) {}
+    explicit XlsxReader(std::span<const uint8_t> bytes) : zip_(zip::Archive::open(bytes)) {}
 
     ReadError run(Workbook& book) {
         if (zip_.error() == zip::Error::NotZip) return ReadError::NotWorkbook;
-        if (zip_.error() != zip::Error::None) return zipError();
+        if (zip_.error() != zip::Error::None) return zipError(Limit::Entries);
 
         std::vector<Relationship> rels;
         if (const ReadError e = relationships("", "_rels/.rels", rels); e != ReadError::None)
@@ -286,16 +309,19 @@ public:
     }
 
 private:
-    ReadError zipError() const {
-        return zip_.error() == zip::Error::TooLarge ? ReadError::TooLarge : ReadError::Damaged;
+    ReadError zipError(Limit limit) const {
+        if (zip_.error() == zip::Error::TooLarge) throw detail::LimitPassed{limit};
+        return ReadError::Damaged;
     }
 
     // The inflated part, counted against the workbook's limit; a missing part is damage.
     ReadError part(const std::string& name, std::string& out) {
         if (!zip_.read(name, out))
-            return zip_.error() == zip::Error::None ? ReadError::Damaged : zipError();
+            return zip_.error() == zip::Error::None ? ReadError::Damaged
+                                                    : zipError(Limit::PartSize);
         inflated_ += out.size();
-        return inflated_ > kMaxXlsxInflated ? ReadError::TooLarge : ReadError::None;
+        if (inflated_ > kMaxXlsxInflated) throw detail::LimitPassed{Limit::Inflated};
+        return ReadError::None;
     }
 
     ReadError relationships(const std::string& base, const std::string& name,
@@ -375,6 +401,10 @@ private:
                     break;
                 case xml::Token::End:
                     if (si >= 0 && in.depth() < si) {
+                        // Each item costs its string's room even when empty: a part of
+                        // millions of <si/> is small on disk.
+                        if (strings_.size() >= kMaxStrings)
+                            throw detail::LimitPassed{Limit::Strings};
                         unescapeXstring(s);
                         strings_.push_back(toGbk(s));
                         si = -1;
@@ -409,11 +439,10 @@ private:
         std::string doc;
         if (const ReadError e = part(name, doc); e != ReadError::None) return e;
         xml::Reader in(doc);
-        detail::SheetBuilder b;
+        detail::SheetBuilder b(budget_);
         // Room for the cells at once instead of growing: a cell in a roster has about four
-        // tags. Held to a few million cells, which a crafted part cannot push further.
-        b.reserve(
-            std::min<size_t>(size_t(std::count(doc.begin(), doc.end(), '<')) / 4, kReserveCells));
+        // tags. Held to the cells the workbook may still have.
+        b.reserve(size_t(std::count(doc.begin(), doc.end(), '<')) / 4);
         int32_t row = -1, col = -1;  // the last row and cell met, for those without a reference
         int cellDepth = -1;          // depth of the open <c>
         std::string_view path[4];
@@ -436,12 +465,12 @@ private:
                         const auto r = in.attribute("r");
                         uint32_t n = 0;
                         if (r) {
-                            if (!parseUnsigned(*r, n) || n == 0 || n > uint32_t(kMaxSheetRows))
-                                return ReadError::Damaged;
+                            if (!parseUnsigned(*r, n) || n == 0) return ReadError::Damaged;
+                            if (n > uint32_t(kMaxRows)) throw detail::LimitPassed{Limit::Rows};
                             row = int32_t(n) - 1;
                         } else {
                             ++row;
-                            if (row >= kMaxSheetRows) return ReadError::Damaged;
+                            if (row >= kMaxRows) throw detail::LimitPassed{Limit::Rows};
                         }
                         col = -1;
                     } else if (el == "c") {
@@ -451,7 +480,8 @@ private:
                         } else {
                             cellRow = std::max(row, 0);
                             cellCol = col + 1;
-                            if (cellCol >= kMaxXlsxColumns) return ReadError::Damaged;
+                            if (cellCol >= kMaxColumns)
+                                throw detail::LimitPassed{Limit::Columns};
                         }
                         row = cellRow;
                         col = cellCol;
@@ -504,10 +534,8 @@ private:
     }
 
     ReadError addText(size_t n) {
-        // Cells copy their text: bound the total so that a few bytes repeating a long shared
-        // string cannot demand gigabytes.
-        textBytes_ += n;
-        return textBytes_ > textBudget_ ? ReadError::TooLarge : ReadError::None;
+        budget_.text(n);
+        return ReadError::None;
     }
 
     ReadError cell(detail::SheetBuilder& b, int32_t row, int32_t col, uint32_t style,
@@ -592,19 +620,18 @@ private:
     std::vector<uint32_t> xfFormat_;
     std::unordered_map<uint32_t, FormatKind> formatKind_;
     std::vector<std::string> strings_;
-    uint64_t textBytes_ = 0;
-    const uint64_t textBudget_;
+    detail::Budget budget_;
 };
 
 }  // namespace
 
 ReadResult readXlsx(std::span<const uint8_t> bytes) {
-    ReadResult result;
-    Workbook book;
-    XlsxReader reader(bytes);
-    result.error = reader.run(book);
-    if (result.error == ReadError::None) result.workbook = std::move(book);
-    return result;
+    return detail::guardedRead([&](ReadResult& result) {
+        Workbook book;
+        XlsxReader reader(bytes);
+        result.error = reader.run(book);
+        if (result.error == ReadError::None) result.workbook = std::move(book);
+    });
 }
 
 }  // namespace qv::xls

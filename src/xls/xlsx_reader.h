@@ -9,10 +9,9 @@
 
 namespace qv::xls {
 
-// Limits beyond those of the container: all parts inflated for one workbook together, and
-// the rows a sheet may have.
-inline constexpr uint64_t kMaxXlsxInflated = uint64_t(1) << 30;
-inline constexpr int32_t kMaxSheetRows = 1048576;
+// A limit beyond those of the container and the model: all parts inflated for one workbook
+// together.
+inline constexpr uint64_t kMaxXlsxInflated = uint64_t(512) << 20;
 
 // Any bytes: bad ones give an error, never a crash, hang or unbounded allocation. A binary
 // workbook (.xlsb) gives BinaryWorkbook, a ZIP that holds no workbook NotWorkbook.

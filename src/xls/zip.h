@@ -19,7 +19,8 @@ enum class Error {
 
 // Limits that keep a crafted file from demanding unbounded memory or time.
 inline constexpr size_t kMaxEntries = 65536;
-inline constexpr uint64_t kMaxEntryBytes = uint64_t(512) << 20;  // one inflated entry
+// One inflated entry: a sheet part of the most cells a workbook may have is well below it.
+inline constexpr uint64_t kMaxEntryBytes = uint64_t(256) << 20;
 // Deflate cannot expand by more than about 1032 times; a claim beyond that is a lie.
 inline constexpr uint64_t kMaxRatio = 1040;
 

@@ -326,21 +326,21 @@ TEST(ReportOutputs, SavingThroughTheDialog) {
     const auto file = s.dir / "report.xls";
 
     // Cancel writes nothing.
-    EXPECT_FALSE(report::saveBalanceWorkbook(s.dialogs, r));
+    EXPECT_FALSE(report::saveBalanceWorkbook(s.session, r));
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_EQ(s.dialogs.shown.back().kind, "save");
     EXPECT_EQ(text::gbkToUtf8(s.dialogs.shown.back().caption), "均衡报告");
     EXPECT_EQ(s.dialogs.lastDefaultExtension, ".xls");
 
     s.dialogs.files.push_back(file);
-    EXPECT_EQ(report::saveBalanceWorkbook(s.dialogs, r), file);
+    EXPECT_EQ(report::saveBalanceWorkbook(s.session, r), file);
     const auto book = xls::readWorkbook(file);
     ASSERT_TRUE(book.workbook);
     EXPECT_TRUE(s.dialogs.messages().empty());
 
     // A folder that does not exist: the user is told, nothing is claimed.
     s.dialogs.files.push_back(s.dir / "missing" / "report.xls");
-    EXPECT_FALSE(report::saveBalanceWorkbook(s.dialogs, r));
+    EXPECT_FALSE(report::saveBalanceWorkbook(s.session, r));
     ASSERT_EQ(s.dialogs.messages().size(), 1u);
     EXPECT_EQ(text::gbkToUtf8(s.dialogs.messages()[0].text).rfind("保存失败：无法写入文件", 0), 0u);
 
@@ -349,7 +349,7 @@ TEST(ReportOutputs, SavingThroughTheDialog) {
     ASSERT_TRUE(platform::readWholeFile(file, before));
     s.dialogs.files.push_back(file);
     EXPECT_FALSE(
-        report::saveOutput(s.dialogs, report::kPdfFilter, ".pdf", "x", [](std::string& why) {
+        report::saveOutput(s.session, report::kPdfFilter, ".pdf", "x", [](std::string& why) {
             why = "\xB2\xBB\xC4\xDC";  // 不能
             return std::vector<uint8_t>{};
         }));

@@ -77,6 +77,24 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：均衡优化（" + std::to_string(moved) + "名学生换班）"));
 }
 
+// Without its pins the balancing would not know whom it may not move: a pins file that is
+// there but cannot be read stops it, and nothing changes.
+TEST_F(BalanceCommand, APinsFileThatCannotBeReadStopsIt) {
+    std::filesystem::remove(session.paths.pins);
+    std::filesystem::create_directories(session.paths.pins / "x");
+    dialogs.shown.clear();
+    balance::Request request;
+    request.rules = {{cohort[10].id, cohort[11].id, true}};
+    EXPECT_FALSE(commands::balanceDivision(session, request));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(text::gbkToUtf8(dialogs.messages()[0].text),
+              "指定班级文件 " + text::gbkToUtf8(platform::pathToText(session.paths.pins)) +
+                  " 存在，但无法读取：这是一个文件夹，不是文件。\r\n"
+                  "指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。");
+    EXPECT_EQ(tableRows(), dealt);
+    EXPECT_EQ(statistics.text(), dealtStatistics);
+}
+
 TEST_F(BalanceCommand, ACancelledSearchChangesNothing) {
     const auto outcome =
         commands::balanceDivision(session, balance::Request{}, [](double) { return false; });

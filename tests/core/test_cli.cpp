@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_command.h"
+#include "support/zip_writer.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
 #include "text/codec.h"
@@ -189,6 +190,18 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         {"frobnicate", "unknown command", 2},
         {"cells notes.xls", "不是", 1},
         {"cells missing.xls", "quorvel-cli: missing.xls:", 1},
+        // Every number is checked, however long: a usage error naming the range.
+        {"divide 99999999999", "divide needs a whole number of classes from 2 to 65535", 2},
+        {"view -99999999999", "view needs a class number from 1 to the class count", 2},
+        {"import 学生名册模板.xls divide 4 view 99999999999", "view needs a class number from 1 to 4", 2},
+        {"import 学生名册模板.xls divide 4 move 20250001 99999999999",
+         "move needs a class number from 1 to 4", 2},
+        {"import 学生名册模板.xls divide 4 optimize --seconds " + std::string(400, '9'),
+         "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"import 学生名册模板.xls divide 4 optimize --seconds 0." + std::string(400, '0') + "1",
+         "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"optimize --seconds", "optimize --seconds needs a number from 0.1 to 600", 2},
+        {"sort division 99999999999999999999", "a column title, or a number from 1 to 8", 2},
     };
     for (const auto& c : cases) {
         const Result r = cli(dir.path(), "--dir . --pins none.ini " + c.args);
@@ -462,6 +475,14 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
          "xinxi.edb 已损坏"},
         {"the imported workbook as the export", false, "import roster.xls divide 3 export roster.xls",
          "这是本次导入学生名册所用的工作簿"},
+        {"the imported workbook as the balance report", false,
+         "import roster.xls divide 4 report balance ./roster.xls", "这是本次导入学生名册所用的工作簿"},
+#if QV_CLI_PDF
+        {"the imported workbook as the class lists", false,
+         "import roster.xls divide 4 report classes roster.xls", "这是本次导入学生名册所用的工作簿"},
+#endif
+        {"the division table as the export", false, "import roster.xls divide 3 export ./fenban.edb",
+         "这是分班程序自己的数据文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,8 +492,40 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(slurp(dir / "roster.xls"), roster) << "the workbook is untouched";
         EXPECT_FALSE(fs::exists(dir / "out.xls"));
+        EXPECT_NE(slurp(dir / "fenban.edb").substr(0, 4), "\xD0\xCF\x11\xE0")
+            << "the division table is no workbook";
     }
 }
+
+#ifndef _WIN32
+// A workbook within the limits that needs more memory than there is (an address-space limit
+// stands in for a small machine) is refused like any other, and the roster stays as it was.
+TEST(Cli, AWorkbookTheMemoryCannotHoldIsRefusedAndChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+    qv::testing::TempDir dir;
+    ASSERT_EQ(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls").code, 0);
+    const std::string roster = slurp(dir / "xinxi.edb");
+    {
+        std::string line;
+        for (int i = 0; i < 255; ++i) line += "1,";
+        line += "1\n";
+        std::ofstream big(dir / "big.csv", std::ios::binary);
+        for (int i = 0; i < 15000; ++i) big << line;  // 3.84 million cells
+    }
+    const std::string cmd = "cd " + qv::testing::shellQuote(dir.path()) + " && ulimit -v 200000 && " +
+                            qv::testing::shellQuote(fs::absolute(QV_CLI)) +
+                            " --dir . --pins none.ini import big.csv >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir / "err.txt").find("连接失败\n工作簿太大，无法读取（内存不足）"), std::string::npos)
+        << slurp(dir / "err.txt");
+    EXPECT_EQ(slurp(dir / "xinxi.edb"), roster);
+#endif
+}
+#endif
 
 // A whole session in a data folder whose path has Chinese characters and spaces, with the
 // pins file where the program looks by default on Windows (d:\se\h.ini, on a scratch drive)
@@ -562,7 +615,23 @@ TEST(Cli, CellsAndHelp) {
     EXPECT_NE(help.out.find("usage"), std::string::npos);
     EXPECT_NE(help.out.find("用法"), std::string::npos);
     EXPECT_NE(help.out.find("one program session"), std::string::npos);
-    EXPECT_NE(help.out.find("written as \\\\, \\t, \\r and \\n"), std::string::npos);
+    EXPECT_NE(help.out.find("written as \\\\, \\t, \\r, \\n and \\0"), std::string::npos);
+    EXPECT_NE(help.out.find("an error cell as the spreadsheet shows it"), std::string::npos);
+
+    // A NUL inside a text is escaped; error cells read as the spreadsheet shows them.
+    const auto book = qv::xls::writeWorkbook(std::vector<qv::xls::OutSheet>{
+        {"S", {{qv::xls::OutCell::makeText(std::string("a\0b", 3))}}}});
+    ASSERT_EQ(book.error, qv::xls::WriteError::None);
+    std::ofstream(dir / "nul.xls", std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.bytes.data()), std::streamsize(book.bytes.size()));
+    const std::string errors =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"B1\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
+    std::ofstream(dir / "errors.xlsx", std::ios::binary)
+        << qv::testing::makeZip(qv::testing::xlsxParts({{"S", errors}}));
+    const Result cells = cli(dir.path(), "cells nul.xls cells errors.xlsx");
+    ASSERT_EQ(cells.code, 0) << cells.err;
+    EXPECT_EQ(cells.out, "S\tA1\ttext\ta\\0b\nS\tA1\terror\t#DIV/0!\nS\tB1\terror\t#N/A\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "text/codec.h"
 #include "xls/csv_reader.h"
+#include "xls/workbook_file.h"
 
 using namespace qv::xls;
 using qv::text::gbkToUtf8;
@@ -87,12 +88,16 @@ TEST(CsvReader, EncodingsSeparatorsQuotesAndLineBreaks) {
         {"UTF-16 big-endian", utf16(u"学号,姓名\n007,张三", false), roster},
         {"tabs win over fewer commas", "a\tb,c\td\n1\t2,3\t4\n", "a|b,c|d\n1|2,3|4\n"},
         {"commas win a tie", "a\tb,c\n", "a\tb|c\n"},
+        {"semicolons win over fewer commas and tabs", "学号;姓名;总分\n007;张三;85,5\n",
+         "学号|姓名|总分\n007|张三|85,5\n"},
+        {"semicolons inside quotes do not count", "\"a;b;c\",d\n", "a;b;c|d\n"},
+        {"commas win a tie with semicolons", "a;b,c\n", "a;b|c\n"},
+        {"tabs win a tie with semicolons", "a;b\tc;d\te\n", "a;b|c;d|e\n"},
         {"quoted separators, doubled quotes, line breaks kept as written",
          "\"a,b\",\"c\"\"d\",\"e\r\nf\"\n", "a,b|c\"d|e\\r\\nf\n"},
         {"a quote inside a field is text; after a closing quote the rest joins the field",
          "a\"b,\"ab\"cd,\"x\"\"\"\n", "a\"b|abcd|x\"\n"},
         {"empty lines stay rows, CR alone ends a line", "a\r\rb\n\nc", "a\n\nb\n\nc\n"},
-        {"an open quote runs to the end", "x,\"abc\ndef", "x|abc\\ndef\n"},
         {"empty fields are empty cells", ",,c\n,b", "||c\n|b\n"},
         {"blanks are kept", " 007 , 85.50 ", " 007 | 85.50 \n"},
     };
@@ -100,6 +105,34 @@ TEST(CsvReader, EncodingsSeparatorsQuotesAndLineBreaks) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(rowsOf(c.bytes), c.expected);
     }
+}
+
+// A quoted field without its closing quote would take the rest of the file with it: refused,
+// naming the line where the field began.
+TEST(CsvReader, AnUnclosedQuoteIsRefusedWithItsLine) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t line;
+    } cases[] = {
+        {"on the first line", "x,\"abc\ndef", 1},
+        {"after CR LF line ends", "a\r\nb\r\n\"c", 3},
+        {"after a CR alone, ending in a doubled quote", "a\rb\n\"x\"\"", 3},
+        {"after a quoted field over two lines", "\"a\nb\",c\nd,\"e\nf", 3},
+        {"in UTF-16", utf16(u"学号\t姓名\r\n007\t\"张三\r\n", true), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = readCsvText(c.bytes);
+        EXPECT_FALSE(result.workbook);
+        EXPECT_EQ(int(result.error), int(ReadError::UnterminatedQuote));
+        EXPECT_EQ(result.line, c.line);
+    }
+    ReadResult fifth;
+    fifth.error = ReadError::UnterminatedQuote;
+    fifth.line = 5;
+    EXPECT_EQ(gbkToUtf8(describe(fifth)),
+              "CSV文件第5行开始的带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试");
 }
 
 TEST(CsvReader, EveryFieldIsTextAndTheSheetAnswersToSheet1) {
@@ -151,12 +184,17 @@ TEST(CsvReader, ReadsRandomFilesAsPythonsCsvModuleDoes) {
         const int length = int(rng() % 40);
         for (int k = 0; k < length; ++k) text += alphabet[rng() % alphabet.size()];
         std::ofstream(dir / (std::to_string(i) + ".csv"), std::ios::binary) << text;
+        const auto result = readCsvText(text);
+        if (result.error == ReadError::UnterminatedQuote) {
+            ours += "file " + std::to_string(i) + "\nunclosed\n";
+            continue;
+        }
         std::string got = rowsOf(text);
         while (got.size() >= 2 && got.substr(got.size() - 2) == "\n\n") got.pop_back();
         ours += "file " + std::to_string(i) + "\n" + got;
     }
     const std::string script =
-        "import csv, sys\n"
+        "import csv, io, sys\n"
         "def esc(s): return s.replace('\\\\', '\\\\\\\\').replace('\\r', '\\\\r').replace('\\n', "
         "'\\\\n')\n"
         "out = []\n"
@@ -165,7 +203,13 @@ TEST(CsvReader, ReadsRandomFilesAsPythonsCsvModuleDoes) {
         "):\n"
         "    rows = []\n"
         "    with open(sys.argv[1] + '/%d.csv' % i, newline='', encoding='utf-8') as f:\n"
-        "        for row in csv.reader(f):\n"
+        "        text = f.read()\n"
+        // A line added after an unclosed quoted field joins that field instead of being a row.
+        "    if list(csv.reader(io.StringIO(text + '\\nZ', newline='')))[-1] != ['Z']:\n"
+        "        out.append('file %d\\nunclosed\\n' % i)\n"
+        "        continue\n"
+        "    if True:\n"
+        "        for row in csv.reader(io.StringIO(text, newline='')):\n"
         "            while row and row[-1] == '': row.pop()\n"
         "            rows.append('|'.join(esc(x) for x in row))\n"
         "    while rows and rows[-1] == '': rows.pop()\n"

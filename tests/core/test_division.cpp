@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -389,6 +391,61 @@ TEST(Division, PinsThatNameNobodyAreListedOnce) {
     quiet.addStudent("1001");
     quiet.divide("2");
     EXPECT_TRUE(quiet.dialogs.messages().empty());
+}
+
+// A pins file that is there but cannot be read is no empty file: its pins are promises, so
+// nothing is divided, and the message says which file and why. A missing file pins nobody,
+// and a student with an empty 学号 (pinned to class 0 by the missing key a1) draws no report
+// about a file that is not there.
+TEST(Division, APinsFileThatCannotBeReadStopsTheDivision) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make;  // false: cannot be made here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { return fs::create_directories(p / "x"); },
+         "这是一个文件夹，不是文件。"},
+        {"no permission to read it",
+         [](const fs::path& p) {
+             std::ofstream(p) << "[zd]\na=1001\na1=2\n";
+             fs::permissions(p, fs::perms::none);
+             std::vector<uint8_t> bytes;
+             return !platform::readWholeFile(p, bytes);  // an administrator reads anything
+         },
+         "没有读取它的权限。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSession s;
+        for (const char* n : {"1001", "1002", "1003"}) s.addStudent(n);
+        s.divide("2");
+        const auto saved = s.tableRows();
+        const auto shown = TestSession::rowsOf(s.divisionGrid);
+        const std::string statistics = s.statistics.text();
+        if (!c.make(s.session.paths.pins)) continue;
+        s.dialogs.shown.clear();
+        s.divide("3");
+        ASSERT_EQ(s.dialogs.messages().size(), 1u);
+        EXPECT_EQ(text::gbkToUtf8(s.dialogs.messages()[0].text),
+                  "指定班级文件 " + text::gbkToUtf8(platform::pathToText(s.session.paths.pins)) +
+                      " 存在，但无法读取：" + c.why +
+                      "\r\n指定的班级是对学生和家长的承诺，所以这次没有分班，原来的分班结果不变。"
+                      "请检查该文件（或把它移走）后重新分班。");
+        EXPECT_EQ(s.tableRows(), saved);
+        EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), shown);
+        EXPECT_EQ(s.statistics.text(), statistics);
+        EXPECT_EQ(s.session.classCount, 2);
+        fs::permissions(s.session.paths.pins, fs::perms::owner_all);
+    }
+
+    TestSession missing;
+    missing.addStudent("");
+    missing.addStudent("1001");
+    missing.divide("2");
+    EXPECT_TRUE(missing.dialogs.messages().empty()) << "no report about a file that is not there";
+    EXPECT_EQ(missing.tableClasses(), (std::vector<int32_t>{0, 2}));
 }
 
 TEST(DivisionStatistics, MoreClassesThanStudentsGiveZeroLinesInClassOrder) {

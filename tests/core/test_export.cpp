@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "export/grid_export.h"
+#include "report/report_outputs.h"
 #include "grid/column_sort.h"
 #include "platform/files.h"
+#include "support/failing_writes.h"
 #include "support/run_command.h"
 #include "support/test_session.h"
 #include "text/codec.h"
@@ -134,6 +137,107 @@ TEST(Export, AFileThatCannotBeWrittenIsReportedAndNothingIsDamaged) {
     std::vector<uint8_t> bytes;
     platform::readWholeFile(ts.dir / "keep.xls", bytes);
     EXPECT_EQ(bytes, old);
+}
+
+// Every output (the export, the balance workbook, a PDF) refuses the workbook this session
+// imported and the program's own files, however the path is spelled, and leaves them whole.
+TEST(Outputs, NeverWriteOverTheImportedWorkbookOrTheProgramsFiles) {
+    namespace fs = std::filesystem;
+    TestSession ts;
+    addRow(ts.divisionGrid, {"1", "a", "b", "1", "2", "3", "4", "1"});
+    ts.session.classCount = 2;
+    const fs::path mine = ts.dir / "mine.xlsx";
+    platform::writeWholeFile(mine, std::vector<uint8_t>{'m', 'i', 'n', 'e'});
+    ts.session.importedWorkbooks.push_back(mine);
+    fs::create_directories(ts.dir / "sub");
+    // Links where the system lets us make them.
+    std::error_code symlinked, hardLinked;
+    fs::create_symlink(mine, ts.dir / "link.xlsx", symlinked);
+    fs::create_hard_link(mine, ts.dir / "hard.xlsx", hardLinked);
+    ts.writePins("[zd]\r\n");
+    const std::string imported = "这是本次导入学生名册所用的工作簿";
+    const std::string own = "这是分班程序自己的数据文件";
+    const fs::path templateFile = ts.dir / fs::u8path("学生名册模板.xls");
+    struct Case {
+        const char* what;
+        fs::path target;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"the imported workbook", mine, imported},
+        {"through .. and a relative path", fs::relative(ts.dir.path()) / "sub" / ".." / "mine.xlsx",
+         imported},
+        {"the division table", ts.session.paths.division(), own},
+        {"the roster table, spelled with ./", ts.dir / "." / "xinxi.edb", own},
+        {"the ranked table", ts.dir / "sub" / ".." / "banji.edb", own},
+        {"the roster template", templateFile, own},
+        {"the pins file", ts.session.paths.pins, own},
+    };
+    if (!symlinked) cases.push_back({"through a link", ts.dir / "link.xlsx", imported});
+    if (!hardLinked) cases.push_back({"a hard link to it", ts.dir / "hard.xlsx", imported});
+    std::vector<std::pair<fs::path, std::vector<uint8_t>>> before;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::readWholeFile(c.target, bytes)) << c.what;
+        before.emplace_back(c.target, bytes);
+    }
+    const auto report = report::computeBalance(ts.divisionGrid, 2);
+    const std::function<void()> outputs[] = {
+        [&] { commands::exportDivisionGrid(ts.session); },
+        [&] { report::saveBalanceWorkbook(ts.session, report); },
+        [&] {
+            report::saveOutput(ts.session, report::kPdfFilter, ".pdf", "x", [](std::string&) {
+                return std::vector<uint8_t>{'%', 'P', 'D', 'F'};
+            });
+        },
+    };
+    const char* const failed[] = {"导出失败：", "保存失败：", "保存失败："};
+    for (const auto& c : cases) {
+        for (size_t k = 0; k < std::size(outputs); ++k) {
+            SCOPED_TRACE(std::string(c.what) + ", output " + std::to_string(k));
+            ts.dialogs.files.push_back(c.target);
+            outputs[k]();
+            ASSERT_FALSE(ts.dialogs.messages().empty());
+            EXPECT_EQ(text::gbkToUtf8(ts.dialogs.messages().back().text)
+                          .rfind(std::string(failed[k]) + c.reason, 0),
+                      0u)
+                << text::gbkToUtf8(ts.dialogs.messages().back().text);
+        }
+    }
+    for (const auto& [file, bytes] : before) {
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(platform::readWholeFile(file, now));
+        EXPECT_EQ(now, bytes) << file;
+    }
+    // A file beside them is written as usual.
+    ts.dialogs.shown.clear();
+    ts.dialogs.files.push_back(ts.dir / "sub" / "mine.xlsx");
+    commands::exportDivisionGrid(ts.session);
+    EXPECT_TRUE(ts.dialogs.messages().empty());
+    EXPECT_TRUE(fs::exists(ts.dir / "sub" / "mine.xlsx"));
+}
+
+// A report that cannot be written gives the reason every other write gives.
+TEST(Outputs, AReportOnAFullOrProtectedDiskSaysWhy) {
+    TestSession ts;
+    addRow(ts.divisionGrid, {"1", "a", "b", "1", "2", "3", "4", "1"});
+    const auto report = report::computeBalance(ts.divisionGrid, 2);
+    const struct {
+        platform::WriteError error;
+        const char* said;
+    } cases[] = {
+        {platform::WriteError::DiskFull, "保存失败：磁盘空间已满，请腾出空间后重新操作。"},
+        {platform::WriteError::NoPermission, "保存失败：文件或文件夹不允许写入"},
+    };
+    for (const auto& c : cases) {
+        qv::testing::FailingWrites failing(c.error);
+        ts.dialogs.files.push_back(ts.dir / "report.xls");
+        EXPECT_FALSE(report::saveBalanceWorkbook(ts.session, report));
+        ASSERT_FALSE(ts.dialogs.messages().empty());
+        EXPECT_EQ(text::gbkToUtf8(ts.dialogs.messages().back().text).rfind(c.said, 0), 0u)
+            << text::gbkToUtf8(ts.dialogs.messages().back().text);
+        EXPECT_FALSE(std::filesystem::exists(ts.dir / "report.xls"));
+    }
 }
 
 TEST(Export, MoreRowsThanTheFormatHoldsIsAClearError) {

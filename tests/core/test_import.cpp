@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "support/failing_writes.h"
 #include "support/test_session.h"
+#include "text/codec.h"
 #include "text/texts.h"
 #include "ui/commands.h"
 #include "xls/biff_reader.h"
@@ -227,10 +228,18 @@ TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;  // empty: no such file
+        std::string reason;          // UTF-8; empty: whatever the reader says
     };
+    // 40 students, the fifth line's last field opened by a quote that never closes.
+    std::string unclosed = "学号,姓名,总分\n";
+    for (int i = 1; i <= 40; ++i)
+        unclosed += std::to_string(1300 + i) + ",学生" + std::to_string(i) + "," +
+                    (i == 4 ? "\"1306" : "90") + "\n";
     const Case cases[] = {
-        {"not a workbook", {0x00, 0x01, 'h', 'i'}},  // and no text either (that would be CSV)
-        {"a file that does not exist", {}},
+        {"not a workbook", {0x00, 0x01, 'h', 'i'}, {}},  // and no text either (that would be CSV)
+        {"a file that does not exist", {}, {}},
+        {"a CSV quote that never closes", {unclosed.begin(), unclosed.end()},
+         "CSV文件第5行开始的带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +264,8 @@ TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
         EXPECT_EQ(msgs[0].kind, "message");
         // 连接失败, then the reason the reader gives (the same as the command line's cells).
         EXPECT_EQ(msgs[0].text, "\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC\r\n" +
-                                    std::string(xls::describe(xls::readWorkbookFile(file).error)));
+                                    (c.reason.empty() ? xls::describe(xls::readWorkbookFile(file))
+                                                      : text::utf8ToGbk(c.reason)));
         EXPECT_EQ(msgs[0].caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
         EXPECT_TRUE(w.window.closed);
         EXPECT_TRUE(Snapshot(ts) == before);

@@ -187,6 +187,15 @@ TEST(RankedRoster, StudentsOfNeitherSexAreNamedOnce) {
     EXPECT_EQ(said.find("x8"), std::string::npos) << "ten are named";
     EXPECT_EQ(said.find("\r\n1  "), std::string::npos);
 
+    // A blank workbook row is named by its row number (titles in row 1).
+    TestSession blank;
+    blank.setRoster({student("1", kBoy, "70"), {}, student("3", "?", "60")});
+    buildRankedRoster(blank.session);
+    ASSERT_EQ(blank.dialogs.messages().size(), 1u);
+    const std::string blankSaid = qv::text::gbkToUtf8(blank.dialogs.messages()[0].text);
+    EXPECT_NE(blankSaid.find("有 2 名学生"), std::string::npos) << blankSaid;
+    EXPECT_NE(blankSaid.find("：\r\n第3行（空行）\r\n3  name3\r\n"), std::string::npos) << blankSaid;
+
     TestSession plain;
     plain.setRoster({student("1", kBoy, "70"), student("2", kGirl, "80")});
     buildRankedRoster(plain.session);

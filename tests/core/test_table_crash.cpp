@@ -224,6 +224,44 @@ TEST(TableCrashSafety, AJobKilledAtAnyStepLeavesEachFileBeforeOrAfter) {
     EXPECT_GT(leftovers, 0);
 }
 
+// A report saved into another folder and killed mid-write leaves its temporary file there;
+// the next start removes it, as it does an export's.
+TEST(TableCrashSafety, AKilledReportLeavesNoTemporaryFileAfterTheNextStart) {
+    TempDir root;
+    const fs::path start = root / "start";
+    fs::create_directories(start);
+    writeRoster(start / "roster.xls", 300, 3);
+    const std::vector<std::string> job = {"import", "roster.xls", "divide", "4",
+                                          "report", "balance",    "elsewhere/rep.xls"};
+    int steps = 0;
+    {
+        const fs::path done = root / "done";
+        copyFolder(start, done);
+        fs::create_directories(done / "elsewhere");
+        ASSERT_EQ(runToEnd(done, job, &steps), 0);
+        ASSERT_TRUE(fs::exists(done / "elsewhere" / "rep.xls"));
+    }
+    int leftovers = 0;
+    for (int stop = 1; stop <= steps; ++stop) {
+        SCOPED_TRACE("killed at step " + std::to_string(stop) + " of " + std::to_string(steps));
+        const fs::path dir = root / ("kill" + std::to_string(stop));
+        copyFolder(start, dir);
+        fs::create_directories(dir / "elsewhere");
+        {
+            SteppedChild child(jobArgs(job), dir);
+            for (int k = 0; k < stop; ++k) ASSERT_TRUE(child.nextStep());
+            ASSERT_TRUE(child.kill());
+        }
+        for (const auto& e : fs::directory_iterator(dir / "elsewhere"))
+            leftovers += qv::platform::isTemporaryName(e.path());
+        ASSERT_EQ(runToEnd(dir, {"print", "stats"}), 0);
+        for (const auto& e : fs::directory_iterator(dir / "elsewhere"))
+            EXPECT_FALSE(qv::platform::isTemporaryName(e.path())) << e.path();
+        fs::remove_all(dir);
+    }
+    EXPECT_GT(leftovers, 0) << "some kill came while the report was being written";
+}
+
 }  // namespace
 
 #ifdef _WIN32

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "support/run_command.h"
 #include "support/test_session.h"
+#include "support/zip_writer.h"
 #include "text/codec.h"
 #include "ui/commands.h"
 #include "xls/compound.h"
@@ -188,4 +189,95 @@ TEST(WorkbookFile, TenThousandStudentsImportAlikeFromXlsXlsxAndCsv) {
     const auto viaCsv = importedRoster(csvFile, fromCsv);
     EXPECT_EQ(fromCsv, 10000);
     EXPECT_TRUE(viaCsv == expected) << "the CSV import gives another roster table";
+}
+
+// Files small on disk that claim a great deal: each is refused with the limit it passed, at a
+// cost bounded by the limits, whatever the file goes on to claim. (Running
+// `quorvel-cli cells` on them shows the time and memory that takes.)
+TEST(WorkbookFile, HostileFilesAreRefusedNamingTheLimit) {
+    using qv::testing::makeZip;
+    using qv::testing::xlsxParts;
+    auto repeat = [](std::string_view piece, size_t times) {
+        std::string s;
+        s.reserve(piece.size() * times);
+        for (size_t i = 0; i < times; ++i) s += piece;
+        return s;
+    };
+    auto sheet = [](const std::string& rows) {
+        return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    auto book = [&](const std::string& rows, const std::string& strings = {}) {
+        return bytesOf(makeZip(xlsxParts({{"Sheet1", sheet(rows)}}, strings)));
+    };
+    // Rows of 256 number cells, enough of them to pass the cell limit.
+    const std::string fullRow = "<row>" + repeat("<c><v>1</v></c>", 256) + "</row>";
+    const std::string longText(1 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        xls::Limit limit;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a shared-string table of millions of empty items",
+         book("", "<sst>" + repeat("<si/>", xls::kMaxStrings + 1) + "</sst>"),
+         xls::Limit::Strings, "（共享文字表的条目超过4000000条）"},
+        {"a sheet of millions of cells", book(repeat(fullRow, xls::kMaxCells / 256 + 1)),
+         xls::Limit::Cells, "（有内容的单元格超过4000000个）"},
+        {"a row past the last", book("<row r=\"1048577\"/>"), xls::Limit::Rows,
+         "（行数超过1048576）"},
+        {"a cell in a row past the last", book("<row><c r=\"A1048577\"><v>1</v></c></row>"),
+         xls::Limit::Rows, "（行数超过1048576）"},
+        {"a cell past the last column", book("<row><c r=\"XFE1\"><v>1</v></c></row>"),
+         xls::Limit::Columns, "（列数超过16384）"},
+        {"a megabyte of text repeated in every cell",
+         book(repeat("<row>" + repeat("<c t=\"s\"><v>0</v></c>", 200) + "</row>", 2),
+              "<sst><si><t>" + longText + "</t></si></sst>"),
+         xls::Limit::TextBytes, "（单元格中的文字共超过256MB）"},
+        {"a CSV line of separators", bytesOf(repeat(",", xls::kMaxColumns) + "x\n"),
+         xls::Limit::Columns, "（列数超过16384）"},
+        {"a CSV of empty lines", bytesOf(repeat("\n", xls::kMaxRows) + "x\n"), xls::Limit::Rows,
+         "（行数超过1048576）"},
+        {"a CSV of millions of cells",
+         bytesOf(repeat(repeat("1,", 255) + "1\n", xls::kMaxCells / 256 + 1)), xls::Limit::Cells,
+         "（有内容的单元格超过4000000个）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = xls::readWorkbookBytes(c.bytes, "roster");
+        EXPECT_FALSE(result.workbook);
+        EXPECT_EQ(int(result.error), int(ReadError::TooLarge));
+        EXPECT_EQ(int(result.limit), int(c.limit));
+        EXPECT_EQ(text::gbkToUtf8(xls::describe(result)),
+                  std::string("工作簿太大，无法读取") + c.said);
+    }
+    // The packages above are small on disk.
+    EXPECT_LT(cases[0].bytes.size(), 200'000u);
+    EXPECT_LT(cases[1].bytes.size(), 200'000u);
+    EXPECT_LT(cases[5].bytes.size(), 20'000u);
+}
+
+// A formatted blank cell far below the roster widens the used range, but rows after the last
+// one that shows anything are no students.
+TEST(WorkbookFile, RowsAfterTheLastFilledRowAreNoRecords) {
+    qv::testing::TempDir dir;
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>学号</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><v>2</v></c><c r=\"B4\" t=\"inlineStr\"><is><t></t></is></c></row>"
+        "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t></t></is></c></row>"
+        "<row r=\"1048576\"><c r=\"A1048576\" s=\"1\"/></row>";
+    const fs::path file = dir / "roster.xlsx";
+    platform::writeWholeFile(
+        file, bytesOf(qv::testing::makeZip(qv::testing::xlsxParts(
+                  {{"Sheet1", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}}))));
+    EXPECT_LT(fs::file_size(file), 3000u);
+    const auto result = xls::readWorkbookFile(file);
+    ASSERT_TRUE(result.workbook);
+    EXPECT_EQ(result.workbook->sheets[0].lastRow(), 1048575);
+    EXPECT_EQ(result.workbook->sheets[0].lastFilledRow(), 3);
+    // The blank row 3 between students stays a record, as every row of the roster does.
+    int32_t count = 0;
+    importedRoster(file, count);
+    EXPECT_EQ(count, 3);
 }

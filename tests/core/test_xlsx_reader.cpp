@@ -243,6 +243,13 @@ TEST(XlsxReader, CellForms) {
          "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"E1\"><f>1+1</f></c><c r=\"F1\" "
          "t=\"b\"><v>true</v></c></row>",
          "", "A1\tnumber\t5\nB1\terror\t#NUM!\nC1\terror\t#ERR!\nF1\tbool\tTRUE\n"},
+        {"escapes decoded; what no text can hold left out, the rest kept",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>前_x0000_后</t></is></c>"
+         "<c r=\"B1\" t=\"inlineStr\"><is><t>a_x0001_b_x0009_c_x000a_d</t></is></c>"
+         "<c r=\"C1\" t=\"inlineStr\"><is><t>_xD840__xDC00_|_xD800_z|_xDC00_|_xFFFF_</t></is></c>"
+         "<c r=\"D1\" t=\"str\"><v>_x4E2D_x_x0041</v></c></row>",
+         "",
+         "A1\ttext\t前后\nB1\ttext\tab\\tc\\nd\nC1\ttext\t𠀀|z||\nD1\ttext\t中x_x0041\n"},
         {"the last row a sheet can have",
          "<row r=\"1048576\"><c r=\"B1048576\" t=\"d\"><v>2024-09-01</v></c></row>", "",
          "B1048576\tdate\t45536.000000\n"},
@@ -304,7 +311,7 @@ TEST(XlsxReader, RefusesDamagedAndHostileFiles) {
          ReadError::Damaged},
         {"a cell reference of row 0", sheetBook("<row><c r=\"A0\"><v>1</v></c></row>"),
          ReadError::Damaged},
-        {"a row past the last", sheetBook("<row r=\"1048577\"/>"), ReadError::Damaged},
+        {"a row past the last", sheetBook("<row r=\"1048577\"/>"), ReadError::TooLarge},
         {"a number that is none", sheetBook("<row><c><v>12abc</v></c></row>"), ReadError::Damaged},
         {"an unknown cell type", sheetBook("<row><c t=\"q\"><v>1</v></c></row>"),
          ReadError::Damaged},
