@@ -37,39 +37,62 @@ std::string twoPlaces(double value) {
 
 std::string describeProblem(const balance::Problem& problem) {
     using balance::ProblemKind;
+    namespace t = texts::balance;
     const std::string ids = joinedIds(problem.ids);
     switch (problem.kind) {
         case ProblemKind::UnknownId:
-            return std::string(texts::balance::unknownId) + ids;
+            return std::string(t::unknownId) + ids;
         case ProblemKind::TogetherAndApart:
-            return ids + std::string(texts::balance::togetherAndApart);
+            return ids + std::string(t::togetherAndApart);
         case ProblemKind::GroupPinnedApart:
-            return ids + std::string(texts::balance::groupPinnedApart);
+            return ids + std::string(t::groupPinnedApart);
         case ProblemKind::SameNameTooMany:
-            return ids + std::string(texts::balance::sameNameTooMany);
+            return ids + std::string(t::sameNameTooMany);
         case ProblemKind::ApartCannotMove:
-            return ids + std::string(texts::balance::apartCannotMove);
+            return ids + std::string(t::apartCannotMove);
         case ProblemKind::GroupCannotGather:
-            return ids + std::string(texts::balance::groupCannotGather);
+            return ids + std::string(t::groupCannotGather);
         case ProblemKind::ApartNotSeparated:
-            return ids + std::string(texts::balance::apartNotSeparated);
+            return ids + std::string(t::apartNotSeparated);
+        case ProblemKind::GroupTooLarge:
+            return ids + std::string(t::groupTooLarge) + std::to_string(problem.count) +
+                   std::string(t::groupTooLargeMiddle) + std::to_string(problem.limit) +
+                   std::string(t::groupTooLargeEnd);
+        case ProblemKind::GroupNoRoom:
+            return ids + std::string(t::groupNoRoom);
+        case ProblemKind::ApartFromAll:
+            return ids + std::string(t::apartFromAll);
     }
     return ids;
 }
 
 std::string describeBalance(const balance::Outcome& outcome) {
-    static constexpr std::string_view kScores[] = {texts::fields::score1, texts::fields::score2,
-                                                   texts::fields::score3, texts::fields::total};
-    std::string s(texts::balance::spreadsHeading);
-    for (int k = 0; k < balance::kScoreCount; ++k) {
+    namespace t = texts::balance;
+    std::string s(t::spreadsHeading);
+    s += "\r\n";
+    s += t::seed;
+    s += std::to_string(outcome.seed);
+    s += "  ";
+    s += t::fingerprint;
+    s += outcome.fingerprint;
+    for (const auto& column : outcome.columns) {
         s += "\r\n";
-        s += kScores[k];
-        s += texts::balance::colon;
-        s += twoPlaces(outcome.spreadBefore[k]) + " -> " + twoPlaces(outcome.spreadAfter[k]);
+        s += column.title;
+        if (!column.numeric) s += t::countSpread;
+        s += t::colon;
+        if (column.numeric)
+            s += twoPlaces(column.before) + " -> " + twoPlaces(column.after);
+        else
+            s += std::to_string(static_cast<int64_t>(column.before)) + " -> " +
+                 std::to_string(static_cast<int64_t>(column.after));
+    }
+    if (outcome.timeCut) {
+        s += "\r\n";
+        s += t::timeCut;
     }
     if (!outcome.contradictions.empty() || !outcome.unmet.empty()) {
         s += "\r\n";
-        s += texts::balance::notMetHeading;
+        s += t::notMetHeading;
         for (const auto* list : {&outcome.contradictions, &outcome.unmet})
             for (const auto& p : *list) s += "\r\n" + describeProblem(p);
     }

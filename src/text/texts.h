@@ -348,9 +348,24 @@ inline constexpr std::string_view sameNameTooMany = gbk<" 同名，人数多于�
 inline constexpr std::string_view apartCannotMove =
     gbk<" 要求分班，但两人都已指定在同一个班">;
 inline constexpr std::string_view groupCannotGather =
-    gbk<" 要求同班，但找不到可以交换的同性别学生">;
+    gbk<" 要求同班，但在满足其他要求的同时找不到能让他们同班的交换，这一要求已放弃">;
 inline constexpr std::string_view apartNotSeparated =
-    gbk<" 要求分班，但找不到可以交换的同性别学生">;
+    gbk<" 要求分班，但在满足其他要求的同时找不到能把他们分开的交换，这一要求已放弃">;
+// 学号… 要求同班，但这组K名学生多于一个班的M人
+inline constexpr std::string_view groupTooLarge = gbk<" 要求同班，但这组">;
+inline constexpr std::string_view groupTooLargeMiddle = gbk<"名学生多于一个班的">;
+inline constexpr std::string_view groupTooLargeEnd = gbk<"人">;
+inline constexpr std::string_view groupNoRoom =
+    gbk<" 要求同班，但没有一个班的男生或女生容得下这组学生（其余同性别学生都已指定班级）">;
+inline constexpr std::string_view apartFromAll =
+    gbk<" 要求与之分班的学生太多（或已指定在每一个班），没有一个班能安排这名学生">;
+// The first lines of the result: the seed that anybody can use to redo the balancing, and a
+// check of the roster it started from.
+inline constexpr std::string_view seed = gbk<"种子：">;
+inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
+inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
+inline constexpr std::string_view timeCut = gbk<
+    "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;
 // The balancing window.
 inline constexpr std::string_view title = gbk<"均衡优化">;
 inline constexpr std::string_view hint =
