@@ -1,9 +1,11 @@
 // The balancing command: improves the last division by exchanging students, under the
 // requests of a constraints file, as one step of the adjustment history.
+#include <algorithm>
 #include <string>
 
 #include "balance/optimizer.h"
 #include "division/pins.h"
+#include "tables/schema.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -118,7 +120,28 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
         s.pinned = pins.find(s.id) != nullptr;
         students.push_back(std::move(s));
     }
-    balance::Outcome outcome = balance::optimize(students, session.classCount, request, progress);
+    // Columns named by title only are read from the division's records.
+    balance::Request asked = request;
+    const auto& names = tables::recordFieldNames();
+    for (balance::Column& column : asked.columns) {
+        if (!column.numbers.empty() || !column.texts.empty()) continue;
+        const auto at = std::find(names.begin(), names.end() - 1, column.title);
+        if (at == names.end() - 1) {
+            session.ui.dialogs.message(std::string(texts::balance::noSuchColumn) + column.title +
+                                           std::string(texts::balance::noSuchColumnEnd),
+                                       texts::common::infoCaption);
+            return std::nullopt;
+        }
+        const int field = static_cast<int>(at - names.begin()) + 1;
+        column.numeric = field >= kFirstScoreField;
+        for (table->goFirst(); !table->pastLast(); table->goNext()) {
+            if (column.numeric)
+                column.numbers.push_back(table->readInt(field));
+            else
+                column.texts.push_back(table->readText(field));
+        }
+    }
+    balance::Outcome outcome = balance::optimize(students, session.classCount, asked, progress);
     if (outcome.cancelled) return outcome;
     adjust::Step step;
     for (std::size_t i = 0; i < students.size(); ++i)

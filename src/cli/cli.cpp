@@ -343,6 +343,13 @@ private:
             } else if (opt == "--seconds" && i_ < args_.size() &&
                        std::regex_match(args_[i_], std::regex("[0-9]+(\\.[0-9]+)?"))) {
                 request.seconds = std::max(0.1, std::stod(args_[i_++]));
+            } else if (opt == "--seed" && i_ < args_.size() &&
+                       std::regex_match(args_[i_], std::regex("[0-9]{1,19}"))) {
+                request.seed = std::stoull(args_[i_++]);
+            } else if (opt == "--balance" && i_ < args_.size()) {
+                balance::Column column;
+                column.title = gbk(args_[i_++]);
+                request.columns.push_back(std::move(column));
             } else if (opt == "--constraints" && i_ < args_.size()) {
                 std::string why;
                 const auto rules = balance::readRulesFile(fs::u8path(args_[i_++]), why);

@@ -363,6 +363,10 @@ inline constexpr std::string_view apartFromAll =
 // check of the roster it started from.
 inline constexpr std::string_view seed = gbk<"种子：">;
 inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
+// 名册中没有“TITLE”这一列，无法均衡这一列。请检查列名。
+inline constexpr std::string_view noSuchColumn = gbk<"名册中没有“">;
+inline constexpr std::string_view noSuchColumnEnd =
+    gbk<"”这一列，没有进行均衡。请检查列名（可用：学号、姓名、性别、指标分数一、指标分数二、指标分数三、总分）。">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
 inline constexpr std::string_view timeCut = gbk<
     "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;

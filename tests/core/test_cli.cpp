@@ -502,6 +502,24 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     };
     EXPECT_EQ(heads(lines(balanced.out)), heads(dealtStats));
 
+    // The seed and the roster's fingerprint come first; the same seed gives the same division
+    // under another time limit; the columns named are the ones balanced.
+    const Result seeded = cli(dir.path(), base + "optimize --seed 42 --seconds 30 print division");
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    const auto seededLines = lines(seeded.out);
+    ASSERT_GE(seededLines.size(), 2u);
+    EXPECT_EQ(seededLines[1].rfind("种子：42  名册指纹：", 0), 0u) << seeded.out;
+    const Result again = cli(dir.path(), base + "optimize --seed 42 --seconds 300 print division");
+    EXPECT_EQ(classesOf(again.out), classesOf(seeded.out));
+    EXPECT_NE(classesOf(seeded.out), dealt);
+    const Result chosen = cli(dir.path(), base + "optimize --balance 指标分数三 --balance 性别");
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("\n指标分数三："), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("\n性别（各班同一值人数的最大差）："), std::string::npos) << chosen.out;
+    EXPECT_EQ(chosen.out.find("指标分数一："), std::string::npos) << chosen.out;
+    const Result unknown = cli(dir.path(), base + "optimize --balance 语文");
+    EXPECT_NE(unknown.err.find("名册中没有“语文”这一列"), std::string::npos) << unknown.err;
+
     struct Case {
         std::string args, message;
     };
