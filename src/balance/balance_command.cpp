@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "balance/balance_record.h"
 #include "balance/optimizer.h"
 #include "division/pins.h"
 #include "tables/schema.h"
@@ -148,6 +149,16 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
         if (outcome.classes[i] != students[i].classNumber)
             step.push_back({static_cast<int32_t>(i), students[i].classNumber, outcome.classes[i]});
     if (!applyAdjustment(session, *table, std::move(step))) return std::nullopt;
+    balance::Record record;
+    record.seed = outcome.seed;
+    record.fingerprint = outcome.fingerprint;
+    record.timeCut = outcome.timeCut;
+    record.columns = outcome.columns;
+    std::vector<std::string> ids;
+    for (const auto& s : students) ids.push_back(s.id);
+    record.division = balance::divisionCheck(ids, outcome.classes);
+    if (!balance::writeRecord(balance::recordPath(session.paths.dir), record))
+        session.ui.dialogs.message(texts::balance::recordNotSaved, texts::common::infoCaption);
     return outcome;
 }
 

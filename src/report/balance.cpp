@@ -201,6 +201,26 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         spread.insert(spread.end(), 3, SheetCell{});
     }
 
+    if (report.balancing) {
+        const BalanceNote& note = *report.balancing;
+        sheet.emplace_back();
+        sheet.push_back({SheetCell::makeText(gbkOf(t::seed)),
+                         SheetCell::makeText(std::to_string(note.seed))});
+        sheet.push_back({SheetCell::makeText(gbkOf(t::fingerprint)),
+                         SheetCell::makeText(note.fingerprint)});
+        sheet.push_back({SheetCell::makeText(gbkOf(t::balancedColumn)),
+                         SheetCell::makeText(gbkOf(t::spreadBefore)),
+                         SheetCell::makeText(gbkOf(t::spreadAfter))});
+        for (const auto& c : note.columns) {
+            auto figure = [&](double v) {
+                return c.numeric ? SheetCell::makeDecimal(v) : SheetCell::makeWhole(v);
+            };
+            sheet.push_back({SheetCell::makeText(c.numeric ? c.title : c.title + std::string(t::countColumn)),
+                             figure(c.before), figure(c.after)});
+        }
+        if (note.timeCut) sheet.push_back({SheetCell::makeText(gbkOf(t::timeCut))});
+    }
+
     if (!report.apart.empty()) {
         sheet.emplace_back();
         sheet.push_back(

@@ -1,6 +1,8 @@
 #include "report/report_outputs.h"
 
+#include "balance/balance_record.h"
 #include "platform/files.h"
+#include "text/rules.h"
 #include "text/texts.h"
 
 namespace qv::report {
@@ -29,7 +31,26 @@ std::optional<MemoryGrid> lastDivision(Session& session) {
 std::optional<BalanceReport> lastBalance(Session& session) {
     const auto records = lastDivision(session);
     if (!records) return std::nullopt;
-    return computeBalance(*records, session.classCount);
+    BalanceReport report = computeBalance(*records, session.classCount);
+    // The last balancing's seed and fingerprint, when it made the division shown.
+    if (const auto record = balance::readRecord(balance::recordPath(session.paths.dir))) {
+        std::vector<std::string> ids;
+        std::vector<int32_t> classes;
+        for (int32_t r = 0; r < records->rowCount(); ++r) {
+            ids.push_back(records->cellText(r, 0));
+            classes.push_back(static_cast<int32_t>(text::toNumber(records->cellText(r, kClassColumn))));
+        }
+        if (balance::divisionCheck(ids, classes) == record->division) {
+            BalanceNote note;
+            note.seed = record->seed;
+            note.fingerprint = record->fingerprint;
+            note.timeCut = record->timeCut;
+            for (const auto& c : record->columns)
+                note.columns.push_back({c.title, c.numeric, c.before, c.after});
+            report.balancing = std::move(note);
+        }
+    }
+    return report;
 }
 
 std::optional<std::vector<ClassList>> lastClassLists(Session& session) {

@@ -217,6 +217,16 @@ inline constexpr std::string_view lowest = gbk<"最低分">;
 inline constexpr std::string_view highest = gbk<"最高分">;
 inline constexpr std::string_view cohort = gbk<"全体">;
 inline constexpr std::string_view spread = gbk<"最大差距">;
+// After a balancing: the seed and the roster's fingerprint, then each balanced column's spread
+// (numeric: of class means; text: the largest difference of one value's count between classes).
+inline constexpr std::string_view seed = gbk<"种子">;
+inline constexpr std::string_view fingerprint = gbk<"名册指纹">;
+inline constexpr std::string_view balancedColumn = gbk<"均衡的列">;
+inline constexpr std::string_view spreadBefore = gbk<"均衡前最大差距">;
+inline constexpr std::string_view spreadAfter = gbk<"均衡后最大差距">;
+inline constexpr std::string_view countColumn = gbk<"（人数）">;
+inline constexpr std::string_view timeCut =
+    gbk<"这次均衡到了最长时间就结束了，用同一种子重做时结果可能不同。">;
 // 班级不在1至N之间的学生（未计入以上各行）
 inline constexpr std::string_view apartBefore = gbk<"班级不在1至">;
 inline constexpr std::string_view apartAfter = gbk<"之间的学生（未计入以上各行）">;
@@ -367,6 +377,8 @@ inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
 inline constexpr std::string_view noSuchColumn = gbk<"名册中没有“">;
 inline constexpr std::string_view noSuchColumnEnd =
     gbk<"”这一列，没有进行均衡。请检查列名（可用：学号、姓名、性别、指标分数一、指标分数二、指标分数三、总分）。">;
+inline constexpr std::string_view recordNotSaved = gbk<
+    "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
 inline constexpr std::string_view timeCut = gbk<
     "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;
