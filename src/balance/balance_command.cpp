@@ -5,6 +5,7 @@
 
 #include "balance/balance_record.h"
 #include "balance/optimizer.h"
+#include "balance/roster_columns.h"
 #include "division/pins.h"
 #include "tables/schema.h"
 #include "tables/table.h"
@@ -121,13 +122,26 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
         s.pinned = pins.find(s.id) != nullptr;
         students.push_back(std::move(s));
     }
-    // Columns named by title only are read from the division's records.
+    // Columns named by title only are read from the division's records, or else from the
+    // roster's other columns kept at the import.
     balance::Request asked = request;
     const auto& names = tables::recordFieldNames();
+    std::optional<balance::RosterColumns> others;
+    bool othersRead = false;
     for (balance::Column& column : asked.columns) {
         if (!column.numbers.empty() || !column.texts.empty()) continue;
         const auto at = std::find(names.begin(), names.end() - 1, column.title);
         if (at == names.end() - 1) {
+            if (!othersRead) {
+                others = balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir));
+                othersRead = true;
+            }
+            if (others) {
+                if (auto found = balance::rosterColumn(*others, column.title, students)) {
+                    column = std::move(*found);
+                    continue;
+                }
+            }
             session.ui.dialogs.message(std::string(texts::balance::noSuchColumn) + column.title +
                                            std::string(texts::balance::noSuchColumnEnd),
                                        texts::common::infoCaption);

@@ -98,6 +98,9 @@ inline constexpr std::string_view doneAfterCount = gbk<"条，可以点击立即
 inline constexpr std::string_view doneCaption = gbk<"导入成功">;
 inline constexpr std::string_view rosterNotSaved =
     gbk<"学生名册无法保存，请检查程序所在文件夹是否可以写入。">;
+// The roster's columns that are no field (语文, 毕业学校 ...), kept for the balancing.
+inline constexpr std::string_view otherColumnsNotSaved = gbk<
+    "学生名册已导入，但名册中其他的列（例如语文、毕业学校）无法保存，均衡优化时不能选这些列。请检查程序所在文件夹是否可以写入，然后重新导入。">;
 // How a workbook's true/false cell reads as text.
 inline constexpr std::string_view cellTrue = gbk<"真">;
 inline constexpr std::string_view cellFalse = gbk<"假">;
@@ -376,7 +379,7 @@ inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
 // 名册中没有“TITLE”这一列，无法均衡这一列。请检查列名。
 inline constexpr std::string_view noSuchColumn = gbk<"名册中没有“">;
 inline constexpr std::string_view noSuchColumnEnd =
-    gbk<"”这一列，没有进行均衡。请检查列名（可用：学号、姓名、性别、指标分数一、指标分数二、指标分数三、总分）。">;
+    gbk<"”这一列，没有进行均衡。请检查列名：可以用性别、指标分数一、指标分数二、指标分数三、总分，以及导入名册时勾选的其他列。">;
 inline constexpr std::string_view recordNotSaved = gbk<
     "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
