@@ -504,12 +504,15 @@ class Search {
         return g + gainOf(a, b) * 1e-3;
     }
 
-    double deviation() const {
+    // The sum the narrowing weighs: eighth powers of the class means' deviations (in steps),
+    // then the squared deviations of the counts of text values.
+    double tail() const {
         double d = 0;
         for (int32_t c : active_) {
             for (int32_t k = 0; k < numericCount_; ++k) {
                 const double e = (sum(c, k) / sizes_[c] - target_[k]) * scale_[k];
-                d += e * e;
+                const double q = e * e * e * e;
+                d += q * q;
             }
             for (int32_t v = 0; v < valueTotal_; ++v) {
                 const double f = count(c, v) - sizes_[c] * share_[v];
@@ -815,7 +818,7 @@ class Search {
         const Extremes e = extremes();
         Standing s;
         s.widest = widest(e);
-        s.deviation = deviation();
+        s.deviation = tail();
         return s;
     }
 
@@ -840,7 +843,7 @@ class Search {
         randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         narrowExtremes();
         if (stopped() && !spent_) return;
-        Standing best = standing();
+        Standing best = standing(), current = best;
         std::vector<int32_t> bestClasses = cls_;
         int kick = 0;
         while (!stopped() && !atGoal()) {
@@ -851,10 +854,13 @@ class Search {
             if (cancelled_) return;
             const Standing now = standing();
             if (now.betterThan(best)) {
-                best = now;
+                best = current = now;
                 bestClasses = cls_;
+            } else if (now.widest <= current.widest + kEps) {
+                current = now;  // as wide as before: go on from there, along the plateau
             } else {
                 restore(bestClasses);
+                current = best;
             }
         }
         // A search cut short may stop in the middle of a shake.

@@ -241,6 +241,25 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
     return sheet;
 }
 
+std::string balancingLine(const BalanceReport& report) {
+    if (!report.balancing) return {};
+    const BalanceNote& note = *report.balancing;
+    std::string s = gbkOf(texts::balance::seed) + std::to_string(note.seed) + "  " +
+                    gbkOf(texts::balance::fingerprint) + note.fingerprint + "  " +
+                    gbkOf(t::spreadAfter) + gbkOf(texts::balance::colon);
+    for (std::size_t i = 0; i < note.columns.size(); ++i) {
+        const auto& c = note.columns[i];
+        if (i) s += "\xA3\xAC";  // ，
+        s += c.title;
+        if (!c.numeric) s += t::countColumn;
+        s += ' ';
+        s += c.numeric ? SheetCell::makeDecimal(c.after).display()
+                       : SheetCell::makeWhole(c.after).display();
+    }
+    if (note.timeCut) s += "  " + gbkOf(t::timeCut);
+    return s;
+}
+
 std::string balanceLines(const BalanceReport& report) {
     std::string out;
     for (const SheetRow& row : balanceSheet(report)) {

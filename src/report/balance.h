@@ -107,6 +107,11 @@ using SheetRow = std::vector<SheetCell>;
 // range, the record titles and one row per such student follow.
 std::vector<SheetRow> balanceSheet(const BalanceReport& report);
 
+// For the windows' note under the table (GBK): "种子：N  名册指纹：X  均衡后最大差距：TITLE 0.03，
+// ..." and, when the time limit cut that balancing, a sentence saying so; empty without a
+// balancing.
+std::string balancingLine(const BalanceReport& report);
+
 // The sheet as tab-separated lines, GBK, each ended by "\n".
 std::string balanceLines(const BalanceReport& report);
 

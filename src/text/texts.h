@@ -395,6 +395,11 @@ inline constexpr std::string_view constraintsFilter =
     gbk<"Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
 inline constexpr std::string_view sameNameSwitch = gbk<"同名学生分在不同班">;
 inline constexpr std::string_view timeLimit = gbk<"最长时间（秒）：">;
+inline constexpr std::string_view seedLabel = gbk<"种子：">;
+inline constexpr std::string_view columnsLabel = gbk<"要均衡的列：">;
+inline constexpr std::string_view badSeed = gbk<
+    "种子必须是0到18446744073709551615之间的整数（例如公开抽签得到的数），请重新输入；不填则用默认的种子。">;
+inline constexpr std::string_view noColumn = gbk<"请至少勾选一列要均衡的列。">;
 inline constexpr std::string_view start = gbk<"开始">;
 inline constexpr std::string_view cancel = gbk<"取消">;
 inline constexpr std::string_view close = gbk<"关闭">;

@@ -166,6 +166,28 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text.rfind(texts::balance::cannotReadConstraints, 0), 0u);
 
+    // The seed as typed (full-width digits too), the columns checked.
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10)->request.seed, balance::kDefaultSeed);
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10, " 42 ")->request.seed, 42u);
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10, "\xA3\xB7")->request.seed, 7u);  // ７
+    const auto chosen =
+        planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{"A", "B"});
+    ASSERT_EQ(chosen->request.columns.size(), 2u);
+    EXPECT_EQ(chosen->request.columns[1].title, "B");
+    for (const char* bad : {"-1", "12a", "99999999999999999999"}) {
+        dialogs.shown.clear();
+        EXPECT_FALSE(planBalance(dialogs, {}, false, 10, bad)) << bad;
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].text, texts::balance::badSeed);
+    }
+    dialogs.shown.clear();
+    EXPECT_FALSE(planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{}));
+    EXPECT_EQ(dialogs.messages().at(0).text, texts::balance::noColumn);
+    const auto choices = balanceColumnChoices(session);
+    ASSERT_EQ(choices.size(), 4u);  // no other columns were imported
+    EXPECT_EQ(choices[3].title, texts::fields::total);
+    EXPECT_TRUE(choices[3].chosen);
+
     const auto cancelled = runBalance(session, *plan, [](double) { return false; });
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(*cancelled, plan->notes + std::string(texts::balance::cancelled));
