@@ -46,6 +46,8 @@ void Balance(benchmark::State& state) {
     state.counters["unmet"] = static_cast<double>(out.unmet.size());
     state.counters["contradictions"] = static_cast<double>(out.contradictions.size());
     state.counters["swaps"] = static_cast<double>(out.swaps);
+    state.counters["steps"] = static_cast<double>(out.steps);
+    state.counters["time_cut"] = out.timeCut;
 }
 BENCHMARK(Balance)
     ->Args({5000, 50})
@@ -53,5 +55,38 @@ BENCHMARK(Balance)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
+
+// The same with two more columns, as a school's roster holds them: another score (语文, whole
+// points) and the primary school each student comes from (40 schools of unequal size).
+void BalanceWithColumns(benchmark::State& state) {
+    const auto size = static_cast<int32_t>(state.range(0));
+    const auto classes = static_cast<int32_t>(state.range(1));
+    const auto students = qv::testing::dealtCohort(size, classes, 2024, size * 150);
+    Request request = requests(students);
+    request.columns = scoreColumns(students);
+    Column chinese{"Chinese", true, {}, {}}, school{"School", false, {}, {}};
+    uint64_t x = 88172645463325252ull;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        chinese.numbers.push_back(static_cast<double>(60 + x % 41));
+        school.texts.push_back("S" + std::to_string((x >> 20) % 40 * ((x >> 30) % 3 + 1) % 40));
+    }
+    request.columns.push_back(chinese);
+    request.columns.push_back(school);
+    Outcome out;
+    for (auto _ : state) out = optimize(students, classes, request);
+    state.counters["after_widest"] = widest(out.spreadAfter);
+    state.counters["chinese_after"] = out.columns[4].after;
+    state.counters["school_after"] = out.columns[5].after;
+    state.counters["unmet"] = static_cast<double>(out.unmet.size());
+    state.counters["steps"] = static_cast<double>(out.steps);
+    state.counters["time_cut"] = out.timeCut;
+}
+BENCHMARK(BalanceWithColumns)
+    ->Args({5000, 50})
+    ->Args({60000, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 }  // namespace

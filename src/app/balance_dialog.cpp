@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,8 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
       path_(new QLineEdit(this)),
       sameName_(new QCheckBox(fromGbk(texts::balance::sameNameSwitch), this)),
       seconds_(new QSpinBox(this)),
+      seed_(new QLineEdit(this)),
+      columns_(new QListWidget(this)),
       progress_(new QProgressBar(this)),
       result_(new QPlainTextEdit(this)),
       start_(new QPushButton(fromGbk(texts::balance::start), this)),
@@ -41,6 +44,16 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     result_->setReadOnly(true);
     cancel_->setEnabled(false);
     start_->setDefault(true);
+    // The seed anybody can type again to redo the balancing (a public draw may pick it).
+    seed_->setText(QString::number(balance::kDefaultSeed));
+    seed_->setObjectName(QStringLiteral("balanceSeed"));
+    for (const ColumnChoice& choice : balanceColumnChoices(session_)) {
+        auto* item = new QListWidgetItem(fromGbk(choice.title), columns_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(choice.chosen ? Qt::Checked : Qt::Unchecked);
+    }
+    columns_->setObjectName(QStringLiteral("balanceColumns"));
+    columns_->setMaximumHeight(90);
     path_->setObjectName(QStringLiteral("constraintsPath"));
     start_->setObjectName(QStringLiteral("balanceStart"));
     cancel_->setObjectName(QStringLiteral("balanceCancel"));
@@ -52,6 +65,11 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     form->addWidget(sameName_, 1, 0, 1, 3);
     form->addWidget(new QLabel(fromGbk(texts::balance::timeLimit), this), 2, 0);
     form->addWidget(seconds_, 2, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(fromGbk(texts::balance::seedLabel), this), 3, 0);
+    form->addWidget(seed_, 3, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 4, 0,
+                    Qt::AlignTop);
+    form->addWidget(columns_, 4, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(start_);
@@ -63,7 +81,7 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     layout->addWidget(progress_);
     layout->addWidget(result_);
     layout->addLayout(buttons);
-    resize(560, 420);
+    resize(560, 520);
 
     connect(browse, &QPushButton::clicked, this, [this] {
         if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter)) {
@@ -80,9 +98,13 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
 void BalanceDialog::start() {
     if (running_) return;
     const QString path = path_->text().trimmed();
+    std::vector<std::string> chosen;
+    for (int i = 0; i < columns_->count(); ++i)
+        if (columns_->item(i)->checkState() == Qt::Checked)
+            chosen.push_back(toGbk(columns_->item(i)->text()));
     const auto plan =
         planBalance(session_.ui.dialogs, path.isEmpty() ? std::filesystem::path() : toPath(path),
-                    sameName_->isChecked(), seconds_->value());
+                    sameName_->isChecked(), seconds_->value(), toGbk(seed_->text()), chosen);
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     running_ = true;

@@ -1,4 +1,5 @@
-// The balancing window: the constraints file, the same-name switch and the time limit; a
+// The balancing window: the constraints file, the same-name switch, the time limit, the seed
+// and the columns to balance; a
 // progress bar and Cancel while the search runs (the window keeps repainting); then the
 // spreads before and after and every request not met.
 #pragma once
@@ -10,6 +11,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +32,8 @@ class BalanceDialog : public QDialog {
     QLineEdit* constraintsPath() const { return path_; }
     QCheckBox* sameName() const { return sameName_; }
     QSpinBox* seconds() const { return seconds_; }
+    QLineEdit* seed() const { return seed_; }
+    QListWidget* columns() const { return columns_; }
     QProgressBar* progress() const { return progress_; }
 
   protected:
@@ -43,6 +47,8 @@ class BalanceDialog : public QDialog {
     QLineEdit* path_;
     QCheckBox* sameName_;
     QSpinBox* seconds_;
+    QLineEdit* seed_;
+    QListWidget* columns_;
     QProgressBar* progress_;
     QPlainTextEdit* result_;
     QPushButton* start_;

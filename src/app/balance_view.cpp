@@ -206,7 +206,10 @@ void BalanceView::refresh() {
     report_.reset();
     std::optional<MemoryGrid> records;
     if (session_.classCount >= 1) records = report::loadDivision(session_.paths.division());
-    if (records) report_ = report::computeBalance(*records, session_.classCount);
+    if (records) {
+        report_ = report::computeBalance(*records, session_.classCount);
+        report::noteBalancing(*report_, *records, session_.paths.dir);
+    }
 
     model_->setReport(report_ ? &*report_ : nullptr);
     for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
@@ -216,9 +219,11 @@ void BalanceView::refresh() {
                                                : fromGbk(texts::report::unreadable));
         apart_->hide();
     } else {
-        note_->setText(fromGbk(texts::report::windowNote)
+        QString note = fromGbk(texts::report::windowNote)
                            .arg(report_->classCount)
-                           .arg(report_->overall.students));
+                           .arg(report_->overall.students);
+        if (report_->balancing) note += QLatin1Char('\n') + fromGbk(report::balancingLine(*report_));
+        note_->setText(note);
         if (report_->apart.empty()) {
             apart_->hide();
         } else {

@@ -1,9 +1,13 @@
 // The balancing command: improves the last division by exchanging students, under the
 // requests of a constraints file, as one step of the adjustment history.
+#include <algorithm>
 #include <string>
 
+#include "balance/balance_record.h"
 #include "balance/optimizer.h"
+#include "balance/roster_columns.h"
 #include "division/pins.h"
+#include "tables/schema.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -37,39 +41,62 @@ std::string twoPlaces(double value) {
 
 std::string describeProblem(const balance::Problem& problem) {
     using balance::ProblemKind;
+    namespace t = texts::balance;
     const std::string ids = joinedIds(problem.ids);
     switch (problem.kind) {
         case ProblemKind::UnknownId:
-            return std::string(texts::balance::unknownId) + ids;
+            return std::string(t::unknownId) + ids;
         case ProblemKind::TogetherAndApart:
-            return ids + std::string(texts::balance::togetherAndApart);
+            return ids + std::string(t::togetherAndApart);
         case ProblemKind::GroupPinnedApart:
-            return ids + std::string(texts::balance::groupPinnedApart);
+            return ids + std::string(t::groupPinnedApart);
         case ProblemKind::SameNameTooMany:
-            return ids + std::string(texts::balance::sameNameTooMany);
+            return ids + std::string(t::sameNameTooMany);
         case ProblemKind::ApartCannotMove:
-            return ids + std::string(texts::balance::apartCannotMove);
+            return ids + std::string(t::apartCannotMove);
         case ProblemKind::GroupCannotGather:
-            return ids + std::string(texts::balance::groupCannotGather);
+            return ids + std::string(t::groupCannotGather);
         case ProblemKind::ApartNotSeparated:
-            return ids + std::string(texts::balance::apartNotSeparated);
+            return ids + std::string(t::apartNotSeparated);
+        case ProblemKind::GroupTooLarge:
+            return ids + std::string(t::groupTooLarge) + std::to_string(problem.count) +
+                   std::string(t::groupTooLargeMiddle) + std::to_string(problem.limit) +
+                   std::string(t::groupTooLargeEnd);
+        case ProblemKind::GroupNoRoom:
+            return ids + std::string(t::groupNoRoom);
+        case ProblemKind::ApartFromAll:
+            return ids + std::string(t::apartFromAll);
     }
     return ids;
 }
 
 std::string describeBalance(const balance::Outcome& outcome) {
-    static constexpr std::string_view kScores[] = {texts::fields::score1, texts::fields::score2,
-                                                   texts::fields::score3, texts::fields::total};
-    std::string s(texts::balance::spreadsHeading);
-    for (int k = 0; k < balance::kScoreCount; ++k) {
+    namespace t = texts::balance;
+    std::string s(t::spreadsHeading);
+    s += "\r\n";
+    s += t::seed;
+    s += std::to_string(outcome.seed);
+    s += "  ";
+    s += t::fingerprint;
+    s += outcome.fingerprint;
+    for (const auto& column : outcome.columns) {
         s += "\r\n";
-        s += kScores[k];
-        s += texts::balance::colon;
-        s += twoPlaces(outcome.spreadBefore[k]) + " -> " + twoPlaces(outcome.spreadAfter[k]);
+        s += column.title;
+        if (!column.numeric) s += t::countSpread;
+        s += t::colon;
+        if (column.numeric)
+            s += twoPlaces(column.before) + " -> " + twoPlaces(column.after);
+        else
+            s += std::to_string(static_cast<int64_t>(column.before)) + " -> " +
+                 std::to_string(static_cast<int64_t>(column.after));
+    }
+    if (outcome.timeCut) {
+        s += "\r\n";
+        s += t::timeCut;
     }
     if (!outcome.contradictions.empty() || !outcome.unmet.empty()) {
         s += "\r\n";
-        s += texts::balance::notMetHeading;
+        s += t::notMetHeading;
         for (const auto* list : {&outcome.contradictions, &outcome.unmet})
             for (const auto& p : *list) s += "\r\n" + describeProblem(p);
     }
@@ -101,7 +128,41 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
         s.pinned = pins.find(s.id) != nullptr;
         students.push_back(std::move(s));
     }
-    balance::Outcome outcome = balance::optimize(students, session.classCount, request, progress);
+    // Columns named by title only are read from the division's records, or else from the
+    // roster's other columns kept at the import.
+    balance::Request asked = request;
+    const auto& names = tables::recordFieldNames();
+    std::optional<balance::RosterColumns> others;
+    bool othersRead = false;
+    for (balance::Column& column : asked.columns) {
+        if (!column.numbers.empty() || !column.texts.empty()) continue;
+        const auto at = std::find(names.begin(), names.end() - 1, column.title);
+        if (at == names.end() - 1) {
+            if (!othersRead) {
+                others = balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir));
+                othersRead = true;
+            }
+            if (others) {
+                if (auto found = balance::rosterColumn(*others, column.title, students)) {
+                    column = std::move(*found);
+                    continue;
+                }
+            }
+            session.ui.dialogs.message(std::string(texts::balance::noSuchColumn) + column.title +
+                                           std::string(texts::balance::noSuchColumnEnd),
+                                       texts::common::infoCaption);
+            return std::nullopt;
+        }
+        const int field = static_cast<int>(at - names.begin()) + 1;
+        column.numeric = field >= kFirstScoreField;
+        for (table->goFirst(); !table->pastLast(); table->goNext()) {
+            if (column.numeric)
+                column.numbers.push_back(table->readInt(field));
+            else
+                column.texts.push_back(table->readText(field));
+        }
+    }
+    balance::Outcome outcome = balance::optimize(students, session.classCount, asked, progress);
     if (outcome.cancelled) return outcome;
     adjust::Step step;
     for (std::size_t i = 0; i < students.size(); ++i)
@@ -114,6 +175,16 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
                          std::string(texts::adjust::balancedBeforeCount) + moved +
                              std::string(texts::adjust::balancedAfterCount)))
         return std::nullopt;
+    balance::Record record;
+    record.seed = outcome.seed;
+    record.fingerprint = outcome.fingerprint;
+    record.timeCut = outcome.timeCut;
+    record.columns = outcome.columns;
+    std::vector<std::string> ids;
+    for (const auto& s : students) ids.push_back(s.id);
+    record.division = balance::divisionCheck(ids, outcome.classes);
+    if (!balance::writeRecord(balance::recordPath(session.paths.dir), record))
+        session.notice(texts::balance::recordNotSaved);
     return outcome;
 }
 

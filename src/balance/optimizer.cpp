@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+
+#include "text/texts.h"
 
 namespace qv::balance {
 
@@ -15,9 +18,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// The statistics show class means cut to hundredths: a smaller spread cannot be seen there,
-// so the search stops when every spread is at most this.
-constexpr double kGoodEnough = 0.01;
+constexpr double kEps = 1e-9;
+
+// The step budget: exchanges weighed, a fixed part and a part per student. Enough for rosters
+// of tens of thousands to reach the step of their means; the time limit is only a cap.
+constexpr int64_t kBaseSteps = 6'000'000;
+constexpr int64_t kStepsPerStudent = 1'500;
+// The clock is read (and the progress told) once per this many steps.
+constexpr int64_t kCheckEvery = 4096;
 
 // A small generator with a fixed definition, so a seed gives the same search on every
 // platform and standard library.
@@ -53,22 +61,47 @@ class UnionFind {
     std::vector<int32_t> parent_;
 };
 
+// The finest step the values of a numeric column move in (1 for whole scores, 0.5 for halves
+// ...): class means of n students then differ by multiples of step / n.
+double valueStep(const std::vector<double>& values) {
+    for (double step : {1.0, 0.5, 0.1, 0.05, 0.01, 0.001}) {
+        const bool fits = std::all_of(values.begin(), values.end(), [&](double v) {
+            const double q = v / step;
+            return std::fabs(q - std::round(q)) < 1e-6;
+        });
+        if (fits) return step;
+    }
+    return 0.0001;
+}
+
 // The means of the classes that have students, with the two highest and two lowest of each
-// score kept aside, so that the spread after exchanging two students of classes x and y is
-// known without looking at the other classes again.
+// numeric column kept aside, so that the spread after exchanging two students of classes x
+// and y is known without looking at the other classes again.
 struct Extremes {
     struct Entry {
         double mean;
         int32_t cls;
     };
-    std::array<std::array<Entry, 3>, kScoreCount> top, bottom;
-    Scores spread{};
+    std::vector<std::array<Entry, 3>> top, bottom;
+    std::vector<double> spread;  // in steps of the column's means
+};
+
+// Where a search stands: the widest spread of a numeric column in steps, then the sum of
+// squared deviations from the overall figures.
+struct Standing {
+    double widest = kInf;
+    double deviation = kInf;
+    bool betterThan(const Standing& o) const {
+        if (widest < o.widest - kEps) return true;
+        if (widest > o.widest + kEps) return false;
+        return deviation < o.deviation - 1e-9 * std::max(1.0, o.deviation);
+    }
 };
 
 class Search {
   public:
     Search(std::span<const Student> students, int32_t classCount, const Request& request,
-           const Progress& progress)
+           std::span<const Column> columns, const Progress& progress)
         : s_(students),
           n_(classCount),
           request_(request),
@@ -84,34 +117,47 @@ class Search {
             movable_[i] = inRange(cls_[i]) && !s_[i].pinned;
         }
         internSexes();
+        readColumns(columns);
         tally();
+        const double effort = std::isfinite(request.effort) && request.effort > 0 ? request.effort : 1;
+        budget_ = static_cast<int64_t>(
+            effort * static_cast<double>(kBaseSteps + kStepsPerStudent * static_cast<int64_t>(s_.size())));
+        budget_ = std::max<int64_t>(budget_, 1);
     }
 
     Outcome run() {
         Outcome out;
-        out.spreadBefore = meanSpreads(s_, cls_, n_);
+        out.seed = request_.seed;
         readRequests(out);
-        if (!cancelled_) gatherGroups();
-        if (!cancelled_) separatePairs();
+        if (!stopped()) gatherGroups();
+        if (!stopped()) separatePairs();
+        if (!stopped()) repair();
         buildPools();
-        if (!cancelled_) randomDescent();
-        if (!cancelled_) narrowExtremes();
+        if (!stopped()) balanceColumns();
         if (cancelled_) {
             out.cancelled = true;
             out.classes.assign(cls_.size(), 0);
             for (std::size_t i = 0; i < s_.size(); ++i) out.classes[i] = s_[i].classNumber;
-            out.spreadAfter = out.spreadBefore;
             return out;
         }
         out.classes = cls_;
         out.swaps = swaps_;
-        out.spreadAfter = meanSpreads(s_, cls_, n_);
+        out.steps = steps_;
+        out.timeCut = timeCut_;
         listUnmet(out);
         return out;
     }
 
   private:
+    struct Group {
+        std::vector<int32_t> members;
+        int32_t fixed = 0;   // class of a member that cannot move, 0 when none
+        int32_t target = 0;  // the class the group is gathered in
+        bool gathered = false;
+    };
+
     bool inRange(int32_t c) const { return c >= 1 && c <= n_; }
+    bool stopped() const { return cancelled_ || timeCut_ || spent_; }
 
     void internSexes() {
         std::map<std::string_view, int32_t> keys;
@@ -120,23 +166,99 @@ class Search {
         sexCount_ = static_cast<int32_t>(keys.size());
     }
 
-    void tally() {
-        sums_.assign(static_cast<std::size_t>(n_ + 1), Scores{});
-        sizes_.assign(static_cast<std::size_t>(n_ + 1), 0);
-        Scores total{};
-        int64_t counted = 0;
-        for (std::size_t i = 0; i < s_.size(); ++i) {
-            if (!inRange(cls_[i])) continue;
-            ++sizes_[cls_[i]];
-            ++counted;
-            for (int k = 0; k < kScoreCount; ++k) {
-                sums_[cls_[i]][k] += s_[i].scores[k];
-                total[k] += s_[i].scores[k];
+    void readColumns(std::span<const Column> columns) {
+        const std::size_t n = s_.size();
+        for (const Column& c : columns)
+            (c.numeric ? numericCount_ : textCount_) += 1;
+        values_.assign(n * numericCount_, 0);
+        categories_.assign(n * textCount_, 0);
+        int32_t k = 0, t = 0;
+        for (const Column& c : columns) {
+            if (c.numeric) {
+                for (std::size_t i = 0; i < n; ++i)
+                    values_[i * numericCount_ + k] = i < c.numbers.size() ? c.numbers[i] : 0;
+                scale_.push_back(1.0);  // set in tally() from the step of the means
+                steps_of_.push_back(valueStep(c.numbers));
+                ++k;
+            } else {
+                std::map<std::string_view, int32_t> keys;
+                static const std::string kEmpty;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::string& v = i < c.texts.size() ? c.texts[i] : kEmpty;
+                    categories_[i * textCount_ + t] =
+                        keys.try_emplace(v, static_cast<int32_t>(keys.size())).first->second;
+                }
+                // Numbered in order of the text, so the search does not depend on row order.
+                std::vector<int32_t> rank(keys.size());
+                int32_t r = 0;
+                for (auto& [text, id] : keys) rank[id] = r++;
+                for (std::size_t i = 0; i < n; ++i)
+                    categories_[i * textCount_ + t] = rank[categories_[i * textCount_ + t]];
+                valueOffset_.push_back(valueTotal_);
+                valueTotal_ += static_cast<int32_t>(keys.size());
+                ++t;
             }
         }
-        for (int k = 0; k < kScoreCount; ++k) target_[k] = counted ? total[k] / counted : 0;
+        valueOffset_.push_back(valueTotal_);
+    }
+
+    double value(int32_t i, int32_t k) const {
+        return values_[static_cast<std::size_t>(i) * numericCount_ + k];
+    }
+    int32_t category(int32_t i, int32_t t) const {
+        return valueOffset_[t] + categories_[static_cast<std::size_t>(i) * textCount_ + t];
+    }
+    double& sum(int32_t c, int32_t k) { return sums_[static_cast<std::size_t>(c) * numericCount_ + k]; }
+    double sum(int32_t c, int32_t k) const {
+        return sums_[static_cast<std::size_t>(c) * numericCount_ + k];
+    }
+    int32_t& count(int32_t c, int32_t v) { return counts_[static_cast<std::size_t>(c) * valueTotal_ + v]; }
+    int32_t count(int32_t c, int32_t v) const {
+        return counts_[static_cast<std::size_t>(c) * valueTotal_ + v];
+    }
+
+    void tally() {
+        sums_.assign(static_cast<std::size_t>(n_ + 1) * numericCount_, 0);
+        counts_.assign(static_cast<std::size_t>(n_ + 1) * valueTotal_, 0);
+        sizes_.assign(static_cast<std::size_t>(n_ + 1), 0);
+        classList_.assign(static_cast<std::size_t>(n_ + 1), {});
+        listPos_.assign(s_.size(), -1);
+        std::vector<double> total(numericCount_, 0);
+        std::vector<double> valueTotals(valueTotal_, 0);
+        int64_t counted = 0;
+        for (std::size_t i = 0; i < s_.size(); ++i) {
+            const auto a = static_cast<int32_t>(i);
+            const int32_t c = cls_[i];
+            if (!inRange(c)) continue;
+            ++sizes_[c];
+            ++counted;
+            listPos_[a] = static_cast<int32_t>(classList_[c].size());
+            classList_[c].push_back(a);
+            for (int32_t k = 0; k < numericCount_; ++k) {
+                sum(c, k) += value(a, k);
+                total[k] += value(a, k);
+            }
+            for (int32_t t = 0; t < textCount_; ++t) {
+                ++count(c, category(a, t));
+                valueTotals[category(a, t)] += 1;
+            }
+        }
+        int32_t largest = 1;
         for (int32_t c = 1; c <= n_; ++c)
-            if (sizes_[c] > 0) active_.push_back(c);
+            if (sizes_[c] > 0) {
+                active_.push_back(c);
+                largest = std::max(largest, sizes_[c]);
+            }
+        target_.assign(numericCount_, 0);
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            target_[k] = counted ? total[k] / static_cast<double>(counted) : 0;
+            // Deviations are counted in steps of the means, so columns of any scale weigh
+            // alike and "at the step" is 1.
+            scale_[k] = static_cast<double>(largest) / steps_of_[k];
+        }
+        share_.assign(valueTotal_, 0);
+        for (int32_t v = 0; v < valueTotal_; ++v)
+            share_[v] = counted ? valueTotals[v] / static_cast<double>(counted) : 0;
     }
 
     // ---- requests ---------------------------------------------------------------------
@@ -173,13 +295,16 @@ class Search {
         unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
         for (auto& id : unknown) out.contradictions.push_back({ProblemKind::UnknownId, {id}});
 
-        // Keep-together groups, and those whose fixed members already sit in different
-        // classes (or outside the classes), which no exchange can gather.
+        // Keep-together groups, and those that no arrangement can gather: fixed members in
+        // different classes (or outside the classes), more students than a class holds, or
+        // more of one sex than any class where the group could go has.
         std::map<int32_t, std::vector<int32_t>> members;
         for (std::size_t i = 0; i < s_.size(); ++i) {
             members[groups.find(static_cast<int32_t>(i))].push_back(static_cast<int32_t>(i));
         }
         groupOf_.assign(s_.size(), -1);
+        int32_t largest = 0;
+        for (int32_t c : active_) largest = std::max(largest, sizes_[c]);
         for (auto& [root, list] : members) {
             if (list.size() < 2) continue;
             int32_t fixed = 0;
@@ -193,9 +318,30 @@ class Search {
                 out.contradictions.push_back({ProblemKind::GroupPinnedApart, idsOf(list)});
                 continue;
             }
+            const int32_t limit = fixed ? sizes_[fixed] : largest;
+            if (static_cast<int32_t>(list.size()) > limit) {
+                Problem p{ProblemKind::GroupTooLarge, idsOf(list)};
+                p.count = static_cast<int32_t>(list.size());
+                p.limit = limit;
+                out.contradictions.push_back(std::move(p));
+                continue;
+            }
             const auto g = static_cast<int32_t>(groups_.size());
             for (int32_t m : list) groupOf_[m] = g;
             groups_.push_back({list, fixed});
+        }
+        // Room by sex: seats of each sex in a class that are not taken by pinned students.
+        for (auto& group : groups_) {
+            bool room = false;
+            for (int32_t c : active_) {
+                if (group.fixed && c != group.fixed) continue;
+                if (roomFor(group, c, /*pinnedOnly=*/true)) room = true;
+            }
+            if (!room) {
+                out.contradictions.push_back({ProblemKind::GroupNoRoom, idsOf(group.members)});
+                for (int32_t m : group.members) groupOf_[m] = -1;
+                group.members.clear();
+            }
         }
 
         for (std::size_t r = 0; r < apart.size(); ++r) {
@@ -239,6 +385,45 @@ class Search {
             std::sort(p.begin(), p.end());
             p.erase(std::unique(p.begin(), p.end()), p.end());
         }
+        std::sort(pairs_.begin(), pairs_.end());
+        pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+
+        // A student kept apart from so many that every class would have to seat one of them.
+        crowded_.assign(s_.size(), 0);
+        int64_t inClasses = 0;
+        for (int32_t c : active_) inClasses += sizes_[c];
+        for (std::size_t i = 0; i < s_.size(); ++i) {
+            const auto a = static_cast<int32_t>(i);
+            if (partners_[a].empty() || !inRange(cls_[a])) continue;
+            int64_t others = inClasses - 1;
+            for (int32_t p : partners_[a])
+                if (inRange(cls_[p])) --others;
+            bool somewhere = false;
+            for (int32_t c : active_) {
+                if (!movable_[a] && c != cls_[a]) continue;
+                // A pinned pair in one class is said as such (ApartCannotMove) after the search.
+                const bool pinnedPartner =
+                    movable_[a] && std::any_of(partners_[a].begin(), partners_[a].end(),
+                                               [&](int32_t p) { return !movable_[p] && cls_[p] == c; });
+                if (!pinnedPartner && others >= sizes_[c] - 1) somewhere = true;
+            }
+            if (!somewhere) {
+                crowded_[a] = 1;
+                out.contradictions.push_back({ProblemKind::ApartFromAll, {s_[a].id}});
+            }
+        }
+        // Their requests are given up, so that they hold no other request back.
+        for (std::size_t i = 0; i < s_.size(); ++i) {
+            if (!crowded_[i]) continue;
+            for (int32_t p : partners_[i]) {
+                auto& back = partners_[p];
+                back.erase(std::remove(back.begin(), back.end(), static_cast<int32_t>(i)), back.end());
+            }
+            partners_[i].clear();
+        }
+        pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                    [&](auto p) { return crowded_[p.first] || crowded_[p.second]; }),
+                     pairs_.end());
     }
 
     void addPartners(int32_t x, int32_t y) {
@@ -256,122 +441,352 @@ class Search {
     // ---- moves --------------------------------------------------------------------------
 
     // Whether a, moved to b's class, and b, moved to a's, keep away from their partners.
-    bool keepsApart(int32_t a, int32_t b) const {
+    // `ignore`, a student about to leave, does not count.
+    bool keepsApart(int32_t a, int32_t b, int32_t ignore = -1) const {
         for (int32_t p : partners_[a])
-            if (p != b && cls_[p] == cls_[b]) return false;
+            if (p != b && p != ignore && cls_[p] == cls_[b]) return false;
         for (int32_t p : partners_[b])
-            if (p != a && cls_[p] == cls_[a]) return false;
+            if (p != a && p != ignore && cls_[p] == cls_[a]) return false;
         return true;
     }
 
-    double deviation(int32_t c, const Scores& sums) const {
+    // Change of the sum of squared deviations (of class means in steps, of value counts in
+    // students) if a and b change places. Each call is one step of the budget.
+    // One exchange weighed: one step of the budget.
+    void tick() {
+        ++steps_;
+        if ((steps_ & (kCheckEvery - 1)) == 0) checkTime();
+        if (steps_ >= budget_) spent_ = true;
+    }
+
+    double gain(int32_t a, int32_t b) {
+        tick();
+        return gainOf(a, b);
+    }
+
+    double gainOf(int32_t a, int32_t b) const {
+        const int32_t x = cls_[a], y = cls_[b];
+        double g = 0;
+        const double nx = sizes_[x], ny = sizes_[y];
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            const double d = value(b, k) - value(a, k);
+            if (d == 0) continue;
+            const double ex = (sum(x, k) / nx - target_[k]) * scale_[k];
+            const double ey = (sum(y, k) / ny - target_[k]) * scale_[k];
+            const double dx = d / nx * scale_[k], dy = -d / ny * scale_[k];
+            g += dx * (2 * ex + dx) + dy * (2 * ey + dy);
+        }
+        for (int32_t t = 0; t < textCount_; ++t) {
+            const int32_t va = category(a, t), vb = category(b, t);
+            if (va == vb) continue;
+            const double fxa = count(x, va) - nx * share_[va], fxb = count(x, vb) - nx * share_[vb];
+            const double fya = count(y, va) - ny * share_[va], fyb = count(y, vb) - ny * share_[vb];
+            g += 2 * (fxb - fxa) + 2 + 2 * (fya - fyb) + 2;
+        }
+        return g;
+    }
+
+    // Change of the sum of eighth powers of the deviations of class means (in steps) if a
+    // and b change places: it weighs the classes at the ends most, so that the narrowing
+    // brings each of them in even while another still holds the widest spread.
+    double tailGain(int32_t a, int32_t b) const {
+        const int32_t x = cls_[a], y = cls_[b];
+        const double nx = sizes_[x], ny = sizes_[y];
+        double g = 0;
+        auto p8 = [](double v) { const double q = v * v * v * v; return q * q; };
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            const double d = value(b, k) - value(a, k);
+            if (d == 0) continue;
+            const double ex = (sum(x, k) / nx - target_[k]) * scale_[k];
+            const double ey = (sum(y, k) / ny - target_[k]) * scale_[k];
+            g += p8(ex + d / nx * scale_[k]) - p8(ex) + p8(ey - d / ny * scale_[k]) - p8(ey);
+        }
+        return g + gainOf(a, b) * 1e-3;
+    }
+
+    // The sum the narrowing weighs: eighth powers of the class means' deviations (in steps),
+    // then the squared deviations of the counts of text values.
+    double tail() const {
         double d = 0;
-        for (int k = 0; k < kScoreCount; ++k) {
-            const double e = sums[k] / sizes_[c] - target_[k];
-            d += e * e;
+        for (int32_t c : active_) {
+            for (int32_t k = 0; k < numericCount_; ++k) {
+                const double e = (sum(c, k) / sizes_[c] - target_[k]) * scale_[k];
+                const double q = e * e * e * e;
+                d += q * q;
+            }
+            for (int32_t v = 0; v < valueTotal_; ++v) {
+                const double f = count(c, v) - sizes_[c] * share_[v];
+                d += f * f;
+            }
         }
         return d;
     }
 
-    // Change of the sum of squared deviations of the class means if a and b change places.
-    double gain(int32_t a, int32_t b) const {
-        const int32_t x = cls_[a], y = cls_[b];
-        Scores sx = sums_[x], sy = sums_[y];
-        for (int k = 0; k < kScoreCount; ++k) {
-            const double d = s_[b].scores[k] - s_[a].scores[k];
-            sx[k] += d;
-            sy[k] -= d;
-        }
-        return deviation(x, sx) + deviation(y, sy) - deviation(x, sums_[x]) -
-               deviation(y, sums_[y]);
-    }
-
     void exchange(int32_t a, int32_t b) {
         const int32_t x = cls_[a], y = cls_[b];
-        for (int k = 0; k < kScoreCount; ++k) {
-            const double d = s_[b].scores[k] - s_[a].scores[k];
-            sums_[x][k] += d;
-            sums_[y][k] -= d;
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            const double d = value(b, k) - value(a, k);
+            sum(x, k) += d;
+            sum(y, k) -= d;
+        }
+        for (int32_t t = 0; t < textCount_; ++t) {
+            const int32_t va = category(a, t), vb = category(b, t);
+            --count(x, va), ++count(x, vb);
+            --count(y, vb), ++count(y, va);
         }
         std::swap(cls_[a], cls_[b]);
-        if (!pools_.empty()) {
+        std::swap(classList_[x][listPos_[a]], classList_[y][listPos_[b]]);
+        std::swap(listPos_[a], listPos_[b]);
+        if (!pools_.empty() && poolPos_[a] >= 0 && poolPos_[b] >= 0) {
             std::swap(pool(x, sex_[a])[poolPos_[a]], pool(y, sex_[b])[poolPos_[b]]);
             std::swap(poolPos_[a], poolPos_[b]);
         }
+        if (journal_) journal_->emplace_back(a, b);
         ++swaps_;
     }
 
     // Students that the balancing may exchange: movable and in no keep-together group.
     bool free(int32_t i) const { return movable_[i] && groupOf_[i] < 0; }
 
-    // The free student of class c and the given sex that b can exchange with, least costly.
-    int32_t bestPartnerIn(int32_t c, int32_t a) const {
+    // The free student of class c of a's sex that a can exchange with, least costly; -1 when
+    // there is none.
+    int32_t bestPartnerIn(int32_t c, int32_t a, int32_t ignore = -1) {
         int32_t best = -1;
         double bestGain = kInf;
-        for (std::size_t i = 0; i < s_.size(); ++i) {
-            const auto b = static_cast<int32_t>(i);
-            if (cls_[b] != c || sex_[b] != sex_[a] || !free(b) || !keepsApart(a, b)) continue;
+        for (int32_t b : classList_[c]) {
+            if (sex_[b] != sex_[a] || !free(b) || b == a || !keepsApart(a, b, ignore)) continue;
             const double g = gain(a, b);
             if (g < bestGain) bestGain = g, best = b;
         }
         return best;
     }
 
+    // Moves a (free) out of its class into any class but `avoid`, least costly; false when
+    // no exchange keeps everybody's requests (`ignore` aside, who is about to leave).
+    bool moveOut(int32_t a, int32_t avoid, int32_t ignore = -1) {
+        int32_t best = -1;
+        double bestGain = kInf;
+        for (int32_t c : active_) {
+            if (c == cls_[a] || c == avoid) continue;
+            const int32_t b = bestPartnerIn(c, a, ignore);
+            if (b < 0) continue;
+            const double g = gain(a, b);
+            if (g < bestGain) bestGain = g, best = b;
+        }
+        if (best < 0) return false;
+        exchange(a, best);
+        return true;
+    }
+
+    // Brings a into class c: by a direct exchange, else after moving a's partners out of c
+    // (a namesake, a student to keep apart), to a third class or to the one a leaves. False
+    // when neither works; the caller then undoes what was done.
+    bool bringInto(int32_t a, int32_t c) {
+        int32_t b = bestPartnerIn(c, a);
+        if (b < 0) {
+            std::vector<int32_t> blockers;
+            for (int32_t p : partners_[a])
+                if (cls_[p] == c) blockers.push_back(p);
+            if (blockers.empty()) return false;
+            for (int32_t p : blockers)
+                if (!free(p) || !moveOut(p, 0, a)) return false;
+            b = bestPartnerIn(c, a);
+            if (b < 0) return false;
+        }
+        exchange(a, b);
+        return true;
+    }
+
     bool checkTime() {
         const double used =
             std::chrono::duration<double>(Clock::now() - start_).count() / request_.seconds;
-        if (progress_ && !progress_(std::min(used, 1.0))) cancelled_ = true;
-        return !cancelled_ && used < 1.0;
+        const double share = std::max(used, static_cast<double>(steps_) / budget_);
+        if (progress_ && !progress_(std::min(share, 1.0))) cancelled_ = true;
+        if (used >= 1.0) timeCut_ = true;
+        return !stopped();
+    }
+
+    // Undoes the exchanges since `mark` in the journal.
+    void rollBack(std::size_t mark) {
+        auto* journal = journal_;
+        journal_ = nullptr;
+        while (journal->size() > mark) {
+            const auto [a, b] = journal->back();
+            journal->pop_back();
+            exchange(a, b);
+        }
+        journal_ = journal;
     }
 
     // ---- phases -------------------------------------------------------------------------
 
-    // Each keep-together group is brought into the class of its fixed member, or else the
-    // class that holds most of it, by exchanges with free students of the same sex.
+    // Whether class c has seats of each sex for the group: members already there, free
+    // students (or, before the search, anybody but pinned students) of that sex.
+    bool roomFor(const Group& group, int32_t c, bool pinnedOnly) const;
+
+    // Gathers every keep-together group (largest first) in a class, trying each class that
+    // could take it, most of the group already there first, until one works. Groups left
+    // over are tried again once the others stand.
     void gatherGroups() {
-        for (auto& group : groups_) {
-            int32_t target = group.fixed;
-            if (target == 0) {
-                std::map<int32_t, int32_t> count;
-                for (int32_t m : group.members) ++count[cls_[m]];
-                int32_t most = 0;
-                for (auto [c, k] : count)
-                    if (k > most) most = k, target = c;
+        std::vector<int32_t> order;
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            if (!groups_[g].members.empty()) order.push_back(static_cast<int32_t>(g));
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return groups_[a].members.size() > groups_[b].members.size();
+        });
+        std::vector<std::pair<int32_t, int32_t>> journal;
+        journal_ = &journal;
+        for (int pass = 0; pass < 2 && !stopped(); ++pass)
+            for (int32_t g : order) {
+                if (groups_[g].gathered) continue;
+                gatherOne(groups_[g]);
+                if (stopped()) break;
+                journal.clear();
             }
-            group.target = target;
-            for (int32_t m : group.members) {
-                if (cls_[m] == target) continue;
-                const int32_t b = bestPartnerIn(target, m);
-                if (b >= 0) exchange(m, b);
+        journal_ = nullptr;
+    }
+
+    void gatherOne(Group& group) {
+        std::vector<std::pair<int32_t, int32_t>> candidates;  // (-members there, class)
+        for (int32_t c : active_) {
+            if (group.fixed && c != group.fixed) continue;
+            int32_t there = 0;
+            for (int32_t m : group.members) there += cls_[m] == c;
+            candidates.emplace_back(-there, c);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (auto [negative, c] : candidates) {
+            if (!roomFor(group, c, false)) continue;
+            const std::size_t mark = journal_->size();
+            bool ok = true;
+            for (int32_t m : group.members)
+                if (ok && cls_[m] != c) ok = bringInto(m, c);
+            // Partners of the members that sat in c already must leave it.
+            for (int32_t m : group.members)
+                for (int32_t p : partners_[m])
+                    if (ok && cls_[p] == c) ok = free(p) && moveOut(p, c);
+            if (ok) {
+                group.target = c;
+                group.gathered = true;
+                for (int32_t m : group.members) movable_[m] = 0;  // the group stays there
+                return;
             }
-            for (int32_t m : group.members) movable_[m] = 0;  // the group stays where it is
-            if (!checkTime()) return;
+            rollBack(mark);
+            if (stopped()) return;
         }
     }
 
-    // Two students to keep apart that share a class: one of them changes places with a free
-    // student of another class.
+    // Two students to keep apart that share a class: one of them goes to another class,
+    // directly or after that class's partners of theirs have made room.
     void separatePairs() {
-        for (auto [a, b] : pairs_) {
-            if (cls_[a] != cls_[b]) continue;
-            for (int32_t mover : {a, b}) {
-                if (!free(mover)) continue;
-                int32_t best = -1;
-                double bestGain = kInf;
-                for (std::size_t i = 0; i < s_.size(); ++i) {
-                    const auto o = static_cast<int32_t>(i);
-                    if (cls_[o] == cls_[mover] || sex_[o] != sex_[mover] || !free(o) ||
-                        !keepsApart(mover, o))
-                        continue;
-                    const double g = gain(mover, o);
-                    if (g < bestGain) bestGain = g, best = o;
+        std::vector<std::pair<int32_t, int32_t>> journal;
+        journal_ = &journal;
+        for (int pass = 0; pass < 2 && !stopped(); ++pass)
+            for (auto [a, b] : pairs_) {
+                if (cls_[a] != cls_[b] || !inRange(cls_[a])) continue;
+                bool done = false;
+                for (int32_t mover : {a, b})
+                    if (!done && free(mover)) done = moveOut(mover, 0);
+                for (int32_t mover : {a, b}) {
+                    if (done || !free(mover)) continue;
+                    for (int32_t c : active_) {
+                        if (c == cls_[mover]) continue;
+                        const std::size_t mark = journal.size();
+                        if (bringInto(mover, c)) {
+                            done = true;
+                            break;
+                        }
+                        rollBack(mark);
+                        if (stopped()) break;
+                    }
                 }
-                if (best >= 0) {
-                    exchange(mover, best);
-                    break;
-                }
+                journal.clear();
+                if (stopped()) break;
             }
-            if (!checkTime()) return;
+        journal_ = nullptr;
+    }
+
+    // Students of a group not in the group's class: its fixed member's, else the one that
+    // holds most of it.
+    int32_t groupCost(int32_t g) const {
+        if (g < 0) return 0;
+        const Group& group = groups_[g];
+        int32_t most = 0;
+        for (int32_t m : group.members) {
+            const int32_t c = group.fixed ? group.fixed : cls_[m];
+            int32_t there = 0;
+            for (int32_t o : group.members) there += cls_[o] == c;
+            most = std::max(most, there);
+        }
+        return static_cast<int32_t>(group.members.size()) - most;
+    }
+
+    int32_t localCost(int32_t a, int32_t b) const {
+        int32_t cost = groupCost(groupOf_[a]);
+        if (groupOf_[b] != groupOf_[a]) cost += groupCost(groupOf_[b]);
+        for (int32_t x : {a, b})
+            for (int32_t p : partners_[x]) cost += cls_[p] == cls_[x];
+        return cost;
+    }
+
+    // When exchanges one at a time could not meet every request, a search over the requests
+    // alone: exchanges of any two movable students of one sex (group members too), kept when
+    // they meet no fewer requests, until all are met or the tries run out.
+    void repair() {
+        std::vector<int32_t> hot;
+        auto collect = [&] {
+            hot.clear();
+            for (std::size_t g = 0; g < groups_.size(); ++g)
+                if (groupCost(static_cast<int32_t>(g)) > 0)
+                    for (int32_t m : groups_[g].members) hot.push_back(m);
+            for (auto [a, b] : pairs_)
+                if (cls_[a] == cls_[b] && inRange(cls_[a])) hot.push_back(a), hot.push_back(b);
+        };
+        collect();
+        if (hot.empty()) return;
+        std::vector<std::vector<int32_t>> movableBySex(sexCount_);
+        for (std::size_t i = 0; i < s_.size(); ++i)
+            if (movable_[i] || (groupOf_[i] >= 0 && !s_[i].pinned && inRange(cls_[i])))
+                movableBySex[sex_[i]].push_back(static_cast<int32_t>(i));
+        auto canMove = [&](int32_t i) { return !s_[i].pinned && inRange(cls_[i]); };
+        // Now and then an exchange that breaks one request more is kept, to get out of a
+        // corner; the best division seen is where the search ends.
+        std::vector<std::pair<int32_t, int32_t>> sinceBest;
+        journal_ = &sinceBest;
+        int64_t cost = 0, bestCost = 0;
+        const int64_t limit = 200000 + 50 * static_cast<int64_t>(s_.size());
+        for (int64_t t = 0; t < limit && !stopped(); ++t) {
+            if ((t & 255) == 0) {
+                collect();
+                if (hot.empty()) break;
+            }
+            const int32_t a = hot[random_.below(static_cast<uint32_t>(hot.size()))];
+            const auto& same = movableBySex[sex_[a]];
+            const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
+            if (!canMove(a) || !canMove(b) || cls_[a] == cls_[b]) continue;
+            tick();
+            const int32_t before = localCost(a, b);
+            exchange(a, b);
+            const int32_t after = localCost(a, b);
+            if (after > before + 1 || (after == before + 1 && random_.below(16) != 0)) {
+                journal_ = nullptr;
+                exchange(a, b);
+                journal_ = &sinceBest;
+                continue;
+            }
+            cost += after - before;
+            if (cost < bestCost) {
+                bestCost = cost;
+                sinceBest.clear();
+            }
+        }
+        if (cost > bestCost) rollBack(0);
+        journal_ = nullptr;
+        for (auto& group : groups_) {
+            if (group.members.empty()) continue;
+            group.gathered = groupCost(static_cast<int32_t>(&group - groups_.data())) == 0;
+            group.target = group.gathered ? cls_[group.members.front()] : 0;
+            for (int32_t m : group.members) movable_[m] = !group.gathered && !s_[m].pinned;
         }
     }
 
@@ -397,21 +812,103 @@ class Search {
         }
     }
 
-    // Random exchanges of two free students of the same sex, kept when they bring the class
-    // means closer to the overall means, until many tries in a row bring nothing or the
-    // spreads are below what the statistics can show.
-    void randomDescent() {
-        if (freeList_.size() < 2) return;
-        const int64_t patience =
-            std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size()));
-        int64_t idle = 0;
-        bool improvedSinceCheck = false;
-        for (int64_t tries = 0; idle < patience; ++tries, ++idle) {
-            if ((tries & 0xFFF) == 0) {
-                if (!checkTime()) return;
-                if (improvedSinceCheck && widest(extremes()) <= kGoodEnough) return;
-                improvedSinceCheck = false;
+    // ---- balancing ----------------------------------------------------------------------
+
+    Standing standing() const {
+        const Extremes e = extremes();
+        Standing s;
+        s.widest = widest(e);
+        s.deviation = tail();
+        return s;
+    }
+
+    // Every numeric column at the step of its means, every value of a text column at the
+    // floor or ceiling of its fair share in every class: nothing left to gain.
+    bool atGoal() const {
+        if (widest(extremes()) > 1 + kEps) return false;
+        for (int32_t c : active_)
+            for (int32_t v = 0; v < valueTotal_; ++v) {
+                const double fair = sizes_[c] * share_[v];
+                if (count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps))
+                    return false;
             }
+        return true;
+    }
+
+    // Descent, then work on the widest spread; then, while the budget lasts and the goal is
+    // not reached, a few random exchanges shake the best division found and the descent runs
+    // again from there, keeping what comes out better.
+    void balanceColumns() {
+        if (freeList_.size() < 2 || active_.size() < 2) return;
+        randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
+        narrowExtremes();
+        if (stopped() && !spent_) return;
+        Standing best = standing(), current = best;
+        std::vector<int32_t> bestClasses = cls_;
+        int kick = 0;
+        while (!stopped() && !atGoal()) {
+            ++kick;
+            shake(2 + static_cast<int32_t>(kick % 7));
+            randomDescent(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
+            narrowExtremes();
+            if (cancelled_) return;
+            const Standing now = standing();
+            if (now.betterThan(best)) {
+                best = current = now;
+                bestClasses = cls_;
+            } else if (now.widest <= current.widest + kEps) {
+                current = now;  // as wide as before: go on from there, along the plateau
+            } else {
+                restore(bestClasses);
+                current = best;
+            }
+        }
+        // A search cut short may stop in the middle of a shake.
+        if (!cancelled_ && best.betterThan(standing())) restore(bestClasses);
+    }
+
+    // Random exchanges of free students of one sex that keep every request, good or not.
+    void shake(int32_t count) {
+        for (int32_t done = 0, tries = 0; done < count && tries < 100 * count; ++tries) {
+            const int32_t a = freeList_[random_.below(static_cast<uint32_t>(freeList_.size()))];
+            const auto& same = bySex_[sex_[a]];
+            const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
+            if (cls_[a] == cls_[b] || !keepsApart(a, b)) continue;
+            exchange(a, b);
+            ++done;
+        }
+    }
+
+    // Back to an earlier division of the free students, by exchanges (the same students
+    // still fill the same places, only free ones differ).
+    void restore(const std::vector<int32_t>& classes) {
+        for (int32_t a : freeList_) {
+            while (cls_[a] != classes[a]) {
+                // A free student of a's sex in the class a belongs to that belongs elsewhere.
+                const auto& p = pool(classes[a], sex_[a]);
+                int32_t b = -1;
+                for (int32_t o : p)
+                    if (classes[o] != cls_[o] && classes[o] == cls_[a]) {
+                        b = o;
+                        break;
+                    }
+                if (b < 0)
+                    for (int32_t o : p)
+                        if (classes[o] != cls_[o]) {
+                            b = o;
+                            break;
+                        }
+                exchange(a, b);
+            }
+        }
+    }
+
+    // Random exchanges of two free students of the same sex, kept when they bring the class
+    // figures closer to the overall ones, until `patience` tries in a row bring nothing.
+    void randomDescent(int64_t patience) {
+        int64_t idle = 0;
+        for (int64_t tries = 0; idle < patience; ++tries, ++idle) {
+            if (stopped()) return;
             const int32_t a = freeList_[random_.below(static_cast<uint32_t>(freeList_.size()))];
             const auto& same = bySex_[sex_[a]];
             const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
@@ -419,22 +916,26 @@ class Search {
             if (gain(a, b) < -1e-12 && keepsApart(a, b)) {
                 exchange(a, b);
                 idle = 0;
-                improvedSinceCheck = true;
             }
         }
     }
 
     static double widest(const Extremes& e) {
-        return *std::max_element(e.spread.begin(), e.spread.end());
+        double w = 0;
+        for (double s : e.spread) w = std::max(w, s);
+        return w;
     }
 
     Extremes extremes() const {
         Extremes e;
-        for (int k = 0; k < kScoreCount; ++k) {
+        e.top.resize(numericCount_);
+        e.bottom.resize(numericCount_);
+        e.spread.assign(numericCount_, 0);
+        for (int32_t k = 0; k < numericCount_; ++k) {
             e.top[k].fill({-kInf, 0});
             e.bottom[k].fill({kInf, 0});
             for (int32_t c : active_) {
-                const double m = sums_[c][k] / sizes_[c];
+                const double m = sum(c, k) / sizes_[c];
                 auto& t = e.top[k];
                 if (m > t[2].mean) {
                     t[2] = {m, c};
@@ -448,107 +949,110 @@ class Search {
                         std::swap(b[j], b[j - 1]);
                 }
             }
-            e.spread[k] = active_.size() < 2 ? 0 : e.top[k][0].mean - e.bottom[k][0].mean;
+            e.spread[k] =
+                active_.size() < 2 ? 0 : (e.top[k][0].mean - e.bottom[k][0].mean) * scale_[k];
         }
         return e;
     }
 
-    // The largest spread of class means if a and b changed places.
-    double widestAfter(const Extremes& e, int32_t a, int32_t b) const {
-        const int32_t x = cls_[a], y = cls_[b];
-        double widest = 0;
-        for (int k = 0; k < kScoreCount; ++k) {
-            const double d = s_[b].scores[k] - s_[a].scores[k];
-            const double mx = (sums_[x][k] + d) / sizes_[x], my = (sums_[y][k] - d) / sizes_[y];
-            double hi = std::max(mx, my), lo = std::min(mx, my);
+    // The best exchange between classes x and y that narrows the widest spread, or that keeps
+    // it and brings the figures closer overall; false when there is none. The highest and
+    // lowest means of the other classes are found once for all pairs of x and y.
+    bool improveBetween(const Extremes& e, double widest, int32_t x, int32_t y) {
+        const int32_t K = numericCount_;
+        otherHi_.assign(K, -kInf);
+        otherLo_.assign(K, kInf);
+        for (int32_t k = 0; k < K; ++k) {
             for (const auto& t : e.top[k])
                 if (t.cls != x && t.cls != y) {
-                    hi = std::max(hi, t.mean);
+                    otherHi_[k] = t.mean;
                     break;
                 }
             for (const auto& t : e.bottom[k])
                 if (t.cls != x && t.cls != y) {
-                    lo = std::min(lo, t.mean);
+                    otherLo_[k] = t.mean;
                     break;
                 }
-            widest = std::max(widest, hi - lo);
         }
-        return widest;
-    }
-
-    // The best exchange between classes x and y that narrows the widest spread, or that keeps
-    // it and brings the means closer overall; false when there is none.
-    bool improveBetween(const Extremes& e, double widest, int32_t x, int32_t y) {
+        const double nx = sizes_[x], ny = sizes_[y];
         int32_t bestA = -1, bestB = -1;
         double bestWidest = widest, bestGain = 0;
         for (int32_t sex = 0; sex < sexCount_; ++sex)
-            for (int32_t a : pool(x, sex))
+            for (int32_t a : pool(x, sex)) {
+                const double* va = &values_[static_cast<std::size_t>(a) * K];
                 for (int32_t b : pool(y, sex)) {
-                    const double w = widestAfter(e, a, b);
+                    tick();
+                    const double* vb = &values_[static_cast<std::size_t>(b) * K];
+                    double w = 0;
+                    for (int32_t k = 0; k < K && w <= bestWidest + 1e-12; ++k) {
+                        const double d = vb[k] - va[k];
+                        const double mx = (sum(x, k) + d) / nx, my = (sum(y, k) - d) / ny;
+                        const double hi = std::max(std::max(mx, my), otherHi_[k]);
+                        const double lo = std::min(std::min(mx, my), otherLo_[k]);
+                        w = std::max(w, (hi - lo) * scale_[k]);
+                    }
                     if (w > bestWidest + 1e-12) continue;
-                    const double g = gain(a, b);
+                    const double g = tailGain(a, b);
                     const bool better = w < bestWidest - 1e-12 ? true : g < bestGain - 1e-12;
                     if (better && keepsApart(a, b))
                         bestA = a, bestB = b, bestWidest = w, bestGain = g;
                 }
-        if (bestA < 0) return false;
+            }
+        if (bestA < 0 || stopped()) return false;
         exchange(bestA, bestB);
         return true;
     }
 
     // Works on the widest spread directly: exchanges between the classes with the highest
-    // and the lowest mean of that score, else between one of them and any other class.
+    // and the lowest mean of that column, else between one of them and any other class.
     void narrowExtremes() {
-        if (active_.size() < 2) return;
-        for (std::size_t round = 0;; ++round) {
-            if ((round & 0xF) == 0 && !checkTime()) return;
+        if (numericCount_ == 0) return;
+        while (!stopped()) {
             const Extremes e = extremes();
             const int ks = static_cast<int>(std::max_element(e.spread.begin(), e.spread.end()) -
                                             e.spread.begin());
             const double widest = e.spread[ks];
-            if (widest <= kGoodEnough) return;
+            if (widest <= 1 + kEps) return;
             const int32_t hi = e.top[ks][0].cls, lo = e.bottom[ks][0].cls;
             if (improveBetween(e, widest, hi, lo)) continue;
+            // The classes nearest the other end first: there the exchanges that help are.
+            std::vector<std::pair<double, int32_t>> order;
+            for (int32_t c : active_)
+                if (c != hi && c != lo) order.emplace_back(sum(c, ks) / sizes_[c], c);
+            std::sort(order.begin(), order.end());
             bool improved = false;
-            for (int32_t c : active_) {
-                if (c == hi || c == lo) continue;
-                if (improveBetween(e, widest, hi, c) || improveBetween(e, widest, lo, c)) {
-                    improved = true;
-                    break;
-                }
-            }
+            for (std::size_t j = 0; j < order.size() && !improved; ++j)
+                improved = improveBetween(e, widest, hi, order[j].second) ||
+                           improveBetween(e, widest, lo, order[order.size() - 1 - j].second);
             if (!improved) return;
         }
     }
 
     void listUnmet(Outcome& out) const {
         for (const auto& group : groups_) {
+            if (group.members.empty()) continue;
+            const int32_t c = cls_[group.members.front()];
             const bool together = std::all_of(group.members.begin(), group.members.end(),
-                                              [&](int32_t m) { return cls_[m] == group.target; });
+                                              [&](int32_t m) { return cls_[m] == c; });
             if (!together)
                 out.unmet.push_back({ProblemKind::GroupCannotGather, idsOf(group.members)});
         }
         for (auto [a, b] : pairs_) {
             if (cls_[a] != cls_[b] || !inRange(cls_[a])) continue;
-            const bool stuck = !free(a) && !free(b);
+            const bool stuck = !movable_[a] && !movable_[b] && groupOf_[a] < 0 && groupOf_[b] < 0;
             out.unmet.push_back(
                 {stuck ? ProblemKind::ApartCannotMove : ProblemKind::ApartNotSeparated,
                  {s_[a].id, s_[b].id}});
         }
     }
 
-    struct Group {
-        std::vector<int32_t> members;
-        int32_t fixed = 0;   // class of a member that cannot move, 0 when none
-        int32_t target = 0;  // the class the group is gathered in
-    };
-
     std::span<const Student> s_;
     int32_t n_;
     const Request& request_;
     const Progress& progress_;
     Clock::time_point start_;
-    bool cancelled_ = false;
+    bool cancelled_ = false, timeCut_ = false, spent_ = false;
+    int64_t steps_ = 0, budget_ = 0;
 
     std::vector<int32_t> cls_;
     std::vector<uint8_t> movable_;
@@ -556,21 +1060,45 @@ class Search {
     int32_t sexCount_ = 0;
     std::vector<std::vector<int32_t>> partners_;
     std::vector<std::pair<int32_t, int32_t>> pairs_;
+    std::vector<uint8_t> crowded_;
     std::vector<int32_t> groupOf_;
     std::vector<Group> groups_;
 
-    std::vector<Scores> sums_;
+    // Columns: numeric values (student-major), text values as numbers across all columns.
+    int32_t numericCount_ = 0, textCount_ = 0, valueTotal_ = 0;
+    std::vector<double> values_, scale_, steps_of_, target_, share_;
+    std::vector<int32_t> categories_, valueOffset_;
+
+    std::vector<double> otherHi_, otherLo_;
+    std::vector<double> sums_;    // class-major, numericCount_ a class
+    std::vector<int32_t> counts_;  // class-major, valueTotal_ a class
     std::vector<int32_t> sizes_;
     std::vector<int32_t> active_;
-    Scores target_{};
+    std::vector<std::vector<int32_t>> classList_;
+    std::vector<int32_t> listPos_;
 
     std::vector<std::vector<int32_t>> pools_;
     std::vector<int32_t> poolPos_;
     std::vector<std::vector<int32_t>> bySex_;
     std::vector<int32_t> freeList_;
+    std::vector<std::pair<int32_t, int32_t>>* journal_ = nullptr;
     Random random_;
     int64_t swaps_ = 0;
 };
+
+bool Search::roomFor(const Group& group, int32_t c, bool pinnedOnly) const {
+    std::vector<int32_t> need(sexCount_, 0), seats(sexCount_, 0);
+    for (int32_t m : group.members) ++need[sex_[m]];
+    for (int32_t o : classList_[c]) {
+        const bool member = std::find(group.members.begin(), group.members.end(), o) !=
+                            group.members.end();
+        const bool open = pinnedOnly ? movable_[o] != 0 : free(o);
+        if (member || open) ++seats[sex_[o]];
+    }
+    for (int32_t x = 0; x < sexCount_; ++x)
+        if (need[x] > seats[x]) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -598,9 +1126,102 @@ Scores meanSpreads(std::span<const Student> students, std::span<const int32_t> c
     return spread;
 }
 
+double columnSpread(const Column& column, std::span<const int32_t> classes, int32_t classCount) {
+    const auto slots = static_cast<std::size_t>(std::max(classCount, 0)) + 1;
+    std::vector<int64_t> sizes(slots, 0);
+    for (int32_t c : classes)
+        if (c >= 1 && c <= classCount) ++sizes[c];
+    if (column.numeric) {
+        std::vector<double> sums(slots, 0);
+        for (std::size_t i = 0; i < classes.size() && i < column.numbers.size(); ++i)
+            if (classes[i] >= 1 && classes[i] <= classCount) sums[classes[i]] += column.numbers[i];
+        double hi = -kInf, lo = kInf;
+        int used = 0;
+        for (std::size_t c = 1; c < slots; ++c) {
+            if (sizes[c] == 0) continue;
+            const double m = sums[c] / static_cast<double>(sizes[c]);
+            hi = std::max(hi, m), lo = std::min(lo, m), ++used;
+        }
+        return used < 2 ? 0 : hi - lo;
+    }
+    std::map<std::string_view, std::vector<int64_t>> counts;
+    for (std::size_t i = 0; i < classes.size() && i < column.texts.size(); ++i)
+        if (classes[i] >= 1 && classes[i] <= classCount) {
+            auto& v = counts[column.texts[i]];
+            if (v.empty()) v.assign(slots, 0);
+            ++v[classes[i]];
+        }
+    int64_t widest = 0;
+    for (const auto& [value, perClass] : counts) {
+        int64_t hi = 0, lo = std::numeric_limits<int64_t>::max();
+        for (std::size_t c = 1; c < slots; ++c) {
+            hi = std::max(hi, perClass[c]);
+            lo = std::min(lo, perClass[c]);
+        }
+        if (slots > 2) widest = std::max(widest, hi - lo);
+    }
+    return static_cast<double>(widest);
+}
+
+std::vector<Column> scoreColumns(std::span<const Student> students) {
+    static constexpr std::string_view kTitles[] = {texts::fields::score1, texts::fields::score2,
+                                                   texts::fields::score3, texts::fields::total};
+    std::vector<Column> columns(kScoreCount);
+    for (int k = 0; k < kScoreCount; ++k) {
+        columns[k].title = kTitles[k];
+        columns[k].numbers.reserve(students.size());
+        for (const Student& s : students) columns[k].numbers.push_back(s.scores[k]);
+    }
+    return columns;
+}
+
+std::string fingerprint(std::span<const Student> students, int32_t classCount,
+                        std::span<const Column> columns) {
+    // FNV-1a over every byte that the search reads, fields separated so that moving a byte
+    // from one field to the next changes the result.
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+        h = (h ^ 0x1F) * 0x100000001b3ull;
+    };
+    auto number = [&](double v) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        add(buffer);
+    };
+    number(classCount);
+    for (const Student& s : students) {
+        add(s.id), add(s.name), add(s.sex);
+        number(s.classNumber);
+        add(s.pinned ? "P" : "-");
+    }
+    for (const Column& c : columns) {
+        add(c.title);
+        add(c.numeric ? "N" : "T");
+        if (c.numeric)
+            for (double v : c.numbers) number(v);
+        else
+            for (const auto& t : c.texts) add(t);
+    }
+    char out[9];
+    std::snprintf(out, sizeof out, "%08X", static_cast<uint32_t>(h ^ (h >> 32)));
+    return out;
+}
+
 Outcome optimize(std::span<const Student> students, int32_t classCount, const Request& request,
                  const Progress& progress) {
-    return Search(students, classCount, request, progress).run();
+    const std::vector<Column> columns =
+        request.columns.empty() ? scoreColumns(students) : request.columns;
+    Outcome out = Search(students, classCount, request, columns, progress).run();
+    out.fingerprint = fingerprint(students, classCount, columns);
+    std::vector<int32_t> dealt;
+    for (const Student& s : students) dealt.push_back(s.classNumber);
+    out.spreadBefore = meanSpreads(students, dealt, classCount);
+    out.spreadAfter = meanSpreads(students, out.classes, classCount);
+    for (const Column& c : columns)
+        out.columns.push_back({c.title, c.numeric, columnSpread(c, dealt, classCount),
+                               columnSpread(c, out.classes, classCount)});
+    return out;
 }
 
 }  // namespace qv::balance

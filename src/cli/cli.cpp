@@ -400,6 +400,15 @@ private:
                 if (!seconds) return usage("optimize --seconds needs a number from 0.1 to 600");
                 request.seconds = *seconds;
                 ++i_;
+            } else if (opt == "--seed") {
+                // Up to 19 digits: every such number fits the seed's 64 bits.
+                if (i_ >= args_.size() || !std::regex_match(args_[i_], std::regex("[0-9]{1,19}")))
+                    return usage("optimize --seed needs a whole number from 0 to 9999999999999999999");
+                request.seed = std::stoull(args_[i_++]);
+            } else if (opt == "--balance" && i_ < args_.size()) {
+                balance::Column column;
+                column.title = gbk(args_[i_++]);
+                request.columns.push_back(std::move(column));
             } else if (opt == "--constraints" && i_ < args_.size()) {
                 std::string why;
                 const auto rules = balance::readRulesFile(fs::u8path(args_[i_++]), why);

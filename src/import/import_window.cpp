@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "balance/roster_columns.h"
 #include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
@@ -52,6 +53,24 @@ void fillRoster(tables::Table& roster, const xls::Sheet* sheet,
                 roster.writeText(column.field, cellText(cell));
         }
     }
+}
+
+// The checked columns that are no field, one line per roster record with its 学号 and 姓名.
+balance::RosterColumns otherColumns(tables::Table& roster, const xls::Sheet* sheet,
+                                    const std::vector<std::pair<std::string, int32_t>>& others,
+                                    int32_t lastRow) {
+    balance::RosterColumns kept;
+    for (const auto& [title, column] : others) kept.titles.push_back(title);
+    const int idField = roster.fieldPosition(texts::fields::studentNumber);
+    const int nameField = roster.fieldPosition(texts::fields::name);
+    for (int32_t row = 1; row <= lastRow && sheet; ++row) {
+        roster.goTo(row - 1);
+        kept.ids.push_back(idField ? roster.readText(idField) : std::string());
+        kept.names.push_back(nameField ? roster.readText(nameField) : std::string());
+        auto& values = kept.values.emplace_back();
+        for (const auto& [title, column] : others) values.push_back(cellText(sheet->cell(row, column)));
+    }
+    return kept;
 }
 
 }  // namespace
@@ -147,6 +166,9 @@ void ImportWindow::startImport() {
     // the roster on disk is either the old one or the new one.
     std::unique_ptr<tables::Table> target;
     std::vector<ImportColumn> columns;
+    std::vector<std::pair<std::string, int32_t>> others;  // title, sheet column
+    balance::RosterColumns kept;
+    bool keptSaved = true;
     const xls::Sheet* sheet = nullptr;
     int32_t n = 0;
     bool saved = false;
@@ -161,11 +183,15 @@ void ImportWindow::startImport() {
         sheet = result.workbook->sheetByName(kFirstSheetForRows);
         if (!sheet && !result.workbook->sheets.empty()) sheet = &result.workbook->sheets[0];
         // The field each checked column goes into; 0 when no field has its title, and then
-        // nothing is written for it and nothing is said.
+        // nothing is written for it and nothing is said. Such columns are kept beside the
+        // roster for the balancing.
         for (int32_t j = 0; j < c_.columns.count(); ++j)
-            if (c_.columns.checked(j))
+            if (c_.columns.checked(j)) {
                 if (const int field = s_.store.current()->fieldPosition(c_.columns.itemText(j)))
                     columns.push_back({field, c_.columns.itemValue(j) - 1});
+                else if (!c_.columns.itemText(j).empty())
+                    others.push_back({c_.columns.itemText(j), c_.columns.itemValue(j) - 1});
+            }
         // Rows after the last one that shows anything are no students, however far down a
         // formatted blank cell stands.
         n = !sheet ? 0 : std::max(sheet->lastFilledRow(), 0);
@@ -180,8 +206,12 @@ void ImportWindow::startImport() {
     const auto work = [&] {
         try {
             fillRoster(*target, sheet, columns, n);
+            kept = otherColumns(*target, sheet, others, n);
             rows.reset();  // its memory serves what follows
             saved = target->save(&why);
+            if (saved)
+                keptSaved =
+                    balance::writeRosterColumns(balance::rosterColumnsPath(s_.paths.dir), kept);
             if (saved) ranked = rankRoster(s_.paths, *target);
         } catch (const std::bad_alloc&) {
             // The roster on disk is the old one unless it was saved, and then it is whole.
@@ -218,6 +248,7 @@ void ImportWindow::startImport() {
     imported_ = saved ? n : 0;
     s_.rosterReplaced = saved;
 
+    if (saved && !keptSaved) s_.notice(texts::import::otherColumnsNotSaved);
     if (outOfMemory && !saved) {
         xls::ReadResult refused;
         refused.error = xls::ReadError::TooLarge;

@@ -201,6 +201,26 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         spread.insert(spread.end(), 3, SheetCell{});
     }
 
+    if (report.balancing) {
+        const BalanceNote& note = *report.balancing;
+        sheet.emplace_back();
+        sheet.push_back({SheetCell::makeText(gbkOf(t::seed)),
+                         SheetCell::makeText(std::to_string(note.seed))});
+        sheet.push_back({SheetCell::makeText(gbkOf(t::fingerprint)),
+                         SheetCell::makeText(note.fingerprint)});
+        sheet.push_back({SheetCell::makeText(gbkOf(t::balancedColumn)),
+                         SheetCell::makeText(gbkOf(t::spreadBefore)),
+                         SheetCell::makeText(gbkOf(t::spreadAfter))});
+        for (const auto& c : note.columns) {
+            auto figure = [&](double v) {
+                return c.numeric ? SheetCell::makeDecimal(v) : SheetCell::makeWhole(v);
+            };
+            sheet.push_back({SheetCell::makeText(c.numeric ? c.title : c.title + std::string(t::countColumn)),
+                             figure(c.before), figure(c.after)});
+        }
+        if (note.timeCut) sheet.push_back({SheetCell::makeText(gbkOf(t::timeCut))});
+    }
+
     if (!report.apart.empty()) {
         sheet.emplace_back();
         sheet.push_back(
@@ -219,6 +239,25 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         }
     }
     return sheet;
+}
+
+std::string balancingLine(const BalanceReport& report) {
+    if (!report.balancing) return {};
+    const BalanceNote& note = *report.balancing;
+    std::string s = gbkOf(texts::balance::seed) + std::to_string(note.seed) + "  " +
+                    gbkOf(texts::balance::fingerprint) + note.fingerprint + "  " +
+                    gbkOf(t::spreadAfter) + gbkOf(texts::balance::colon);
+    for (std::size_t i = 0; i < note.columns.size(); ++i) {
+        const auto& c = note.columns[i];
+        if (i) s += "\xA3\xAC";  // ，
+        s += c.title;
+        if (!c.numeric) s += t::countColumn;
+        s += ' ';
+        s += c.numeric ? SheetCell::makeDecimal(c.after).display()
+                       : SheetCell::makeWhole(c.after).display();
+    }
+    if (note.timeCut) s += "  " + gbkOf(t::timeCut);
+    return s;
 }
 
 std::string balanceLines(const BalanceReport& report) {

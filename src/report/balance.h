@@ -52,12 +52,27 @@ struct ApartStudent {
     int32_t classNumber = 0;
 };
 
+// How the division was balanced, when the last balancing made it: anybody holding the same
+// files can redo it with this seed and check the fingerprint.
+struct BalanceNote {
+    uint64_t seed = 0;
+    std::string fingerprint;
+    bool timeCut = false;
+    struct Column {
+        std::string title;  // GBK
+        bool numeric = true;
+        double before = 0, after = 0;
+    };
+    std::vector<Column> columns;
+};
+
 struct BalanceReport {
     int32_t classCount = 0;
     std::vector<ClassFigures> classes;  // classes 1 .. classCount, in order
     ClassFigures overall;               // every student of classes 1 .. classCount
     Spread spread;
     std::vector<ApartStudent> apart;  // in record order
+    std::optional<BalanceNote> balancing;
 };
 
 // The figures of classes 1 .. classCount over a grid whose columns are the eight record
@@ -87,9 +102,15 @@ struct SheetCell {
 using SheetRow = std::vector<SheetCell>;
 
 // The report as rows: the column titles; one row per class; the cohort row (全体); the spread
-// row (最大差距). When students lie outside the classes, an empty row, a title naming the
+// row (最大差距). After a balancing that made this division: an empty row, the seed and the
+// fingerprint, and each balanced column's spread before and after. When students lie outside the classes, an empty row, a title naming the
 // range, the record titles and one row per such student follow.
 std::vector<SheetRow> balanceSheet(const BalanceReport& report);
+
+// For the windows' note under the table (GBK): "种子：N  名册指纹：X  均衡后最大差距：TITLE 0.03，
+// ..." and, when the time limit cut that balancing, a sentence saying so; empty without a
+// balancing.
+std::string balancingLine(const BalanceReport& report);
 
 // The sheet as tab-separated lines, GBK, each ended by "\n".
 std::string balanceLines(const BalanceReport& report);

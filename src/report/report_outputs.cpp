@@ -1,6 +1,8 @@
 #include "report/report_outputs.h"
 
+#include "balance/balance_record.h"
 #include "platform/files.h"
+#include "text/rules.h"
 #include "text/texts.h"
 #include "ui/table_access.h"
 
@@ -27,10 +29,31 @@ std::optional<MemoryGrid> lastDivision(Session& session) {
     return records;
 }
 
+void noteBalancing(BalanceReport& report, const Grid& records,
+                   const std::filesystem::path& dataFolder) {
+    const auto record = balance::readRecord(balance::recordPath(dataFolder));
+    if (!record) return;
+    std::vector<std::string> ids;
+    std::vector<int32_t> classes;
+    for (int32_t r = 0; r < records.rowCount(); ++r) {
+        ids.push_back(records.cellText(r, 0));
+        classes.push_back(static_cast<int32_t>(text::toNumber(records.cellText(r, kClassColumn))));
+    }
+    if (balance::divisionCheck(ids, classes) != record->division) return;
+    BalanceNote note;
+    note.seed = record->seed;
+    note.fingerprint = record->fingerprint;
+    note.timeCut = record->timeCut;
+    for (const auto& c : record->columns) note.columns.push_back({c.title, c.numeric, c.before, c.after});
+    report.balancing = std::move(note);
+}
+
 std::optional<BalanceReport> lastBalance(Session& session) {
     const auto records = lastDivision(session);
     if (!records) return std::nullopt;
-    return computeBalance(*records, session.classCount);
+    BalanceReport report = computeBalance(*records, session.classCount);
+    noteBalancing(report, *records, session.paths.dir);
+    return report;
 }
 
 std::optional<std::vector<ClassList>> lastClassLists(Session& session) {

@@ -24,6 +24,12 @@ namespace qv::report {
 // says so and there is nothing.
 std::optional<MemoryGrid> lastDivision(Session& session);
 
+// Adds to `report` how the last balancing made the division (`records`, the division's
+// records in table order), when it did: the record it left in the data folder describes
+// exactly these classes.
+void noteBalancing(BalanceReport& report, const Grid& records,
+                   const std::filesystem::path& dataFolder);
+
 // The figures and the class lists of the last division; nothing as above.
 std::optional<BalanceReport> lastBalance(Session& session);
 std::optional<std::vector<ClassList>> lastClassLists(Session& session);

@@ -98,6 +98,9 @@ inline constexpr std::string_view doneAfterCount = gbk<"条，可以点击立即
 inline constexpr std::string_view doneCaption = gbk<"导入成功">;
 inline constexpr std::string_view rosterNotSaved =
     gbk<"学生名册无法保存，请检查程序所在文件夹是否可以写入。">;
+// The roster's columns that are no field (语文, 毕业学校 ...), kept for the balancing.
+inline constexpr std::string_view otherColumnsNotSaved = gbk<
+    "学生名册已导入，但名册中其他的列（例如语文、毕业学校）无法保存，均衡优化时不能选这些列。请检查程序所在文件夹是否可以写入，然后重新导入。">;
 // How a workbook's true/false cell reads as text.
 inline constexpr std::string_view cellTrue = gbk<"真">;
 inline constexpr std::string_view cellFalse = gbk<"假">;
@@ -258,6 +261,16 @@ inline constexpr std::string_view lowest = gbk<"最低分">;
 inline constexpr std::string_view highest = gbk<"最高分">;
 inline constexpr std::string_view cohort = gbk<"全体">;
 inline constexpr std::string_view spread = gbk<"最大差距">;
+// After a balancing: the seed and the roster's fingerprint, then each balanced column's spread
+// (numeric: of class means; text: the largest difference of one value's count between classes).
+inline constexpr std::string_view seed = gbk<"种子">;
+inline constexpr std::string_view fingerprint = gbk<"名册指纹">;
+inline constexpr std::string_view balancedColumn = gbk<"均衡的列">;
+inline constexpr std::string_view spreadBefore = gbk<"均衡前最大差距">;
+inline constexpr std::string_view spreadAfter = gbk<"均衡后最大差距">;
+inline constexpr std::string_view countColumn = gbk<"（人数）">;
+inline constexpr std::string_view timeCut =
+    gbk<"这次均衡到了最长时间就结束了，用同一种子重做时结果可能不同。">;
 // 班级不在1至N之间的学生（未计入以上各行）
 inline constexpr std::string_view apartBefore = gbk<"班级不在1至">;
 inline constexpr std::string_view apartAfter = gbk<"之间的学生（未计入以上各行）">;
@@ -410,9 +423,30 @@ inline constexpr std::string_view sameNameTooMany = gbk<" 同名，人数多于�
 inline constexpr std::string_view apartCannotMove =
     gbk<" 要求分班，但两人都已指定在同一个班">;
 inline constexpr std::string_view groupCannotGather =
-    gbk<" 要求同班，但找不到可以交换的同性别学生">;
+    gbk<" 要求同班，但在满足其他要求的同时找不到能让他们同班的交换，这一要求已放弃">;
 inline constexpr std::string_view apartNotSeparated =
-    gbk<" 要求分班，但找不到可以交换的同性别学生">;
+    gbk<" 要求分班，但在满足其他要求的同时找不到能把他们分开的交换，这一要求已放弃">;
+// 学号… 要求同班，但这组K名学生多于一个班的M人
+inline constexpr std::string_view groupTooLarge = gbk<" 要求同班，但这组">;
+inline constexpr std::string_view groupTooLargeMiddle = gbk<"名学生多于一个班的">;
+inline constexpr std::string_view groupTooLargeEnd = gbk<"人">;
+inline constexpr std::string_view groupNoRoom =
+    gbk<" 要求同班，但没有一个班的男生或女生容得下这组学生（其余同性别学生都已指定班级）">;
+inline constexpr std::string_view apartFromAll =
+    gbk<" 要求与之分班的学生太多（或已指定在每一个班），没有一个班能安排这名学生">;
+// The first lines of the result: the seed that anybody can use to redo the balancing, and a
+// check of the roster it started from.
+inline constexpr std::string_view seed = gbk<"种子：">;
+inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
+// 名册中没有“TITLE”这一列，无法均衡这一列。请检查列名。
+inline constexpr std::string_view noSuchColumn = gbk<"名册中没有“">;
+inline constexpr std::string_view noSuchColumnEnd =
+    gbk<"”这一列，没有进行均衡。请检查列名：可以用性别、指标分数一、指标分数二、指标分数三、总分，以及导入名册时勾选的其他列。">;
+inline constexpr std::string_view recordNotSaved = gbk<
+    "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
+inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
+inline constexpr std::string_view timeCut = gbk<
+    "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;
 // The balancing window.
 inline constexpr std::string_view title = gbk<"均衡优化">;
 inline constexpr std::string_view hint =
@@ -423,6 +457,11 @@ inline constexpr std::string_view constraintsFilter =
     gbk<"Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
 inline constexpr std::string_view sameNameSwitch = gbk<"同名学生分在不同班">;
 inline constexpr std::string_view timeLimit = gbk<"最长时间（秒）：">;
+inline constexpr std::string_view seedLabel = gbk<"种子：">;
+inline constexpr std::string_view columnsLabel = gbk<"要均衡的列：">;
+inline constexpr std::string_view badSeed = gbk<
+    "种子必须是0到18446744073709551615之间的整数（例如公开抽签得到的数），请重新输入；不填则用默认的种子。">;
+inline constexpr std::string_view noColumn = gbk<"请至少勾选一列要均衡的列。">;
 inline constexpr std::string_view start = gbk<"开始">;
 inline constexpr std::string_view cancel = gbk<"取消">;
 inline constexpr std::string_view close = gbk<"关闭">;

@@ -1,19 +1,59 @@
 #include "ui/balance_window.h"
 
 #include <algorithm>
+#include <charconv>
 
+#include "balance/roster_columns.h"
 #include "balance/rules_file.h"
+#include "text/rules.h"
 #include "text/texts.h"
 #include "ui/commands.h"
 
 namespace qv {
 
+std::vector<ColumnChoice> balanceColumnChoices(const Session& session) {
+    std::vector<ColumnChoice> choices;
+    for (std::string_view score : {texts::fields::score1, texts::fields::score2,
+                                   texts::fields::score3, texts::fields::total})
+        choices.push_back({std::string(score), true});
+    if (const auto others =
+            balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir)))
+        for (const auto& title : others->titles) choices.push_back({title, false});
+    return choices;
+}
+
 std::optional<BalancePlan> planBalance(Dialogs& dialogs,
                                        const std::filesystem::path& constraintsFile,
-                                       bool sameNameApart, int seconds) {
+                                       bool sameNameApart, int seconds, std::string_view seedText,
+                                       const std::optional<std::vector<std::string>>& columns) {
     BalancePlan plan;
     plan.request.sameNameApart = sameNameApart;
     plan.request.seconds = std::clamp(seconds, kBalanceMinSeconds, kBalanceMaxSeconds);
+    // The seed: digits only (full-width ones too), blanks around them allowed.
+    std::string seed = text::foldFullWidth(seedText);
+    seed.erase(0, std::min(seed.size(), seed.find_first_not_of(' ')));
+    seed.erase(seed.find_last_not_of(' ') + 1);
+    if (!seed.empty()) {
+        uint64_t value = 0;
+        const auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), value);
+        if (error != std::errc() || end != seed.data() + seed.size() || seed[0] == '-' ||
+            seed[0] == '+') {
+            dialogs.message(texts::balance::badSeed, texts::common::infoCaption);
+            return std::nullopt;
+        }
+        plan.request.seed = value;
+    }
+    if (columns) {
+        if (columns->empty()) {
+            dialogs.message(texts::balance::noColumn, texts::common::infoCaption);
+            return std::nullopt;
+        }
+        for (const auto& title : *columns) {
+            balance::Column column;
+            column.title = title;
+            plan.request.columns.push_back(std::move(column));
+        }
+    }
     if (!constraintsFile.empty()) {
         std::string why;
         const auto rules = balance::readRulesFile(constraintsFile, why);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "balance/optimizer.h"
 #include "ui/session.h"
@@ -19,11 +21,24 @@ struct BalancePlan {
     std::string notes;  // GBK: a line for each row of the constraints file that was skipped
 };
 
+// A column the windows offer to balance.
+struct ColumnChoice {
+    std::string title;  // GBK
+    bool chosen = false;  // checked when the window opens: the four scores
+};
+
+// The four scores, then the roster's other columns kept at the import.
+std::vector<ColumnChoice> balanceColumnChoices(const Session& session);
+
 // The request from the window's choices: `constraintsFile` empty for none, the time limit
-// held within 1..600 s. Nothing, after a message saying why, when the file cannot be read.
+// held within 1..600 s, the seed as typed (empty for the usual one), the columns checked
+// (nothing: the four scores). Nothing, after a message saying why, when the file cannot be
+// read, the seed is no whole number, or no column is checked.
 std::optional<BalancePlan> planBalance(Dialogs& dialogs,
                                        const std::filesystem::path& constraintsFile,
-                                       bool sameNameApart, int seconds);
+                                       bool sameNameApart, int seconds,
+                                       std::string_view seedText = {},
+                                       const std::optional<std::vector<std::string>>& columns = {});
 
 // Runs the balancing; the text for the window's result box (GBK, lines ended by CR LF), or
 // nothing when the command did not run (it said why).

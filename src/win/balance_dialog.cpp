@@ -9,6 +9,7 @@
 #include "ui/balance_window.h"
 #include "win/dialog_controls.h"
 #include "win/fonts.h"
+#include "win/import_dialog.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
 
@@ -25,6 +26,10 @@ enum Id : int {
     kSecondsLabel,
     kSeconds,
     kSecondsSpin,
+    kSeedLabel,
+    kSeed,
+    kColumnsLabel,
+    kColumns,
     kProgress,
     kResult,
     kStart,
@@ -32,7 +37,7 @@ enum Id : int {
     kClose,
 };
 
-constexpr int kClientWidth = 560, kClientHeight = 420;  // as the Qt window
+constexpr int kClientWidth = 560, kClientHeight = 520;  // as the Qt window
 
 const DialogControl kControls[] = {
     {kHint, "hint", DialogControlKind::Label, 10, 10, 540, 34, texts::balance::hint},
@@ -46,18 +51,23 @@ const DialogControl kControls[] = {
      texts::balance::timeLimit},
     {kSeconds, "seconds", DialogControlKind::NumberEdit, 140, 116, 70, 24, {}},
     {kSecondsSpin, "secondsSpin", DialogControlKind::Spin, 210, 116, 18, 24, {}},
-    {kProgress, "progress", DialogControlKind::Progress, 10, 150, 540, 18, {}},
-    {kResult, "result", DialogControlKind::Result, 10, 176, 540, 190, {}},
-    {kStart, "start", DialogControlKind::Button, 290, 378, 82, 30, texts::balance::start},
-    {kCancel, "cancel", DialogControlKind::Button, 378, 378, 82, 30, texts::balance::cancel},
-    {kClose, "close", DialogControlKind::Button, 466, 378, 82, 30, texts::balance::close},
+    {kSeedLabel, "seedLabel", DialogControlKind::Label, 250, 120, 60, 20, texts::balance::seedLabel},
+    {kSeed, "seed", DialogControlKind::Edit, 310, 116, 160, 24, {}},
+    {kColumnsLabel, "columnsLabel", DialogControlKind::Label, 10, 152, 130, 20,
+     texts::balance::columnsLabel},
+    {kColumns, "columns", DialogControlKind::List, 140, 148, 410, 84, {}},
+    {kProgress, "progress", DialogControlKind::Progress, 10, 242, 540, 18, {}},
+    {kResult, "result", DialogControlKind::Result, 10, 268, 540, 198, {}},
+    {kStart, "start", DialogControlKind::Button, 290, 478, 82, 30, texts::balance::start},
+    {kCancel, "cancel", DialogControlKind::Button, 378, 478, 82, 30, texts::balance::cancel},
+    {kClose, "close", DialogControlKind::Button, 466, 478, 82, 30, texts::balance::close},
 };
 
 }  // namespace
 
 void BalanceDialog::run(Session& session, Run run, HWND owner) {
     BalanceDialog dialog(session, std::move(run));
-    const std::vector<WORD> t = emptyDialogTemplate(wide(texts::balance::title), 360, 280);
+    const std::vector<WORD> t = emptyDialogTemplate(wide(texts::balance::title), 360, 340);
     dialog.runModal(t, owner, proc);
 }
 
@@ -79,6 +89,23 @@ void BalanceDialog::created(HWND dialog) {
     SendMessageW(spin, UDM_SETPOS32, 0, kBalanceDefaultSeconds);
     SendMessageW(control("progress"), PBM_SETRANGE32, 0, 100);
     SendMessageW(control("result"), EM_SETLIMITTEXT, 0, 0);
+    // The seed anybody can type again to redo the balancing (a public draw may pick it).
+    SetWindowTextW(control("seed"), std::to_wstring(balance::kDefaultSeed).c_str());
+    // The columns to balance, each with a check box; the four scores checked.
+    HWND list = control("columns");
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_NOCOLUMNHEADER);
+    RECT client;
+    GetClientRect(list, &client);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    columns_ = std::make_unique<ListViewCheckList>(list);
+    for (const ColumnChoice& choice : balanceColumnChoices(session_)) {
+        columns_->addItem(choice.title, 0);
+        columns_->setChecked(columns_->count() - 1, choice.chosen);
+    }
     EnableWindow(control("cancel"), FALSE);
 
     placeOverOwner(dialog, kClientWidth, kClientHeight);
@@ -111,9 +138,13 @@ void BalanceDialog::start() {
         typed.find_first_not_of(L"0123456789") == std::wstring::npos)
         seconds = std::clamp(std::stoi(typed), kBalanceMinSeconds, kBalanceMaxSeconds);
     SendMessageW(control("secondsSpin"), UDM_SETPOS32, 0, seconds);
+    std::vector<std::string> chosen;
+    for (int32_t i = 0; i < columns_->count(); ++i)
+        if (columns_->checked(i)) chosen.push_back(columns_->itemText(i));
     const auto plan =
         planBalance(session_.ui.dialogs, std::filesystem::path(path),
-                    SendMessageW(control("sameName"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds);
+                    SendMessageW(control("sameName"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds,
+                    gbk(windowText(control("seed"))), chosen);
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     cancelRequested_ = false;

@@ -1,4 +1,5 @@
-// The balancing window: the constraints file, the same-name switch and the time limit; a
+// The balancing window: the constraints file, the same-name switch, the time limit, the seed
+// and the columns to balance; a
 // progress bar and 取消 while the search runs (the window keeps repainting); then the
 // spreads before and after and every request not met. Its behaviour is in ui/balance_window.h;
 // this is its Win32 face.
@@ -7,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "win/dialog_controls.h"
 
 namespace qv::win {
+
+class ListViewCheckList;
 
 class BalanceDialog : private ModalDialog {
   public:
@@ -28,7 +32,7 @@ class BalanceDialog : private ModalDialog {
 
     HWND window() const { return dialog_; }
     // A control by its name: "constraintsFile", "browse", "sameName", "seconds", "progress",
-    // "result", "start", "cancel", "close".
+    // "seed", "columns", "result", "start", "cancel", "close".
     HWND control(std::string_view name) const;
     bool running() const { return running_; }
 
@@ -49,6 +53,7 @@ class BalanceDialog : private ModalDialog {
     bool cancelRequested_ = false;
     HWND dialog_ = nullptr;
     std::vector<std::pair<std::string, HWND>> names_;
+    std::unique_ptr<ListViewCheckList> columns_;
 };
 
 }  // namespace qv::win

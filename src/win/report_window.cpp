@@ -206,7 +206,10 @@ void ReportWindow::refresh() {
     report_.reset();
     std::optional<MemoryGrid> records;
     if (session_.classCount >= 1) records = report::loadDivision(session_.paths.division());
-    if (records) report_ = report::computeBalance(*records, session_.classCount);
+    if (records) {
+        report_ = report::computeBalance(*records, session_.classCount);
+        report::noteBalancing(*report_, *records, session_.paths.dir);
+    }
 
     cells_.clear();
     classRows_ = 0;
@@ -235,6 +238,7 @@ void ReportWindow::refresh() {
     } else {
         note = fillIn(t::windowNote, {text::fromInteger(report_->classCount),
                                       text::fromInteger(report_->overall.students)});
+        if (report_->balancing) note += "\r\n" + report::balancingLine(*report_);
         if (!report_->apart.empty()) {
             apart = std::string(t::apartBefore) + text::fromInteger(report_->classCount) +
                     std::string(t::apartAfter) + std::string(texts::balance::colon);

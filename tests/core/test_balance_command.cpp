@@ -5,7 +5,9 @@
 
 #include <map>
 
+#include "balance/balance_record.h"
 #include "balance/rules_file.h"
+#include "report/report_outputs.h"
 #include "support/cohort.h"
 #include "support/test_session.h"
 #include "text/codec.h"
@@ -115,6 +117,56 @@ TEST_F(BalanceCommand, TheReportNamesWhatIsNotMet) {
     EXPECT_NE(report.find(std::string(texts::balance::unknownId) + "nobody"), std::string::npos);
 }
 
+// The report and its workbook carry the seed and the roster's fingerprint of the balancing
+// that made the division shown, and each balanced column's spread; not once it has changed.
+TEST_F(BalanceCommand, TheReportAndItsWorkbookCarryTheSeedAndFingerprint) {
+    ASSERT_FALSE(report::lastBalance(session)->balancing);
+    balance::Request request;
+    request.seed = 4242;
+    request.columns = {{std::string(texts::fields::score3), true, {}, {}},
+                       {std::string(texts::fields::sex), true, {}, {}}};
+    const auto outcome = commands::balanceDivision(session, request);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->columns.size(), 2u);
+    EXPECT_FALSE(outcome->columns[1].numeric);  // 性别 is text, whatever was asked
+
+    const auto report = report::lastBalance(session);
+    ASSERT_TRUE(report && report->balancing);
+    EXPECT_EQ(report->balancing->seed, 4242u);
+    EXPECT_EQ(report->balancing->fingerprint, outcome->fingerprint);
+    ASSERT_EQ(report->balancing->columns.size(), 2u);
+    EXPECT_EQ(report->balancing->columns[0].after, outcome->columns[0].after);
+
+    const auto written = report::balanceWorkbook(*report);
+    ASSERT_EQ(written.error, xls::WriteError::None);
+    const auto book = xls::readWorkbook(written.bytes);
+    ASSERT_TRUE(book.workbook);
+    const xls::Sheet& sheet = book.workbook->sheets.at(0);
+    std::map<std::string, std::string> pairs;
+    for (int32_t r = sheet.firstRow(); r <= sheet.lastRow(); ++r)
+        pairs[sheet.cell(r, 0).text] = sheet.cell(r, 1).text;
+    EXPECT_EQ(pairs[std::string(texts::report::seed)], "4242");
+    EXPECT_EQ(pairs[std::string(texts::report::fingerprint)], outcome->fingerprint);
+    EXPECT_TRUE(pairs.count(std::string(texts::fields::score3)));
+
+    ASSERT_TRUE(commands::undoAdjustment(session));
+    EXPECT_FALSE(report::lastBalance(session)->balancing);
+    ASSERT_TRUE(commands::redoAdjustment(session));
+    EXPECT_TRUE(report::lastBalance(session)->balancing);
+
+    // A damaged record is not trusted.
+    EXPECT_FALSE(balance::parseRecord("quorvel balance 1\nseed=x\ndivision=1\n"));
+    EXPECT_FALSE(balance::parseRecord("something else\nseed=1\ndivision=1\n"));
+    balance::Record record;
+    record.seed = 7;
+    record.division = "AB";
+    record.columns = {{"T\t1", false, 3, 1}};
+    const auto back = balance::parseRecord(balance::formatRecord(record));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->columns[0].title, "T\t1");
+    EXPECT_EQ(back->columns[0].after, 1);
+}
+
 // The windows' part: the request from their choices and the text they show afterwards.
 TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     using xls::OutCell;
@@ -142,6 +194,28 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     EXPECT_FALSE(planBalance(dialogs, dir / "missing.xls", false, 10));
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text.rfind(texts::balance::cannotReadConstraints, 0), 0u);
+
+    // The seed as typed (full-width digits too), the columns checked.
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10)->request.seed, balance::kDefaultSeed);
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10, " 42 ")->request.seed, 42u);
+    EXPECT_EQ(planBalance(dialogs, {}, false, 10, "\xA3\xB7")->request.seed, 7u);  // ７
+    const auto chosen =
+        planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{"A", "B"});
+    ASSERT_EQ(chosen->request.columns.size(), 2u);
+    EXPECT_EQ(chosen->request.columns[1].title, "B");
+    for (const char* bad : {"-1", "12a", "99999999999999999999"}) {
+        dialogs.shown.clear();
+        EXPECT_FALSE(planBalance(dialogs, {}, false, 10, bad)) << bad;
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].text, texts::balance::badSeed);
+    }
+    dialogs.shown.clear();
+    EXPECT_FALSE(planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{}));
+    EXPECT_EQ(dialogs.messages().at(0).text, texts::balance::noColumn);
+    const auto choices = balanceColumnChoices(session);
+    ASSERT_EQ(choices.size(), 4u);  // no other columns were imported
+    EXPECT_EQ(choices[3].title, texts::fields::total);
+    EXPECT_TRUE(choices[3].chosen);
 
     const auto cancelled = runBalance(session, *plan, [](double) { return false; });
     ASSERT_TRUE(cancelled);

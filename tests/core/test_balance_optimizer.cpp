@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -130,6 +132,270 @@ TEST(Optimize, ReportsContradictionsAndWhatCannotBeMet) {
     EXPECT_EQ(out.unmet[0].kind, ProblemKind::ApartCannotMove);
     EXPECT_EQ(out.unmet[0].ids, (std::vector<std::string>{id(3), id(6)}));
     EXPECT_EQ(out.classes[20], out.classes[21]);  // the group is still gathered
+}
+
+// A group whose natural class (the first of the tied ones) holds a girl of the name of the
+// boy to come in, while the third class holds a namesake of each member: no single exchange
+// gathers the group anywhere, but moving the boy in and the namesake out together does.
+TEST(Optimize, GathersAGroupWhoseClassHoldsANamesake) {
+    const std::string boy = "M", girl = "F";
+    std::vector<Student> s;
+    auto add = [&](std::string id, std::string name, const std::string& sex, int32_t cls) {
+        Student st;
+        st.id = std::move(id);
+        st.name = std::move(name);
+        st.sex = sex;
+        st.classNumber = cls;
+        st.scores = {70, 70, 70, 210};
+        s.push_back(st);
+    };
+    add("A", "Wang", boy, 1), add("b1", "P1", boy, 1), add("li1", "Li", girl, 1), add("g1", "Q1", girl, 1);
+    add("B", "Li", boy, 2), add("b2", "P2", boy, 2), add("wang1", "Wang", girl, 2), add("g2", "Q2", girl, 2);
+    add("b3", "P3", boy, 3), add("b4", "P4", boy, 3), add("li2", "Li", girl, 3), add("wang2", "Wang", girl, 3);
+    Request request;
+    request.sameNameApart = true;
+    request.rules = {{"A", "B", true}};
+    const Outcome out = optimize(s, 3, request);
+    EXPECT_TRUE(out.contradictions.empty());
+    EXPECT_TRUE(out.unmet.empty());
+    EXPECT_EQ(out.classes[0], out.classes[4]);
+    for (const char* name : {"Li", "Wang"}) {
+        std::set<int32_t> classes;
+        int32_t members = 0;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (s[i].name == name) classes.insert(out.classes[i]), ++members;
+        EXPECT_EQ(classes.size(), static_cast<std::size_t>(members)) << name;
+    }
+    EXPECT_EQ(census(s, out.classes), census(s, dealt(s)));
+}
+
+// Rosters with requests that one hidden division (same head counts and sexes per class, pins
+// kept) meets: groups drawn from one hidden class, pairs from two, names shared across
+// hidden classes. Every request must be met.
+TEST(Optimize, MeetsEveryRequestOfFeasibleRandomRosters) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        const int32_t classes = 3 + static_cast<int32_t>(seed % 5);
+        const int32_t size = classes * (8 + static_cast<int32_t>(seed % 7));
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << size << " students, "
+                                          << classes << " classes");
+        auto students = qv::testing::dealtCohort(size, classes, seed);
+        std::mt19937 random(seed);
+        for (int32_t i = 0; i < size; ++i) {
+            students[i].name = "U" + std::to_string(i);
+            students[i].pinned = random() % 10 == 0;
+        }
+        std::vector<int32_t> hidden = dealt(students);
+        for (const std::string& sex : {students.front().sex, students.back().sex}) {
+            std::vector<int32_t> who;
+            for (int32_t i = 0; i < size; ++i)
+                if (students[i].sex == sex && !students[i].pinned) who.push_back(i);
+            std::vector<int32_t> slots;
+            for (int32_t i : who) slots.push_back(hidden[i]);
+            std::shuffle(slots.begin(), slots.end(), random);
+            for (std::size_t j = 0; j < who.size(); ++j) hidden[who[j]] = slots[j];
+        }
+        auto pick = [&](auto&& accept) {
+            for (;;) {
+                const auto i = static_cast<int32_t>(random() % static_cast<uint32_t>(size));
+                if (accept(i)) return i;
+            }
+        };
+        Request request;
+        request.sameNameApart = true;
+        request.effort = 0.05;  // the requests come first; little balancing needed here
+        std::vector<std::vector<int32_t>> groups;
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        std::set<int32_t> used;
+        for (int g = 0; g < 1 + classes / 2; ++g) {
+            const int32_t first = pick([&](int32_t i) { return !used.count(i); });
+            std::vector<int32_t> group{first};
+            used.insert(first);
+            for (int m = 1 + static_cast<int>(random() % 3); m > 0; --m) {
+                const int32_t next = pick(
+                    [&](int32_t i) { return !used.count(i) && hidden[i] == hidden[first]; });
+                request.rules.push_back({students[group.back()].id, students[next].id, true});
+                group.push_back(next);
+                used.insert(next);
+            }
+            groups.push_back(group);
+        }
+        for (int p = 0; p < classes + 2; ++p) {
+            const int32_t a = pick([&](int32_t) { return true; });
+            const int32_t b = pick([&](int32_t i) { return hidden[i] != hidden[a]; });
+            request.rules.push_back({students[a].id, students[b].id, false});
+            pairs.emplace_back(a, b);
+        }
+        for (int n = 0; n < 3; ++n) {
+            std::set<int32_t> taken;
+            const std::string name = "Same" + std::to_string(n);
+            for (int k = 0; k < std::min(classes, 3); ++k) {
+                const int32_t i = pick([&](int32_t i) {
+                    return !taken.count(hidden[i]) && students[i].name[0] == 'U';
+                });
+                taken.insert(hidden[i]);
+                students[i].name = name;
+            }
+        }
+
+        const Outcome out = optimize(students, classes, request);
+        EXPECT_TRUE(out.contradictions.empty());
+        EXPECT_TRUE(out.unmet.empty());
+        for (const auto& group : groups)
+            for (int32_t m : group) EXPECT_EQ(out.classes[m], out.classes[group[0]]);
+        for (auto [a, b] : pairs) EXPECT_NE(out.classes[a], out.classes[b]);
+        std::map<std::string, std::set<int32_t>> byName;
+        std::map<std::string, int32_t> named;
+        for (int32_t i = 0; i < size; ++i) {
+            byName[students[i].name].insert(out.classes[i]);
+            ++named[students[i].name];
+            if (students[i].pinned) {
+                EXPECT_EQ(out.classes[i], students[i].classNumber);
+            }
+        }
+        for (const auto& [name, cls] : byName)
+            EXPECT_EQ(static_cast<int32_t>(cls.size()), named[name]) << name;
+        EXPECT_EQ(census(students, out.classes), census(students, dealt(students)));
+    }
+}
+
+// What no arrangement can meet is said as such, and the rest is still met: a group larger
+// than any class, a student to keep apart from everybody else of a class's size.
+TEST(Optimize, SaysWhyARequestCannotBeMetAndMeetsTheRest) {
+    auto students = qv::testing::dealtCohort(40, 4, 13, 1000);
+    const auto& id = [&](int i) { return students[i].id; };
+    Request request;
+    for (int i = 1; i < 12; ++i) request.rules.push_back({id(0), id(i), true});  // 12 > 10
+    for (int i = 0; i < 40; ++i)
+        if (i < 9 || i > 12) request.rules.push_back({id(12), id(i), false});  // 3 left
+    request.rules.push_back({id(20), id(21), true});
+    const Outcome out = optimize(students, 4, request);
+    std::map<ProblemKind, Problem> found;
+    for (const auto& p : out.contradictions) found[p.kind] = p;
+    ASSERT_TRUE(found.count(ProblemKind::GroupTooLarge));
+    EXPECT_EQ(found[ProblemKind::GroupTooLarge].count, 12);
+    EXPECT_EQ(found[ProblemKind::GroupTooLarge].limit, 10);
+    ASSERT_TRUE(found.count(ProblemKind::ApartFromAll));
+    EXPECT_EQ(found[ProblemKind::ApartFromAll].ids, std::vector<std::string>{id(12)});
+    EXPECT_TRUE(out.unmet.empty());
+    EXPECT_EQ(out.classes[20], out.classes[21]);
+}
+
+// The largest spread of class means over the four scores.
+double widest(const Scores& s) { return *std::max_element(s.begin(), s.end()); }
+
+// A plain search to measure against: random exchanges of two students of one sex, kept when
+// the widest spread does not grow and the squared deviations of the means shrink.
+double referenceSearch(const std::vector<Student>& students, int32_t classes, int64_t tries,
+                       uint32_t seed) {
+    std::vector<int32_t> cls = dealt(students);
+    std::vector<Scores> sums(classes + 1, Scores{});
+    std::vector<int32_t> sizes(classes + 1, 0);
+    Scores target{};
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        ++sizes[cls[i]];
+        for (int k = 0; k < kScoreCount; ++k) {
+            sums[cls[i]][k] += students[i].scores[k];
+            target[k] += students[i].scores[k] / static_cast<double>(students.size());
+        }
+    }
+    auto measure = [&](double& spread, double& squares) {
+        spread = squares = 0;
+        for (int k = 0; k < kScoreCount; ++k) {
+            double hi = -1e300, lo = 1e300;
+            for (int32_t c = 1; c <= classes; ++c) {
+                const double m = sums[c][k] / sizes[c];
+                hi = std::max(hi, m), lo = std::min(lo, m);
+                squares += (m - target[k]) * (m - target[k]);
+            }
+            spread = std::max(spread, hi - lo);
+        }
+    };
+    auto swap = [&](std::size_t a, std::size_t b) {
+        for (int k = 0; k < kScoreCount; ++k) {
+            const double d = students[b].scores[k] - students[a].scores[k];
+            sums[cls[a]][k] += d;
+            sums[cls[b]][k] -= d;
+        }
+        std::swap(cls[a], cls[b]);
+    };
+    std::mt19937_64 random(seed);
+    double spread, squares;
+    measure(spread, squares);
+    for (int64_t t = 0; t < tries; ++t) {
+        const std::size_t a = random() % students.size(), b = random() % students.size();
+        if (cls[a] == cls[b] || students[a].sex != students[b].sex) continue;
+        swap(a, b);
+        double s2, q2;
+        measure(s2, q2);
+        if (s2 < spread - 1e-12 || (s2 <= spread + 1e-12 && q2 < squares - 1e-12))
+            spread = s2, squares = q2;
+        else
+            swap(a, b);
+    }
+    return spread;
+}
+
+TEST(Optimize, SpreadsAtLeastAsNarrowAsAPlainSearchOfEqualEffort) {
+    for (auto [size, classes, seed] : {std::tuple{400, 10, 21u}, {1000, 25, 22u}, {120, 4, 23u}}) {
+        SCOPED_TRACE(::testing::Message() << size << " students, " << classes << " classes");
+        const auto students = qv::testing::dealtCohort(size, classes, seed);
+        Request request;
+        request.seconds = 1e6;  // the budget decides
+        const Outcome out = optimize(students, classes, request);
+        ASSERT_FALSE(out.timeCut);
+        EXPECT_LE(widest(out.spreadAfter), referenceSearch(students, classes, out.steps, seed) + 1e-9);
+    }
+}
+
+// Anybody re-running with the same seed gets the same classes, whatever the time limit, as
+// long as it lets the budget finish; the seed is the one asked for.
+TEST(Optimize, TheSeedAloneDecidesTheClasses) {
+    auto students = qv::testing::dealtCohort(600, 12, 31, 300);
+    Request request;
+    request.sameNameApart = true;
+    request.rules = {{students[1].id, students[2].id, true}, {students[3].id, students[4].id, false}};
+    request.seed = 777;
+    request.seconds = 100;
+    const Outcome first = optimize(students, 12, request);
+    request.seconds = 5000;
+    const Outcome second = optimize(students, 12, request);
+    EXPECT_FALSE(first.timeCut);
+    EXPECT_FALSE(second.timeCut);
+    EXPECT_EQ(first.seed, 777u);
+    EXPECT_EQ(first.classes, second.classes);
+    EXPECT_EQ(first.steps, second.steps);
+    EXPECT_EQ(first.fingerprint, second.fingerprint);
+    EXPECT_EQ(first.fingerprint.size(), 8u);
+
+    request.seed = 778;
+    EXPECT_NE(optimize(students, 12, request).classes, first.classes);
+    students[5].scores[0] += 1;
+    EXPECT_NE(optimize(students, 12, request).fingerprint, first.fingerprint);
+}
+
+TEST(Optimize, ATextColumnIsSpreadEvenly) {
+    // 4 classes of 10 boys and 10 girls; the boys' schools A and B, the girls' A and C, each
+    // bunched in the first classes by the dealing.
+    std::vector<Student> students;
+    Column school{"School", false, {}, {}};
+    for (int32_t i = 0; i < 80; ++i) {
+        Student s;
+        s.id = std::to_string(1000 + i);
+        s.sex = i < 40 ? "M" : "F";
+        s.classNumber = (i % 40) / 10 + 1;
+        s.scores = {double(i % 7), double(i % 5), double(i % 3), 0};
+        students.push_back(s);
+        school.texts.push_back(i < 40 ? (i < 16 ? "A" : "B") : (i < 60 ? "A" : "C"));
+    }
+    Request request;
+    request.columns = {school};
+    const Outcome out = optimize(students, 4, request);
+    ASSERT_EQ(out.columns.size(), 1u);
+    EXPECT_FALSE(out.columns[0].numeric);
+    EXPECT_EQ(out.columns[0].before, 20);  // 20 of school A in class 1, none in class 3
+    EXPECT_LE(out.columns[0].after, 1);
+    EXPECT_EQ(out.columns[0].after, columnSpread(school, out.classes, 4));
+    EXPECT_EQ(census(students, out.classes), census(students, dealt(students)));
 }
 
 TEST(Optimize, CancelLeavesTheDivisionAsItWas) {

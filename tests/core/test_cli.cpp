@@ -680,6 +680,24 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     };
     EXPECT_EQ(heads(lines(balanced.out)), heads(dealtStats));
 
+    // The seed and the roster's fingerprint come first; the same seed gives the same division
+    // under another time limit; the columns named are the ones balanced.
+    const Result seeded = cli(dir.path(), base + "optimize --seed 42 --seconds 30 print division");
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    const auto seededLines = lines(seeded.out);
+    ASSERT_GE(seededLines.size(), 2u);
+    EXPECT_EQ(seededLines[1].rfind("种子：42  名册指纹：", 0), 0u) << seeded.out;
+    const Result again = cli(dir.path(), base + "optimize --seed 42 --seconds 300 print division");
+    EXPECT_EQ(classesOf(again.out), classesOf(seeded.out));
+    EXPECT_NE(classesOf(seeded.out), dealt);
+    const Result chosen = cli(dir.path(), base + "optimize --balance 指标分数三 --balance 性别");
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("\n指标分数三："), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("\n性别（各班同一值人数的最大差）："), std::string::npos) << chosen.out;
+    EXPECT_EQ(chosen.out.find("指标分数一："), std::string::npos) << chosen.out;
+    const Result unknown = cli(dir.path(), base + "optimize --balance 语文");
+    EXPECT_NE(unknown.err.find("名册中没有“语文”这一列"), std::string::npos) << unknown.err;
+
     struct Case {
         std::string args, message;
     };
@@ -699,4 +717,45 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     const Result early = cli(dir / "empty", "--dir . move " + a + " 2");
     EXPECT_EQ(early.code, 1);
     EXPECT_NE(early.err.find("请先导入名册并分班"), std::string::npos) << early.err;
+}
+
+// Columns of the roster beyond the record's fields are kept beside it at the import (the
+// roster table's bytes are those of an import without them) and can be balanced: a score
+// column's class means come together, a school's students spread evenly over the classes.
+TEST(Cli, BalancesTheRostersOtherColumns) {
+    qv::testing::TempDir dir;
+    std::string plain = "学号,姓名,性别,指标分数一,指标分数二,指标分数三,总分\n";
+    std::string full = "学号,姓名,性别,指标分数一,指标分数二,指标分数三,总分,语文,毕业学校\n";
+    for (int i = 0; i < 80; ++i) {
+        const std::string row = std::to_string(1000 + i) + ",S" + std::to_string(i) + "," +
+                                (i % 2 ? "女" : "男") + "," + std::to_string(60 + i % 37) + "," +
+                                std::to_string(70 + i % 23) + "," + std::to_string(50 + i % 41) +
+                                ",0";
+        plain += row + "\n";
+        // The school follows the dealing order closely, so the dealt classes are uneven in it.
+        full += row + "," + std::to_string(80 + (i * 7) % 19) + "," + (i < 40 ? "一小" : "二小") + "\n";
+    }
+    std::ofstream(dir.path() / "full.csv", std::ios::binary) << full;
+    auto bytesOf = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    qv::testing::TempDir other;
+    std::ofstream(other.path() / "plain.csv", std::ios::binary) << plain;
+    ASSERT_EQ(cli(other.path(), "--dir . import plain.csv").code, 0);
+    const std::string plainRoster = bytesOf(other.path() / "xinxi.edb");
+    const Result r = cli(dir.path(),
+                         "--dir . --pins none.ini import full.csv divide 4 optimize --balance 语文 "
+                         "--balance 毕业学校 --balance 指标分数一");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Compared without printing: the bytes of a table are no reading.
+    EXPECT_TRUE(bytesOf(dir.path() / "xinxi.edb") == plainRoster);
+    const auto out = lines(r.out);
+    ASSERT_GE(out.size(), 5u) << r.out;
+    EXPECT_EQ(out[2].rfind("语文：", 0), 0u) << r.out;
+    const std::string school = "毕业学校（各班同一值人数的最大差）：";
+    ASSERT_EQ(out[3].rfind(school, 0), 0u) << r.out;
+    const std::string counts = out[3].substr(school.size());  // "B -> A"
+    EXPECT_LE(std::stoi(counts.substr(counts.find("->") + 2)), 1) << r.out;
+    EXPECT_EQ(out[4].rfind("指标分数一：", 0), 0u) << r.out;
 }

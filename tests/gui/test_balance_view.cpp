@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/balance_dialog.h"
 #include "app/balance_view.h"
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
@@ -127,6 +130,40 @@ class BalanceViewTest : public QObject {
         QVERIFY(button && button->isVisible());
         QCOMPARE(button->geometry(), QRect(822, 1, 208, 75));
         QVERIFY(button->geometry().right() < window_->width());
+    }
+
+    // The balancing window's seed and columns reach the search, and the report then names
+    // the seed and the columns balanced.
+    void theBalancingWindowsSeedAndColumnsReachTheReport() {
+        rank(40);
+        divide(4);
+        qv::app::BalanceDialog dialog(window_->session(), [](const auto& f) { f(); },
+                                      window_.get());
+        QCOMPARE(dialog.seed()->text(), QStringLiteral("20240901"));
+        QCOMPARE(dialog.columns()->count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(dialog.columns()->item(i)->checkState() == Qt::Checked);
+            if (dialog.columns()->item(i)->text() != QStringLiteral("指标分数三"))
+                dialog.columns()->item(i)->setCheckState(Qt::Unchecked);
+        }
+        dialog.seed()->setText(QStringLiteral("77"));
+        dialog.start();
+        const QString said = dialog.result()->toPlainText();
+        QVERIFY2(said.contains(QStringLiteral("种子：77")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("\n指标分数三：")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("指标分数一：")), qPrintable(said));
+
+        BalanceView* view = openReport();
+        QVERIFY(view);
+        const QString note = view->note()->text();
+        QVERIFY2(note.contains(QStringLiteral("\n种子：77  名册指纹：")), qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("均衡后最大差距：指标分数三 ")), qPrintable(note));
+
+        // A seed that is no number is refused with a message, and nothing runs.
+        dialog.seed()->setText(QStringLiteral("七"));
+        dialogs_.shown.clear();
+        dialog.start();
+        QCOMPARE(dialogs_.messages().size(), std::size_t(1));
     }
 
     void beforeAnyDivisionTheReportSaysSo() {

@@ -3,6 +3,8 @@
 // grids and the statistics box then show what a fresh tally of the table gives; undo and redo
 // go back and forth exactly; copy puts the rows on the clipboard.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <map>
 #include <memory>
@@ -454,6 +456,15 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
         EXPECT_EQ(textOf(d->control("result")), L"");
         EXPECT_EQ(tableBytes(), dealt);
 
+        // The seed shown can be typed; the four scores are offered and checked.
+        EXPECT_EQ(textOf(d->control("seed")), L"20240901");
+        HWND columns = d->control("columns");
+        ASSERT_EQ(ListView_GetItemCount(columns), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(ListView_GetCheckState(columns, i));
+            if (i != 2) ListView_SetCheckState(columns, i, FALSE);  // 指标分数三 alone
+        }
+        SetWindowTextW(d->control("seed"), L"5");
         SetWindowTextW(d->control("constraintsFile"), L"  ");
         SetWindowTextW(d->control("seconds"), L"0");  // held within 1..600
         dialogs_.shown.clear();
@@ -468,6 +479,9 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
     };
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kBalance, 0), 0);
     EXPECT_EQ(result.rfind(wide(qv::texts::balance::spreadsHeading), 0), 0u) << result.size();
+    EXPECT_NE(result.find(L"\r\n种子：5  名册指纹："), std::wstring::npos);
+    EXPECT_NE(result.find(L"\r\n指标分数三："), std::wstring::npos);
+    EXPECT_EQ(result.find(L"指标分数一："), std::wstring::npos);
     EXPECT_EQ(sexesPerClass(), dealtSexes);
     expectShowsTable();
     if (tableBytes() != dealt) {
