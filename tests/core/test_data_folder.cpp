@@ -146,6 +146,16 @@ TEST(DataFolder, UserDataFolderFromTheEnvironment) {
 #endif
 }
 
+// A command line through the system's shell; cmd.exe takes away the outer pair of quotes when
+// there are more than two.
+std::pair<int, std::string> run(const std::string& command) {
+#ifdef _WIN32
+    return qv::testing::runCommand("\"" + command + "\"");
+#else
+    return qv::testing::runCommand(command);
+#endif
+}
+
 // The command line installed: a copy of it beside the installer's marker keeps its data in
 // the user's folder and leaves its own folder as the installer made it; --dir still wins.
 TEST(DataFolder, InstalledCommandLineKeepsDataInTheUserFolder) {
@@ -163,13 +173,13 @@ TEST(DataFolder, InstalledCommandLineKeepsDataInTheUserFolder) {
     const fs::path user = root / u8"用户" / "quorvel";
 #endif
     const std::string exe = qv::testing::shellQuote(cli);
-    const auto version = qv::testing::runCommand(exe + " --version");
+    const auto version = run(exe + " --version");
     ASSERT_EQ(version.first, 0) << version.second;
     EXPECT_NE(version.second.find(std::string(startup::version())), std::string::npos);
     EXPECT_NE(version.second.find(qv::testing::utf8(user)), std::string::npos) << version.second;
 
     const fs::path workbook = user / u8"学生名册模板.xls";
-    const auto job = qv::testing::runCommand(exe + " --pins none.ini import " +
+    const auto job = run(exe + " --pins none.ini import " +
                                              qv::testing::shellQuote(workbook) + " divide 2");
     ASSERT_EQ(job.first, 0) << job.second;
     EXPECT_GT(fs::file_size(user / "fenban.edb"), 692u) << "the division is in the user's folder";
@@ -177,7 +187,7 @@ TEST(DataFolder, InstalledCommandLineKeepsDataInTheUserFolder) {
 
     const fs::path chosen = root / "chosen";
     const auto overridden =
-        qv::testing::runCommand(exe + " --dir " + qv::testing::shellQuote(chosen) + " --version");
+        run(exe + " --dir " + qv::testing::shellQuote(chosen) + " --version");
     EXPECT_NE(overridden.second.find(qv::testing::utf8(chosen)), std::string::npos)
         << overridden.second;
 }
