@@ -40,6 +40,10 @@ for build in "$x64:x64:win64" "$x86:x86:win32"; do
   cp "$here/windows/codepage.idt" "$stage/_ForceCodepage.idt"
   cp "$here/windows/desktop-condition.idt" "$stage/Condition.idt"
   (cd "$stage" && msibuild "$msi" -i _ForceCodepage.idt && msibuild "$msi" -i Condition.idt)
+  # The package's own language in its summary (wixl writes English, 1033, whatever it is told).
+  platform=x64
+  [ "$arch" = x86 ] && platform=Intel
+  msibuild "$msi" -s Quorvel Quorvel "$platform;2052"
   while IFS=$'\t' read -r table column key_column key text; do
     case "$table" in ''|'#'*) continue ;; esac
     msibuild "$msi" -q "UPDATE \`$table\` SET \`$column\` = '$text' WHERE \`$key_column\` = '$key'"
@@ -58,8 +62,7 @@ done
 root="$work/deb"
 DESTDIR="$root" cmake --install "$linux" --prefix /usr --strip >/dev/null
 chmod 0644 "$root"/usr/lib/quorvel/*.so
-cp "$here/windows/quorvel.installed" "$root/usr/lib/quorvel/quorvel.installed"
-sed -i 's/%LOCALAPPDATA%\\Quorvel/~\/.local\/share\/quorvel/' "$root/usr/lib/quorvel/quorvel.installed"
+install -m0644 "$here/linux/quorvel.installed" "$root/usr/lib/quorvel/quorvel.installed"
 install -Dm0644 "$here/linux/org.quorvel.Quorvel.desktop" \
   "$root/usr/share/applications/org.quorvel.Quorvel.desktop"
 install -d "$root/usr/share/metainfo"
