@@ -3,7 +3,10 @@
 # (`run`) or runs every test (`test`); `windows` cross-builds the core, quorvel-cli, the
 # Windows program quorvel.exe and the tests for Windows and runs the tests under wine, on a
 # virtual display (Xvfb) when no display is set; `checks` checks the format and runs the
-# core's tests and the fuzz targets under the sanitizers.
+# core's tests and the fuzz targets under the sanitizers; `package` builds the programs for
+# 64-bit and 32-bit Windows and for Linux, writes the MSI packages, the portable zips and the
+# Debian package into dist/ and tests them (packaging/make-packages.sh,
+# packaging/test-packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +20,10 @@ test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-ca
                poppler-utils unicode-data)
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
                   googletest wine wine64 xvfb xauth)
+# The 32-bit programs, the MSI tools, the Debian package's checks, its icons (PIL), what its
+# programs need to run, and xwininfo to see the installed program's window.
+package_packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wixl msitools lintian
+                  desktop-file-utils appstream dpkg-dev python3-pil qt6-qpa-plugins x11-utils)
 
 # The checks beyond the tests: the format, and the core's tests and the fuzz targets built
 # with clang's address and undefined-behaviour sanitizers.
@@ -28,7 +35,8 @@ case "$mode" in
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
   checks) packages=("${checks_packages[@]}") ;;
-  *) echo "usage: $0 run|test|windows|checks" >&2; exit 2 ;;
+  package) packages=("${build_packages[@]}" "${windows_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows|checks|package" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -38,17 +46,49 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  if [ "$mode" = windows ]; then
+  if [ "$mode" = windows ] || [ "$mode" = package ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
   else
     apt-get install -y "${missing[@]}"
   fi
 fi
 
+# The 64-bit Windows build in build-windows/: GoogleTest built from Debian's sources with the
+# same compiler, then the project (Release, without Qt).
+configure_windows() {
+  local out="$PWD/build-windows" toolchain="$PWD/cmake/mingw-w64-x86_64.cmake"
+  local gtest="$out/googletest"
+  mkdir -p "$out"
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$out/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest"
+    cmake --build "$out/googletest-build" -j"$(nproc)"
+    cmake --install "$out/googletest-build"
+  fi
+  cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF -DQV_WERROR=ON
+}
+
+if [ "$mode" = package ]; then
+  jobs="$(nproc)"
+  version="$(sed -n 's/^project(quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+  # Each flavour built once: the 64-bit Windows programs from build-windows (made by
+  # `setup.sh windows`, or configured here), the 32-bit ones (programs only, no tests: they
+  # cannot run here) and the Linux Release program.
+  [ -f build-windows/CMakeCache.txt ] || configure_windows
+  cmake --build build-windows -j"$jobs" --target quorvel quorvel-cli
+  cmake -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_GUI=OFF -DQV_BUILD_TESTS=OFF
+  cmake --build build-windows32 -j"$jobs" --target quorvel quorvel-cli
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
+  cmake --build build-release -j"$jobs"
+  bash packaging/make-packages.sh "$version" build-windows build-windows32 build-release dist
+  exec bash packaging/test-packages.sh "$version" dist
+fi
+
 if [ "$mode" = windows ]; then
   jobs="$(nproc)"
   out="$PWD/build-windows"
-  toolchain="$PWD/cmake/mingw-w64-x86_64.cmake"
   mkdir -p "$out"
 
   # A wine prefix of our own, prepared without prompts (no .NET or HTML engine wanted).
@@ -75,17 +115,7 @@ if [ "$mode" = windows ]; then
   trap 'for step in "${cleanup_steps[@]}"; do eval "$step"; done' EXIT
   eval "$hold_wine"
 
-  # GoogleTest built from Debian's sources with the same compiler.
-  gtest="$out/googletest"
-  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-    cmake -S /usr/src/googletest -B "$out/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest"
-    cmake --build "$out/googletest-build" -j"$jobs"
-    cmake --install "$out/googletest-build"
-  fi
-
-  cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$gtest" -DQV_BUILD_GUI=OFF -DQV_WERROR=ON
+  configure_windows
   cmake --build "$out" -j"$jobs"
   eval "$release_wine"
   # d: on a temporary folder, where a test writes the default pins file d:\se\h.ini (a d:

@@ -1,6 +1,10 @@
-// The program: the main window over the data files in the program's own folder.
+// The program: the main window over the data files in its data folder (beside the program, or
+// the user's own when it is installed or its folder takes no files).
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMessageBox>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -11,12 +15,15 @@
 #include "app/import_dialog.h"
 #include "app/main_window.h"
 #include "app/proportional_layout.h"
-#include "platform/files.h"
+#include "startup/data_folder.h"
+#include "text/texts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(qv::startup::version().data(),
+                            static_cast<qsizetype>(qv::startup::version().size())));
     QApplication::setFont(qv::app::chineseFont(9));
 
     // Qt's own dialogs (file dialogs, standard buttons) in Chinese, whatever the system locale.
@@ -27,20 +34,41 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     }
 
-    const std::filesystem::path programDir = qv::platform::programDirectory();
-    QDir::setCurrent(qv::app::fromPath(programDir));
+    const qv::startup::DataFolder data = qv::startup::dataFolderOfThisProgram();
+    QDir::setCurrent(qv::app::fromPath(data.path));
 
     // The layout's lists live as long as the application: from start to exit.
     auto* layout = new qv::app::ProportionalLayout(&app);
 
     qv::app::MainWindow::Options options;
-    options.programDir = programDir;
+    options.programDir = data.path;
     options.layout = layout;
     qv::app::MainWindow window(std::move(options));
     window.showImportWindow = [&window] {
         qv::app::ImportDialog dialog(window.session(), &window);
         dialog.exec();
     };
+    // 关于: F1, or the menu of a right click on the window's background.
+    using qv::app::fromGbk;
+    auto* about = new QAction(fromGbk(qv::texts::dataFolder::aboutCaption) + QStringLiteral("..."),
+                              &window);
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    about->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(about, &QAction::triggered, &window, [&window, &data] {
+        QMessageBox::information(&window, fromGbk(qv::texts::dataFolder::aboutCaption),
+                                 fromGbk(qv::startup::aboutText(data)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+    window.addAction(about);
+    window.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&window, &QWidget::customContextMenuRequested, &window,
+                     [&window, about](const QPoint& at) {
+                         QMenu menu(&window);
+                         menu.addAction(about);
+                         menu.exec(window.mapToGlobal(at));
+                     });
     window.show();
+    if (const std::string note = qv::startup::startNote(data); !note.empty())
+        QMessageBox::information(&window, fromGbk(qv::texts::common::infoCaption),
+                                 fromGbk(note));
     return app.exec();
 }

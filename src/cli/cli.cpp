@@ -15,6 +15,7 @@
 #include "import/value_text.h"
 #include "report/report_outputs.h"
 #include "platform/files.h"
+#include "startup/data_folder.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/rules.h"
@@ -204,12 +205,18 @@ public:
         : args_(args), out_(out), err_(err) {}
 
     int run() {
-        DataPaths paths{fs::current_path(), defaultPinsPath()};
+        DataPaths paths{{}, defaultPinsPath()};
+        bool showVersion = false;
         while (i_ < args_.size() && args_[i_].rfind("--", 0) == 0) {
             const std::string& opt = args_[i_];
             if (opt == "--help") {
                 out_ << kHelp;
                 return 0;
+            }
+            if (opt == "--version") {
+                showVersion = true;
+                ++i_;
+                continue;
             }
             if ((opt == "--dir" || opt == "--pins") && i_ + 1 < args_.size()) {
                 (opt == "--dir" ? paths.dir : paths.pins) = fs::u8path(args_[i_ + 1]);
@@ -218,6 +225,14 @@ public:
             }
             return usage("unknown or incomplete option " + opt);
         }
+        const startup::DataFolder data = startup::dataFolderOfThisProgram(paths.dir);
+        paths.dir = data.path;
+        if (showVersion) {
+            out_ << withLfLineEnds(startup::aboutText(data)) << "\n";
+            return 0;
+        }
+        if (const std::string note = startup::startNote(data); !note.empty())
+            err_ << "quorvel-cli: " << utf8(note) << "\n";
         if (i_ >= args_.size()) return usage("no command");
         CliSession s(err_, paths);
         bool provisioned = false;

@@ -8,6 +8,7 @@ const char* const kHelp =
 
 用法 / usage:
   quorvel-cli [--dir DATA] [--pins FILE] COMMAND [ARGS] [COMMAND [ARGS] ...]
+  quorvel-cli [--dir DATA] --version
 
 命令按顺序在同一次会话中运行，如同在窗口中依次点击。每次运行 quorvel-cli 就是一次程序会话，
 和窗口程序一样从上次结束的地方继续：数据文件夹中保存了分班结果时，先载入它（连同调班和
@@ -84,8 +85,14 @@ never spans two fields or two lines. cells writes an error cell as the spreadshe
 (#DIV/0!, #N/A, #VALUE!, #REF!, #NAME?, #NUM!, #NULL!; #ERR! for any other error).
 
 选项 / options:
-  --dir DATA    数据文件所在文件夹（默认：当前文件夹）；缺少的文件会先写入。
-                Folder of the data files (default: the current folder); missing ones are written first.
+  --dir DATA    数据文件所在文件夹；缺少的文件会先写入。默认：程序所在的文件夹；安装的程序
+                或程序文件夹不能写入时，用您自己的数据文件夹（Windows 上为
+                %LOCALAPPDATA%\Quorvel，其他系统上为 ~/.local/share/quorvel）。
+                Folder of the data files; missing ones are written first. Default: the
+                program's folder; for an installed program, or when that folder takes no
+                files, the user's data folder (%LOCALAPPDATA%\Quorvel on Windows,
+                $XDG_DATA_HOME/quorvel or ~/.local/share/quorvel elsewhere).
+  --version     显示版本和所用的数据文件夹。 Print the version and the data folder in use.
   --pins FILE   指定班级的 INI 文件（默认：d:\se\h.ini，非 Windows 上为 /d/se/h.ini）。
                 分班时有学生按此文件指定了班级，标准错误上会有一行写明读取的文件。
                 The pinned-assignment file (default: d:\se\h.ini, elsewhere /d/se/h.ini).

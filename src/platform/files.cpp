@@ -60,6 +60,41 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 #endif
 }
 
+fs::path userDataFolder() {
+#ifdef _WIN32
+    // The wide environment: a user's name (part of the path) may be outside the code page.
+    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local)
+        return fs::path(local) / L"Quorvel";
+    if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile)
+        return fs::path(profile) / L"AppData" / L"Local" / L"Quorvel";
+    return {};
+#else
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "quorvel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "quorvel";
+    return {};
+#endif
+}
+
+bool canCreateFilesIn(const fs::path& folder) {
+    const fs::path probe = temporaryPathFor(folder / "write-probe");
+#ifdef _WIN32
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(h);
+    return true;
+#else
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST;  // a probe of another start: the folder takes files
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+#endif
+}
+
 bool exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));

@@ -14,6 +14,15 @@ namespace qv::platform {
 // The folder of the running executable.
 std::filesystem::path programDirectory();
 
+// The user's own data folder for the program: %LOCALAPPDATA%\Quorvel on Windows,
+// $XDG_DATA_HOME/quorvel (by default ~/.local/share/quorvel) elsewhere. Empty when the
+// environment names no home at all.
+std::filesystem::path userDataFolder();
+
+// True when a new file can be made in the folder: tried by making one (named as our
+// temporary files, so a killed probe's leftover is cleaned up) and removing it again.
+bool canCreateFilesIn(const std::filesystem::path& folder);
+
 // True when a file or a folder of exactly that name exists.
 bool exists(const std::filesystem::path& path);
 

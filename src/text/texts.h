@@ -494,6 +494,16 @@ inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
 }  // namespace cli
 
+// Where the data files live, for the 关于 window, the command line's --version and the note
+// at start when the program's own folder takes no files.
+namespace dataFolder {
+inline constexpr std::string_view aboutCaption = gbk<"关于">;
+inline constexpr std::string_view version = gbk<"版本 ">;
+inline constexpr std::string_view folder = gbk<"数据文件夹：">;
+inline constexpr std::string_view programFolderReadOnly =
+    gbk<"程序所在的文件夹不能写入，数据文件改为保存在您自己的数据文件夹：">;
+}  // namespace dataFolder
+
 // The sample names of the roster template: surnames, two-character surnames, and the
 // characters boys' and girls' given names are made of. Every character is two GBK bytes.
 namespace rosterTemplate {

@@ -1,34 +1,47 @@
-// The program: the main window over the data files in the program's own folder.
+// The program: the main window over the data files in its data folder (beside the program, or
+// the user's own when it is installed or its folder takes no files).
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "platform/files.h"
+#include "startup/data_folder.h"
+#include "text/texts.h"
 #include "win/import_dialog.h"
 #include "win/main_window.h"
 #include "win/proportional_layout.h"
+#include "win/wide_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX controls{sizeof(controls),
                                   ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    const std::filesystem::path programDir = qv::platform::programDirectory();
-    SetCurrentDirectoryW(programDir.c_str());
+    const qv::startup::DataFolder data = qv::startup::dataFolderOfThisProgram();
+    SetCurrentDirectoryW(data.path.c_str());
 
     // The layout's lists live as long as the program: from start to exit.
     static qv::win::ProportionalLayout layout;
 
     qv::win::MainWindow::Options options;
-    options.programDir = programDir;
+    options.programDir = data.path;
     options.layout = &layout;
     options.quitOnClose = true;
     qv::win::MainWindow window(std::move(options));
     window.showImportWindow = [&window] {
         qv::win::ImportDialog::run(window.session(), window.window());
     };
+    window.addAbout([&window, &data] {
+        MessageBoxW(window.window(), qv::win::wide(qv::startup::aboutText(data)).c_str(),
+                    qv::win::wide(qv::texts::dataFolder::aboutCaption).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+    });
     ShowWindow(window.window(), show);
     UpdateWindow(window.window());
+    if (const std::string note = qv::startup::startNote(data); !note.empty())
+        MessageBoxW(window.window(), qv::win::wide(note).c_str(),
+                    qv::win::wide(qv::texts::common::infoCaption).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
 
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {

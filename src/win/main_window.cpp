@@ -9,6 +9,7 @@
 #include "startup/provision.h"
 #include "tables/schema.h"
 #include "text/codec.h"
+#include "text/texts.h"
 #include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
@@ -231,6 +232,15 @@ void MainWindow::created(HWND window) {
     if (commands::resumeLastDivision(*session_)) afterDivision();
 }
 
+void MainWindow::addAbout(std::function<void()> show) {
+    showAbout_ = std::move(show);
+    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        const std::wstring item = wide(texts::dataFolder::aboutCaption) + L"(&A)...";
+        AppendMenuW(menu, MF_STRING, kAboutCommand, item.c_str());
+    }
+}
+
 bool MainWindow::translateShortcut(MSG& message) {
     return adjustActions_ && adjustActions_->translate(message);
 }
@@ -260,6 +270,18 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == kAboutCommand && showAbout_) {
+                showAbout_();
+                return 0;
+            }
+            break;
+        case WM_HELP:  // F1 in the window or any of its controls
+            if (showAbout_) {
+                showAbout_();
+                return TRUE;
+            }
+            break;
         case WM_CONTEXTMENU:
             if (adjustActions_ && adjustActions_->contextMenu(reinterpret_cast<HWND>(wp),
                                                               {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))

@@ -71,7 +71,12 @@ class MainWindow {
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
 
+    // Adds 关于 to the window's system menu; choosing it (or F1) calls `show`.
+    void addAbout(std::function<void()> show);
+
   private:
+    static constexpr UINT kAboutCommand = 0x0A10;  // a system-menu id: below 0xF000, low 4 bits 0
+
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
     void created(HWND window);
@@ -104,6 +109,7 @@ class MainWindow {
     std::unique_ptr<Session> session_;
     std::unique_ptr<ReportWindow> reportWindow_;  // goes before the session it reads
     std::unique_ptr<AdjustActions> adjustActions_;
+    std::function<void()> showAbout_;
 };
 
 }  // namespace qv::win
