@@ -192,7 +192,8 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         {"cells missing.xls", "quorvel-cli: missing.xls:", 1},
         // Every number is checked, however long: a usage error naming the range.
         {"divide 99999999999", "divide needs a whole number of classes from 2 to 65535", 2},
-        {"view -99999999999", "view needs a class number from 1 to the class count", 2},
+        // (The division of an earlier case in this folder is loaded at start: 1 to 2.)
+        {"view -99999999999", "view needs a class number from 1 to 2", 2},
         {"import 学生名册模板.xls divide 4 view 99999999999", "view needs a class number from 1 to 4", 2},
         {"import 学生名册模板.xls divide 4 move 20250001 99999999999",
          "move needs a class number from 1 to 4", 2},
