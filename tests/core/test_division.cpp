@@ -366,6 +366,8 @@ TEST(Division, AClassCountAboveTheMostRowsIsRefusedAndNothingChanges) {
     }
 }
 
+// The class grid, its label and the class export's proposed name no longer show a class of
+// the division replaced.
 TEST(Division, ANewDivisionClearsTheClassGrid) {
     TestSession s;
     for (const char* n : {"1001", "1002", "1003", "1004"}) s.addStudent(n);
@@ -374,6 +376,11 @@ TEST(Division, ANewDivisionClearsTheClassGrid) {
     ASSERT_EQ(s.classGrid.rowCount(), 2);
     s.divide("3");
     EXPECT_EQ(s.classGrid.rowCount(), 0);
+    EXPECT_EQ(s.viewClassLabel.text(), text::utf8ToGbk("查看()班信息"));
+    s.dialogs.shown.clear();
+    commands::exportClassGrid(s.session);  // cancelled in the save dialog
+    ASSERT_EQ(s.dialogs.shown.size(), 1u);
+    EXPECT_EQ(s.dialogs.shown[0].caption, text::utf8ToGbk("班")) << "no class number proposed";
 }
 
 TEST(Division, PinsThatNameNobodyAreListedOnce) {
