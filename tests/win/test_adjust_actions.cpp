@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -215,21 +216,30 @@ TEST_F(AdjustActionsTest, MoveSwapUndoRedoThroughShortcutsAndMenuIds) {
     EXPECT_EQ(dialogs_.lastInitial, "1");
     EXPECT_EQ(classes(), (std::vector<int32_t>{3, 2, 3, 1, 3, 3, 1, 2}));
     expectShowsTable();
-    // The rows changed in place: same count, the selection kept.
+    // The rows changed in place: same count, the selection kept. The class grid lists class
+    // 1 as it is now: 1001 has left it.
     EXPECT_EQ(ListView_GetItemCount(divisionList()), 8);
     EXPECT_EQ(window_->divisionGrid().selectedRows(), (std::vector<int32_t>{0, 4}));
-    EXPECT_EQ(window_->classGrid().grid().rowCount(), 3);
+    const auto classOne = [&] {
+        std::vector<std::string> ids;
+        for (int32_t r = 0; r < window_->classGrid().grid().rowCount(); ++r)
+            ids.push_back(window_->classGrid().grid().cellText(r, 0));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(classOne(), (std::vector<std::string>{"1004", "1007"}));
+    EXPECT_EQ(ListView_GetItemCount(classList()), 2);
     const std::string movedBytes = tableBytes();
     const std::string movedStatistics = window_->session().ui.statistics.text();
 
-    // The menu's swap on the class grid: 1004 (class 1) and 1001 (now class 3).
-    select(classList(), window_->classGrid(), {0, 1});
-    ASSERT_EQ(window_->classGrid().grid().cellText(0, 0), "1001");
-    ASSERT_EQ(window_->classGrid().grid().cellText(1, 0), "1004");
+    // The menu's swap on the division grid: 1001 (now class 3) and 1004 (class 1); 1001 is
+    // back in the class grid, 1004 has left it.
+    select(divisionList(), window_->divisionGrid(), {0, 3});
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(AdjustActions::kSwap, 0), 0);
     EXPECT_EQ(classes(), (std::vector<int32_t>{1, 2, 3, 3, 3, 3, 1, 2}));
     expectShowsTable();
-    EXPECT_EQ(window_->classGrid().selectedRows(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(window_->divisionGrid().selectedRows(), (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(classOne(), (std::vector<std::string>{"1001", "1007"}));
     const std::string swappedBytes = tableBytes();
     EXPECT_TRUE(dialogs_.messages().empty());
 
@@ -247,6 +257,8 @@ TEST_F(AdjustActionsTest, MoveSwapUndoRedoThroughShortcutsAndMenuIds) {
     ASSERT_TRUE(ctrlKey(divisionList(), 'Y'));
     EXPECT_EQ(tableBytes(), swappedBytes);
     expectShowsTable();
+    EXPECT_EQ(classOne(), (std::vector<std::string>{"1001", "1007"}));
+    EXPECT_EQ(ListView_GetItemCount(classList()), 2);
     EXPECT_TRUE(dialogs_.messages().empty());
 }
 
