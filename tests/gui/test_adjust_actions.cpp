@@ -172,9 +172,14 @@ class AdjustActionsTest : public QObject {
         dialogs_.inputs.push_back("2");
         qv::commands::promptedView(window_->session());
         QCOMPARE(window_->classGrid()->model()->rowCount(), 3);  // 101 moved in
-        window_->adjustActions()->undoAction()->trigger();       // the saved move
+        select({0});
+        dialogs_.inputs.push_back("1");
+        window_->adjustActions()->moveAction()->trigger();
         QCOMPARE(cell(0, 7), QStringLiteral("1"));
         QCOMPARE(window_->classGrid()->model()->rowCount(), 2);
+        window_->adjustActions()->undoAction()->trigger();
+        QCOMPARE(cell(0, 7), QStringLiteral("2"));
+        QCOMPARE(window_->classGrid()->model()->rowCount(), 3);
     }
 
     void pinsWindowWritesWhatTheDivisionReads() {
