@@ -441,6 +441,13 @@ private:
         std::optional<balance::Outcome> outcome;
         s.session.run([&] { outcome = commands::balanceDivision(s.session, request); });
         if (outcome) out_ << withLfLineEnds(commands::describeBalance(*outcome)) << "\n";
+        // Requests not met are notices: on standard error as well, and the run goes on.
+        if (outcome && (!outcome->contradictions.empty() || !outcome->unmet.empty())) {
+            std::string notMet(texts::balance::notMetHeading);
+            for (const auto* list : {&outcome->contradictions, &outcome->unmet})
+                for (const auto& problem : *list) notMet += "\r\n" + commands::describeProblem(problem);
+            err_ << messageLine(texts::common::infoCaption, notMet);
+        }
         return 0;
     }
 

@@ -100,14 +100,15 @@ never spans two fields or two lines. cells writes an error cell as the spreadshe
                 names the file that was read.
 
 程序的每个提示框都以“标题: 文字”（标题以“：”结尾时为“标题：文字”）的形式写到标准错误。
-提示（有学生未参加排名、指定班级未起作用或超出班级范围、损坏的数据表已另存并换成空表）
+提示（有学生未参加排名、指定班级未起作用或超出班级范围、损坏的数据表已另存并换成空表、
+均衡优化有要求未能满足）
 只是告知，命令照常完成，后面的命令继续运行。某个命令被拒绝（尚未分班、班级号超出范围）
 或失败（连接失败、文件无法读写、导出失败）时，程序说明原因，其后的命令不再运行。
 退出值：0 所有命令都已完成；1 有命令被拒绝或失败；2 用法错误（未知的命令或选项、缺少参数）。
 Every message box is printed to standard error as "caption: text" ("caption：text" when the
 caption ends in "："). A notice (students left out of the ranking, pins that did nothing or
-name a class out of range, a damaged table set aside and replaced by an empty one) only
-informs: the command is done and the run goes on. When a command is refused (no division
+name a class out of range, a damaged table set aside and replaced by an empty one, a
+balancing request not met) only informs: the command is done and the run goes on. When a command is refused (no division
 yet, a class number out of range) or fails (连接失败, a file that cannot be read or written, a
 failed export) the program says why and the commands after it do not run.
 Exit status: 0 when every command was done; 1 when one was refused or failed; 2 for a usage

@@ -334,25 +334,31 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
         .write(reinterpret_cast<const char*>(book.bytes.data()),
                static_cast<std::streamsize>(book.bytes.size()));
     std::ofstream(dir / "pins.ini") << "[zd]\na=1001\na1=9\n";
+    std::ofstream(dir / "rules.csv") << "学号,学号,要求\n99999999,1002,分班\n";
     ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);  // the data files are written
     std::ofstream(dir / "fenban.edb", std::ios::trunc) << "damaged";
 
     const Result r = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 print stats "
-                                     "view 1 print class export all.xls");
+                                     "view 1 print class export all.xls "
+                                     "optimize --seconds 0.1 --constraints rules.csv");
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* notice : {"名学生的性别既不是“男”也不是“女”", "1003  c", "1004  d",
-                               "指定的班级 9 不在 1 到 2 之间", "fenban.edb 已损坏"})
+                               "指定的班级 9 不在 1 到 2 之间", "fenban.edb 已损坏",
+                               "以下要求未能满足：\n名单中没有学号 99999999"})
         EXPECT_NE(r.err.find(notice), std::string::npos) << notice << "\n" << r.err;
     EXPECT_EQ(r.err.find("did not run"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(dir / "fenban.edb.damaged1"), "damaged") << "the damaged table is kept";
     EXPECT_TRUE(fs::exists(dir / "all.xls"));
-    const auto out = lines(r.out);
-    // Two statistics lines, then class 1: titles and its students (1001 is pinned to class 9).
+    auto out = lines(r.out);
+    // Two statistics lines, then class 1: titles and its students (1001 is pinned to class 9),
+    // then what the balancing did.
+    while (!out.empty() && out.back().find('\t') == std::string::npos) out.pop_back();
     ASSERT_GE(out.size(), 3u) << r.out;
     EXPECT_EQ(out[0].rfind("1班", 0), 0u) << out[0];
     EXPECT_EQ(out[1].rfind("2班", 0), 0u) << out[1];
     EXPECT_EQ(out[2].rfind("学号\t", 0), 0u) << out[2];
     for (std::size_t i = 3; i < out.size(); ++i) EXPECT_EQ(cellsOf(out[i]).at(7), "1") << out[i];
+    EXPECT_NE(r.out.find("均衡优化完成"), std::string::npos) << r.out;
 
     // A refusal still stops the run, with exit status 1.
     const Result refused = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 view 5 print stats");
