@@ -30,9 +30,8 @@ constexpr int kClassField = 8;       // 班级
 // The most rows a division can have, and so the most classes it can fill.
 constexpr int32_t kMaxClasses = 65535;
 
-// The pinned-assignment file, read once per division: 学号 -> class. Letters a to v are
-// taken in order, so a 学号 named under two letters keeps the earlier one. A missing key
-// reads as empty text and so pins the empty 学号, as the file rules have it.
+// The pinned-assignment file (division/pins.h), read once per division: 学号 -> class,
+// noting which pins some student used.
 class PinsInUse {
   public:
     struct Pin {
@@ -43,14 +42,11 @@ class PinsInUse {
     };
 
     explicit PinsInUse(const std::filesystem::path& file) {
-        const platform::PrivateProfile profile = platform::PrivateProfile::load(file, &failure_);
-        for (char letter = 'a'; letter <= 'v'; ++letter) {
-            const std::string key(1, letter);
-            std::string number = profile.value("zd", key);
-            const int32_t classNumber = text::toInteger(profile.value("zd", key + "1"));
-            lengths_ |= number.size() < 64 ? uint64_t{1} << number.size() : 0;
-            if (classOf_.try_emplace(number, pins_.size()).second)
-                pins_.push_back({letter, std::move(number), classNumber});
+        for (division::LetterPin& pin :
+             division::letterPins(platform::PrivateProfile::load(file, &failure_))) {
+            lengths_ |= pin.number.size() < 64 ? uint64_t{1} << pin.number.size() : 0;
+            if (classOf_.try_emplace(pin.number, pins_.size()).second)
+                pins_.push_back({pin.letter, std::move(pin.number), pin.classNumber});
         }
     }
 

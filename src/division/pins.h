@@ -1,11 +1,15 @@
-// The pinned-assignment file, read once: 学号 -> class. Letters a to v are taken in order, so
-// a 学号 named under two letters keeps the earlier one. A missing key reads as empty text and
-// so pins the empty 学号, as the file rules have it.
+// The pinned-assignment file's rule, written once: section "zd"; the pin of letter L is the
+// key L, a 学号, and the key L followed by the digit 1, that student's class, for the letters
+// a to v in this order (w to z are never read). A missing key reads as empty text, so it pins
+// the empty 学号; a class that is not a number reads as 0.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/private_profile.h"
@@ -38,15 +42,43 @@ inline std::string pinsUnreadable(const std::filesystem::path& file,
            std::string(texts::division::pinsUnreadable) + std::string(why);
 }
 
+inline constexpr std::string_view kPinsSection = "zd";
+inline constexpr char kFirstPinLetter = 'a';
+inline constexpr char kLastPinLetter = 'v';
+inline constexpr int kMaxPins = kLastPinLetter - kFirstPinLetter + 1;  // 22
+
+inline std::string numberKey(char letter) { return std::string(1, letter); }
+inline std::string classKey(char letter) { return std::string(1, letter) + '1'; }
+
+// Whether a key name, in either case, is one of the pins' keys (a .. v, a1 .. v1).
+inline bool isPinKey(std::string_view key) {
+    if (key.empty() || key.size() > 2 || (key.size() == 2 && key[1] != '1')) return false;
+    const char letter = key[0] >= 'A' && key[0] <= 'Z' ? static_cast<char>(key[0] - 'A' + 'a') : key[0];
+    return letter >= kFirstPinLetter && letter <= kLastPinLetter;
+}
+
+struct LetterPin {
+    char letter;
+    std::string number;  // 学号, GBK
+    int32_t classNumber;
+};
+
+// Every letter's pin in letter order, as the file gives it.
+inline std::vector<LetterPin> letterPins(const platform::PrivateProfile& profile) {
+    std::vector<LetterPin> pins;
+    pins.reserve(kMaxPins);
+    for (char letter = kFirstPinLetter; letter <= kLastPinLetter; ++letter)
+        pins.push_back({letter, profile.value(kPinsSection, numberKey(letter)),
+                        text::toInteger(profile.value(kPinsSection, classKey(letter)))});
+    return pins;
+}
+
+// The file read once: 学号 -> class. A 学号 named under two letters keeps the earlier one.
 class Pins {
   public:
     explicit Pins(const std::filesystem::path& file) {
-        const platform::PrivateProfile profile = platform::PrivateProfile::load(file, &failure_);
-        for (char letter = 'a'; letter <= 'v'; ++letter) {
-            const std::string key(1, letter);
-            classOf_.try_emplace(profile.value("zd", key),
-                                 text::toInteger(profile.value("zd", key + "1")));
-        }
+        for (LetterPin& pin : letterPins(platform::PrivateProfile::load(file, &failure_)))
+            classOf_.try_emplace(std::move(pin.number), pin.classNumber);
     }
 
     const int32_t* find(const std::string& studentNumber) const {

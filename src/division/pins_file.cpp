@@ -16,13 +16,10 @@ bool isSection(std::string_view line) {
     return platform::parseProfileLine(line).kind == platform::ProfileLine::Kind::Section;
 }
 
-// Whether a line of the [zd] section sets one of the pin keys (a .. v, a1 .. v1).
-bool isPinKey(std::string_view line) {
+// Whether a line of the pins' section sets one of the pin keys.
+bool setsPinKey(std::string_view line) {
     const platform::ProfileLine parsed = platform::parseProfileLine(line);
-    const std::string& key = parsed.name;
-    return parsed.kind == platform::ProfileLine::Kind::Key &&
-           (key.size() == 1 || (key.size() == 2 && key[1] == '1')) && key[0] >= 'A' &&
-           key[0] <= 'V';
+    return parsed.kind == platform::ProfileLine::Kind::Key && isPinKey(parsed.name);
 }
 
 }  // namespace
@@ -58,47 +55,45 @@ std::vector<Pin> PinsFile::pins() const {
     const platform::PrivateProfile profile(bytes());
     std::vector<Pin> pins;
     std::set<std::string> seen;
-    for (char letter = 'a'; letter <= 'v'; ++letter) {
-        const std::string key(1, letter);
-        std::string number = profile.value("zd", key);
-        if (number.empty() || !seen.insert(number).second) continue;
-        pins.push_back({std::move(number), text::toInteger(profile.value("zd", key + "1"))});
+    for (LetterPin& pin : letterPins(profile)) {
+        if (pin.number.empty() || !seen.insert(pin.number).second) continue;
+        pins.push_back({std::move(pin.number), pin.classNumber});
     }
     return pins;
 }
 
 void PinsFile::setPins(const std::vector<Pin>& pins) {
     std::vector<std::string> keys;
-    char letter = 'a';
+    char letter = kFirstPinLetter;
     for (const Pin& pin : pins) {
-        if (pin.studentNumber.empty() || letter > 'v') continue;
-        std::string key(1, letter);
-        keys.push_back(key + '=' + pin.studentNumber);
-        key += "1=";
-        keys.push_back(key.append(text::fromInteger(pin.classNumber)));
+        if (pin.studentNumber.empty() || letter > kLastPinLetter) continue;
+        keys.push_back(numberKey(letter) + '=' + pin.studentNumber);
+        keys.push_back(classKey(letter) + '=' + text::fromInteger(pin.classNumber));
         ++letter;
     }
+    const std::string section(kPinsSection);
     std::size_t header = lines_.size();
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (const auto line = platform::parseProfileLine(lines_[i]);
-            line.kind == platform::ProfileLine::Kind::Section && line.name == "ZD") {
+            line.kind == platform::ProfileLine::Kind::Section &&
+            line.name == text::upperAscii(section)) {
             header = i;
             break;
         }
     if (header == lines_.size()) {
-        lines_.push_back("[zd]");
+        lines_.push_back("[" + section + "]");
         endsWithLineEnd_ = true;
     }
     std::size_t end = header + 1;
     while (end < lines_.size() && !isSection(lines_[end])) ++end;
-    std::vector<std::string> section;
+    std::vector<std::string> kept;
     for (std::size_t i = header + 1; i < end; ++i)
-        if (!isPinKey(lines_[i])) section.push_back(lines_[i]);
-    section.insert(section.begin(), keys.begin(), keys.end());
+        if (!setsPinKey(lines_[i])) kept.push_back(lines_[i]);
+    kept.insert(kept.begin(), keys.begin(), keys.end());
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), section.begin(),
-                  section.end());
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), kept.begin(),
+                  kept.end());
 }
 
 std::string PinsFile::bytes() const {

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qv::division {
+#include "division/pins.h"
 
-inline constexpr int kMaxPins = 22;  // keys a .. v
+namespace qv::division {
 
 struct Pin {
     std::string studentNumber;  // GBK
