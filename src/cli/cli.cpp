@@ -345,11 +345,12 @@ private:
                                          : std::string("the class count (divide first)");
     }
 
-    // The division grid's row of a 学号, -1 when no row has it.
-    static int32_t rowOf(const Grid& grid, const std::string& studentNumber) {
+    // The division grid's rows of a 学号.
+    static std::vector<int32_t> rowsOf(const Grid& grid, const std::string& studentNumber) {
+        std::vector<int32_t> rows;
         for (int32_t r = 0; r < grid.rowCount(); ++r)
-            if (grid.cellText(r, 0) == studentNumber) return r;
-        return -1;
+            if (grid.cellText(r, 0) == studentNumber) rows.push_back(r);
+        return rows;
     }
 
     int adjustCommand(CliSession& s, const std::string& command) {
@@ -358,16 +359,32 @@ private:
         if (!first || !second) return usage(command + " needs two arguments");
         if (command == "move" && !integerIn(*second, kInt32Min, kInt32Max))
             return usage("move needs a class number from 1 to " + classRange(s));
-        std::vector<int32_t> rows{rowOf(s.divisionGrid, gbk(*first))};
-        if (command == "swap") rows.push_back(rowOf(s.divisionGrid, gbk(*second)));
-        if (s.divisionGrid.rowCount() > 0)
-            for (std::size_t k = 0; k < rows.size(); ++k)
-                if (rows[k] < 0) {
-                    err_ << "quorvel-cli: " << utf8(texts::cli::noSuchStudent)
-                         << (k ? *second : *first) << " / no student numbered "
-                         << (k ? *second : *first) << "\n";
-                    return 1;
+        std::vector<std::string> numbers{*first};
+        if (command == "swap") numbers.push_back(*second);
+        std::vector<int32_t> rows;
+        for (const std::string& number : numbers) {
+            const std::vector<int32_t> found = rowsOf(s.divisionGrid, gbk(number));
+            if (s.divisionGrid.rowCount() > 0 && found.empty()) {
+                err_ << "quorvel-cli: " << utf8(texts::cli::noSuchStudent) << number
+                     << " / no student numbered " << number << "\n";
+                return 1;
+            }
+            if (found.size() > 1) {
+                // Two students share the number: acting on the first would be a guess.
+                std::string list, english;
+                for (std::size_t k = 0; k < found.size(); ++k) {
+                    list += (k ? utf8(texts::cli::sameNumberSeparator) : "") +
+                            std::to_string(found[k] + 1);
+                    english += (k ? ", " : "") + std::to_string(found[k] + 1);
                 }
+                err_ << "quorvel-cli: " << utf8(texts::cli::sameNumberBefore) << number
+                     << utf8(texts::cli::sameNumberRows) << list << utf8(texts::cli::sameNumberAfter)
+                     << " / more than one student numbered " << number
+                     << " (rows " << english << " of the division grid); nothing was moved\n";
+                return 1;
+            }
+            rows.push_back(found.empty() ? -1 : found.front());
+        }
         s.session.run([&] {
             if (command == "move")
                 commands::moveStudents(s.session, s.divisionGrid, rows,

@@ -428,6 +428,12 @@ inline constexpr std::string_view argumentsUnused =
 inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
 inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+// 分班表中学号为 X 的学生不止一名（第3、57行），……
+inline constexpr std::string_view sameNumberBefore = gbk<"分班表中学号为 ">;
+inline constexpr std::string_view sameNumberRows = gbk<" 的学生不止一名（第">;
+inline constexpr std::string_view sameNumberSeparator = gbk<"、">;
+inline constexpr std::string_view sameNumberAfter =
+    gbk<"行），无法确定要调动哪一名，所以没有调动。请先在名册中改正学号，重新导入并分班。">;
 }  // namespace cli
 
 // The sample names of the roster template: surnames, two-character surnames, and the
