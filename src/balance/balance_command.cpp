@@ -3,6 +3,7 @@
 #include <string>
 
 #include "balance/optimizer.h"
+#include "balance/rules_file.h"
 #include "division/pins.h"
 #include "tables/table.h"
 #include "text/rules.h"
@@ -70,8 +71,19 @@ std::string describeBalance(const balance::Outcome& outcome) {
     if (!outcome.contradictions.empty() || !outcome.unmet.empty()) {
         s += "\r\n";
         s += texts::balance::notMetHeading;
+        size_t listed = 0, left = 0;
         for (const auto* list : {&outcome.contradictions, &outcome.unmet})
-            for (const auto& p : *list) s += "\r\n" + describeProblem(p);
+            for (const auto& p : *list) {
+                if (listed == balance::kListedProblems) {
+                    ++left;
+                    continue;
+                }
+                s += "\r\n" + describeProblem(p);
+                ++listed;
+            }
+        if (left > 0)
+            s += "\r\n" + std::string(texts::balance::moreBefore) +
+                 text::fromInteger(int64_t(left)) + std::string(texts::balance::moreAfter);
     }
     return s;
 }
@@ -101,6 +113,14 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
         s.classNumber = table->readInt(kClassField);
         s.pinned = pins.find(s.id) != nullptr;
         students.push_back(std::move(s));
+    }
+    // A keep-together group no class can hold would only drive the search astray.
+    if (const auto groups = balance::groupsLargerThanAClass(request.rules, students, session.classCount);
+        !groups.empty()) {
+        std::string text;
+        for (const std::string& line : groups) text += line + "\r\n";
+        session.ui.dialogs.message(text + std::string(texts::balance::groupsNotBalanced));
+        return std::nullopt;
     }
     balance::Outcome outcome = balance::optimize(students, session.classCount, request, progress);
     if (outcome.cancelled) return outcome;

@@ -414,8 +414,8 @@ private:
                     err_ << "quorvel-cli: " << utf8(why) << "\n";
                     return 1;
                 }
-                for (int32_t row : rules->badRows)
-                    err_ << "quorvel-cli: " << utf8(balance::describeBadRow(row)) << "\n";
+                for (const std::string& line : balance::describeSkippedRows(*rules))
+                    err_ << "quorvel-cli: " << utf8(line) << "\n";
                 request.rules = rules->rules;
             } else {
                 return usage("optimize: unknown or incomplete option " + opt);

@@ -371,6 +371,20 @@ inline constexpr std::string_view cannotReadConstraints = gbk<"约束文件无�
 inline constexpr std::string_view badRowBefore = gbk<"约束文件第">;
 inline constexpr std::string_view badRowAfter =
     gbk<"行无法识别（应为两个学号和“同班”或“分班”），已跳过">;
+// 约束文件第N行的两个学号相同，已跳过
+inline constexpr std::string_view selfRowAfter = gbk<"行的两个学号相同，已跳过">;
+// 还有N条问题没有列出
+inline constexpr std::string_view moreBefore = gbk<"还有">;
+inline constexpr std::string_view moreAfter = gbk<"条没有列出">;
+inline constexpr std::string_view noRequests =
+    gbk<"约束文件中没有一行是要求（两个学号和“同班”或“分班”），可能选错了文件。请检查后重新选择约束文件。">;
+// 要求同班的 a、b、c 共K人，多于最大的班的人数（M人），无法满足。…
+inline constexpr std::string_view groupBefore = gbk<"要求同班的 ">;
+inline constexpr std::string_view groupCount = gbk<" 共">;
+inline constexpr std::string_view groupLargest = gbk<"人，多于最大的班的人数（">;
+inline constexpr std::string_view groupAfter = gbk<"人），无法满足。">;
+inline constexpr std::string_view groupsNotBalanced =
+    gbk<"所以这次没有调整班级。请修改约束文件，把这样的要求分成几组后重试。">;
 inline constexpr std::string_view listSeparator = gbk<"、">;
 inline constexpr std::string_view andMore = gbk<"等">;
 inline constexpr std::string_view colon = gbk<"：">;
