@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 #include <utility>
 
@@ -11,7 +12,9 @@
 #include "app/import_dialog.h"
 #include "app/main_window.h"
 #include "app/proportional_layout.h"
+#include "app/single_instance.h"
 #include "platform/files.h"
+#include "text/texts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,6 +33,16 @@ int main(int argc, char** argv) {
     const std::filesystem::path programDir = qv::platform::programDirectory();
     QDir::setCurrent(qv::app::fromPath(programDir));
 
+    // A second program on the same data folder would undo the first one's work: it brings the
+    // first to the front instead, says so, and ends.
+    qv::app::SingleInstance instance(programDir);
+    if (!instance.first()) {
+        instance.raiseFirst();
+        QMessageBox::information(nullptr, qv::app::fromGbk(qv::texts::common::infoCaption),
+                                 qv::app::fromGbk(qv::texts::window::alreadyRunning));
+        return 0;
+    }
+
     // The layout's lists live as long as the application: from start to exit.
     auto* layout = new qv::app::ProportionalLayout(&app);
 
@@ -41,6 +54,12 @@ int main(int argc, char** argv) {
         qv::app::ImportDialog dialog(window.session(), &window);
         dialog.exec();
     };
+    QObject::connect(&instance, &qv::app::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 #include "cli/help.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "import/value_text.h"
 #include "report/report_outputs.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/texts.h"
@@ -227,6 +230,7 @@ public:
             if (command != "cells" && !provisioned) {
                 std::error_code ec;
                 fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
+                if (!lockFolder(paths.dir)) return 1;
                 startup::provision(paths.dir);
                 provisioned = true;
             }
@@ -249,6 +253,24 @@ public:
     }
 
 private:
+    // One program at a time in a data folder: another one may be about to finish, so the
+    // lock is tried for a few seconds before the run gives up, changing nothing.
+    bool lockFolder(const fs::path& dir) {
+        using State = platform::FolderLock::State;
+        constexpr int kTries = 50;  // 5 seconds
+        for (int tries = 1;; ++tries) {
+            if (lock_.tryLock(dir) != State::Busy) return true;
+            if (tries == kTries) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::u8string name = dir.u8string();
+        const std::string folder(name.begin(), name.end());
+        err_ << "quorvel-cli: " << utf8(texts::cli::folderBusyBefore) << folder
+             << utf8(texts::cli::folderBusyAfter) << " / the data folder " << folder
+             << " is in use by another copy of the program (waited 5 seconds); nothing was done\n";
+        return false;
+    }
+
     int usage(const std::string& why) {
         err_ << "quorvel-cli: " << why << " (see quorvel-cli --help)\n";
         return 2;
@@ -502,6 +524,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::size_t i_ = 0;
+    platform::FolderLock lock_;  // held from the first command that uses the data folder
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ inline constexpr std::string_view fullWidthSpace = gbk<u8"\u3000">;
 // The main window's texts (see ui/control_table.h for the control each belongs to).
 namespace window {
 inline constexpr std::string_view greeting = gbk<"欢迎使用自动分班程序！">;
+// A second program started on the same data folder.
+inline constexpr std::string_view alreadyRunning =
+    gbk<"分班程序已经在运行，已切换到它的窗口。同一个数据文件夹同时只能由一个分班程序使用。">;
 // The label above the class grid reads 查看(N)班信息 for the class number N in its box.
 inline constexpr std::string_view classViewBefore = gbk<"查看(">;
 inline constexpr std::string_view classViewAfter = gbk<")班信息">;
@@ -442,6 +445,10 @@ inline constexpr std::string_view argumentsUnused =
 inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
 inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+// 数据文件夹 X 正被另一个分班程序使用……
+inline constexpr std::string_view folderBusyBefore = gbk<"数据文件夹 ">;
+inline constexpr std::string_view folderBusyAfter =
+    gbk<" 正被另一个分班程序使用，等了5秒仍没有空出来，所以什么也没有做。请关闭另一个分班程序（或等它做完）后重试。">;
 // 分班表中学号为 X 的学生不止一名（第3、57行），……
 inline constexpr std::string_view sameNumberBefore = gbk<"分班表中学号为 ">;
 inline constexpr std::string_view sameNumberRows = gbk<" 的学生不止一名（第">;
