@@ -9,7 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 py=/usr/bin/python3
 
 # Each generated file: its place under src/.
-files=(xls/codepages.cpp text/gb18030_table.cpp text/gbk_encode_table.h text/readings_table.cpp)
+files=(xls/codepages.cpp xls/double_byte_table.cpp text/gb18030_table.cpp
+       text/gbk_encode_table.h text/readings_table.cpp)
 
 out="$root/src"
 if [ "${1:-}" = "--check" ]; then
@@ -19,6 +20,7 @@ if [ "${1:-}" = "--check" ]; then
 fi
 
 "$py" "$root/tools/gen_codepages.py" "$out/xls/codepages.cpp"
+"$py" "$root/tools/gen_double_byte_pages.py" "$out/xls/double_byte_table.cpp"
 "$py" "$root/tools/gen_gb18030.py" "$out/text/gb18030_table.cpp" "$out/text/gbk_encode_table.h" \
   >/dev/null 2>&1
 "$py" "$root/tools/gen_readings.py" --output "$out/text/readings_table.cpp" 2>/dev/null

@@ -99,8 +99,10 @@ bool writeStep(Session& session, tables::Table& table, const adjust::Step& step)
         table.goTo(change.record);
         table.writeInt(kClassField, change.after);
     }
-    if (!table.save()) {
-        session.fail(texts::division::cannotSave);
+    platform::WriteError why = platform::WriteError::Other;
+    if (!table.save(&why)) {
+        // The same reason line (disk full, no permission) as every other write gives.
+        reportWriteFailure(session, texts::division::cannotSave, why);
         return false;
     }
     showChanges(session.ui.divisionGrid, *before, step);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 #include <utility>
 
@@ -16,6 +17,8 @@
 #include "app/main_window.h"
 #include "app/proportional_layout.h"
 #include "startup/data_folder.h"
+#include "app/single_instance.h"
+#include "platform/files.h"
 #include "text/texts.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +39,16 @@ int main(int argc, char** argv) {
 
     const qv::startup::DataFolder data = qv::startup::dataFolderOfThisProgram();
     QDir::setCurrent(qv::app::fromPath(data.path));
+
+    // A second program on the same data folder would undo the first one's work: it brings the
+    // first to the front instead, says so, and ends.
+    qv::app::SingleInstance instance(data.path);
+    if (!instance.first()) {
+        instance.raiseFirst();
+        QMessageBox::information(nullptr, qv::app::fromGbk(qv::texts::common::infoCaption),
+                                 qv::app::fromGbk(qv::texts::window::alreadyRunning));
+        return 0;
+    }
 
     // The layout's lists live as long as the application: from start to exit.
     auto* layout = new qv::app::ProportionalLayout(&app);
@@ -66,6 +79,12 @@ int main(int argc, char** argv) {
                          menu.addAction(about);
                          menu.exec(window.mapToGlobal(at));
                      });
+    QObject::connect(&instance, &qv::app::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     if (const std::string note = qv::startup::startNote(data); !note.empty())
         QMessageBox::information(&window, fromGbk(qv::texts::common::infoCaption),

@@ -6,6 +6,7 @@
 #include "balance/balance_record.h"
 #include "balance/optimizer.h"
 #include "balance/roster_columns.h"
+#include "balance/rules_file.h"
 #include "division/pins.h"
 #include "tables/schema.h"
 #include "tables/table.h"
@@ -97,8 +98,19 @@ std::string describeBalance(const balance::Outcome& outcome) {
     if (!outcome.contradictions.empty() || !outcome.unmet.empty()) {
         s += "\r\n";
         s += t::notMetHeading;
+        size_t listed = 0, left = 0;
         for (const auto* list : {&outcome.contradictions, &outcome.unmet})
-            for (const auto& p : *list) s += "\r\n" + describeProblem(p);
+            for (const auto& p : *list) {
+                if (listed == balance::kListedProblems) {
+                    ++left;
+                    continue;
+                }
+                s += "\r\n" + describeProblem(p);
+                ++listed;
+            }
+        if (left > 0)
+            s += "\r\n" + std::string(texts::balance::moreBefore) +
+                 text::fromInteger(int64_t(left)) + std::string(texts::balance::moreAfter);
     }
     return s;
 }
@@ -148,9 +160,8 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
                     continue;
                 }
             }
-            session.ui.dialogs.message(std::string(texts::balance::noSuchColumn) + column.title +
-                                           std::string(texts::balance::noSuchColumnEnd),
-                                       texts::common::infoCaption);
+            session.refuse(std::string(texts::balance::noSuchColumn) + column.title +
+                           std::string(texts::balance::noSuchColumnEnd));
             return std::nullopt;
         }
         const int field = static_cast<int>(at - names.begin()) + 1;

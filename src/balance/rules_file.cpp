@@ -1,6 +1,11 @@
 #include "balance/rules_file.h"
 
+#include <algorithm>
+#include <map>
+#include <numeric>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "import/value_text.h"
 #include "text/rules.h"
@@ -51,6 +56,10 @@ RulesFile readRules(const xls::Workbook& workbook) {
             out.badRows.push_back(r + 1);
             continue;
         }
+        if (a == b) {
+            out.selfRows.push_back(r + 1);
+            continue;
+        }
         out.rules.push_back({a, b, k == texts::balance::sameClass});
     }
     return out;
@@ -59,16 +68,39 @@ RulesFile readRules(const xls::Workbook& workbook) {
 std::optional<RulesFile> readRulesFile(const std::filesystem::path& file, std::string& why) {
     const xls::ReadResult book = xls::readWorkbookFile(file);
     if (!book.workbook) {
-        why = std::string(texts::balance::cannotReadConstraints) +
-              xls::describe(book);
+        why = std::string(texts::balance::cannotReadConstraints) + xls::describe(book);
         return std::nullopt;
     }
-    return readRules(*book.workbook);
+    RulesFile rules = readRules(*book.workbook);
+    if (rules.rules.empty() && rules.selfRows.empty()) {
+        // Not one line of the expected form: most likely another file than meant.
+        why = std::string(texts::balance::noRequests);
+        return std::nullopt;
+    }
+    return rules;
 }
 
 std::string describeBadRow(int32_t row) {
     return std::string(texts::balance::badRowBefore) + text::fromInteger(row) +
            std::string(texts::balance::badRowAfter);
+}
+
+std::vector<std::string> describeSkippedRows(const RulesFile& file) {
+    std::map<int32_t, bool> rows;  // row -> asks of a student with himself
+    for (const int32_t r : file.badRows) rows.emplace(r, false);
+    for (const int32_t r : file.selfRows) rows.emplace(r, true);
+    std::vector<std::string> lines;
+    for (const auto& [row, self] : rows) {
+        if (lines.size() == kListedProblems) break;
+        lines.push_back(self ? std::string(texts::balance::badRowBefore) + text::fromInteger(row) +
+                                   std::string(texts::balance::selfRowAfter)
+                             : describeBadRow(row));
+    }
+    if (rows.size() > kListedProblems)
+        lines.push_back(std::string(texts::balance::moreBefore) +
+                        text::fromInteger(int64_t(rows.size() - kListedProblems)) +
+                        std::string(texts::balance::moreAfter));
+    return lines;
 }
 
 }  // namespace qv::balance

@@ -2,6 +2,8 @@
 #include "cli/help.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "report/report_outputs.h"
 #include "platform/files.h"
 #include "startup/data_folder.h"
+#include "platform/folder_lock.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/rules.h"
@@ -243,6 +246,7 @@ public:
             if (command != "cells" && !provisioned) {
                 std::error_code ec;
                 fs::create_directories(paths.dir, ec);  // a new data folder is made, then filled
+                if (!lockFolder(paths.dir)) return 1;
                 startup::provision(paths.dir);
                 // The run goes on from the last division and import, as the window does.
                 commands::resumeLastDivision(s.session);
@@ -270,6 +274,24 @@ public:
     }
 
 private:
+    // One program at a time in a data folder: another one may be about to finish, so the
+    // lock is tried for a few seconds before the run gives up, changing nothing.
+    bool lockFolder(const fs::path& dir) {
+        using State = platform::FolderLock::State;
+        constexpr int kTries = 50;  // 5 seconds
+        for (int tries = 1;; ++tries) {
+            if (lock_.tryLock(dir) != State::Busy) return true;
+            if (tries == kTries) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::u8string name = dir.u8string();
+        const std::string folder(name.begin(), name.end());
+        err_ << "quorvel-cli: " << utf8(texts::cli::folderBusyBefore) << folder
+             << utf8(texts::cli::folderBusyAfter) << " / the data folder " << folder
+             << " is in use by another copy of the program (waited 5 seconds); nothing was done\n";
+        return false;
+    }
+
     int usage(const std::string& why) {
         err_ << "quorvel-cli: " << why << " (see quorvel-cli --help)\n";
         return 2;
@@ -370,11 +392,12 @@ private:
                                          : std::string("the class count (divide first)");
     }
 
-    // The division grid's row of a 学号, -1 when no row has it.
-    static int32_t rowOf(const Grid& grid, const std::string& studentNumber) {
+    // The division grid's rows of a 学号.
+    static std::vector<int32_t> rowsOf(const Grid& grid, const std::string& studentNumber) {
+        std::vector<int32_t> rows;
         for (int32_t r = 0; r < grid.rowCount(); ++r)
-            if (grid.cellText(r, 0) == studentNumber) return r;
-        return -1;
+            if (grid.cellText(r, 0) == studentNumber) rows.push_back(r);
+        return rows;
     }
 
     int adjustCommand(CliSession& s, const std::string& command) {
@@ -383,16 +406,32 @@ private:
         if (!first || !second) return usage(command + " needs two arguments");
         if (command == "move" && !integerIn(*second, kInt32Min, kInt32Max))
             return usage("move needs a class number from 1 to " + classRange(s));
-        std::vector<int32_t> rows{rowOf(s.divisionGrid, gbk(*first))};
-        if (command == "swap") rows.push_back(rowOf(s.divisionGrid, gbk(*second)));
-        if (s.divisionGrid.rowCount() > 0)
-            for (std::size_t k = 0; k < rows.size(); ++k)
-                if (rows[k] < 0) {
-                    err_ << "quorvel-cli: " << utf8(texts::cli::noSuchStudent)
-                         << (k ? *second : *first) << " / no student numbered "
-                         << (k ? *second : *first) << "\n";
-                    return 1;
+        std::vector<std::string> numbers{*first};
+        if (command == "swap") numbers.push_back(*second);
+        std::vector<int32_t> rows;
+        for (const std::string& number : numbers) {
+            const std::vector<int32_t> found = rowsOf(s.divisionGrid, gbk(number));
+            if (s.divisionGrid.rowCount() > 0 && found.empty()) {
+                err_ << "quorvel-cli: " << utf8(texts::cli::noSuchStudent) << number
+                     << " / no student numbered " << number << "\n";
+                return 1;
+            }
+            if (found.size() > 1) {
+                // Two students share the number: acting on the first would be a guess.
+                std::string list, english;
+                for (std::size_t k = 0; k < found.size(); ++k) {
+                    list += (k ? utf8(texts::cli::sameNumberSeparator) : "") +
+                            std::to_string(found[k] + 1);
+                    english += (k ? ", " : "") + std::to_string(found[k] + 1);
                 }
+                err_ << "quorvel-cli: " << utf8(texts::cli::sameNumberBefore) << number
+                     << utf8(texts::cli::sameNumberRows) << list << utf8(texts::cli::sameNumberAfter)
+                     << " / more than one student numbered " << number
+                     << " (rows " << english << " of the division grid); nothing was moved\n";
+                return 1;
+            }
+            rows.push_back(found.empty() ? -1 : found.front());
+        }
         s.session.run([&] {
             if (command == "move")
                 commands::moveStudents(s.session, s.divisionGrid, rows,
@@ -431,8 +470,8 @@ private:
                     err_ << "quorvel-cli: " << utf8(why) << "\n";
                     return 1;
                 }
-                for (int32_t row : rules->badRows)
-                    err_ << "quorvel-cli: " << utf8(balance::describeBadRow(row)) << "\n";
+                for (const std::string& line : balance::describeSkippedRows(*rules))
+                    err_ << "quorvel-cli: " << utf8(line) << "\n";
                 request.rules = rules->rules;
             } else {
                 return usage("optimize: unknown or incomplete option " + opt);
@@ -526,6 +565,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::size_t i_ = 0;
+    platform::FolderLock lock_;  // held from the first command that uses the data folder
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ inline constexpr std::string_view fullWidthSpace = gbk<u8"\u3000">;
 // The main window's texts (see ui/control_table.h for the control each belongs to).
 namespace window {
 inline constexpr std::string_view greeting = gbk<"欢迎使用自动分班程序！">;
+// A second program started on the same data folder.
+inline constexpr std::string_view alreadyRunning =
+    gbk<"分班程序已经在运行，已切换到它的窗口。同一个数据文件夹同时只能由一个分班程序使用。">;
 // The label above the class grid reads 查看(N)班信息 for the class number N in its box.
 inline constexpr std::string_view classViewBefore = gbk<"查看(">;
 inline constexpr std::string_view classViewAfter = gbk<")班信息">;
@@ -409,6 +412,13 @@ inline constexpr std::string_view cannotReadConstraints = gbk<"约束文件无�
 inline constexpr std::string_view badRowBefore = gbk<"约束文件第">;
 inline constexpr std::string_view badRowAfter =
     gbk<"行无法识别（应为两个学号和“同班”或“分班”），已跳过">;
+// 约束文件第N行的两个学号相同，已跳过
+inline constexpr std::string_view selfRowAfter = gbk<"行的两个学号相同，已跳过">;
+// 还有N条问题没有列出
+inline constexpr std::string_view moreBefore = gbk<"还有">;
+inline constexpr std::string_view moreAfter = gbk<"条没有列出">;
+inline constexpr std::string_view noRequests =
+    gbk<"约束文件中没有一行是要求（两个学号和“同班”或“分班”），可能选错了文件。请检查后重新选择约束文件。">;
 inline constexpr std::string_view listSeparator = gbk<"、">;
 inline constexpr std::string_view andMore = gbk<"等">;
 inline constexpr std::string_view colon = gbk<"：">;
@@ -492,6 +502,16 @@ inline constexpr std::string_view argumentsUnused =
 inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
 inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+// 数据文件夹 X 正被另一个分班程序使用……
+inline constexpr std::string_view folderBusyBefore = gbk<"数据文件夹 ">;
+inline constexpr std::string_view folderBusyAfter =
+    gbk<" 正被另一个分班程序使用，等了5秒仍没有空出来，所以什么也没有做。请关闭另一个分班程序（或等它做完）后重试。">;
+// 分班表中学号为 X 的学生不止一名（第3、57行），……
+inline constexpr std::string_view sameNumberBefore = gbk<"分班表中学号为 ">;
+inline constexpr std::string_view sameNumberRows = gbk<" 的学生不止一名（第">;
+inline constexpr std::string_view sameNumberSeparator = gbk<"、">;
+inline constexpr std::string_view sameNumberAfter =
+    gbk<"行），无法确定要调动哪一名，所以没有调动。请先在名册中改正学号，重新导入并分班。">;
 }  // namespace cli
 
 // Where the data files live, for the 关于 window, the command line's --version and the note

@@ -62,7 +62,8 @@ std::optional<BalancePlan> planBalance(Dialogs& dialogs,
             return std::nullopt;
         }
         plan.request.rules = rules->rules;
-        for (int32_t row : rules->badRows) plan.notes += balance::describeBadRow(row) + "\r\n";
+        for (const std::string& line : balance::describeSkippedRows(*rules))
+            plan.notes += line + "\r\n";
     }
     return plan;
 }

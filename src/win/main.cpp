@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "startup/data_folder.h"
+#include "platform/folder_lock.h"
 #include "text/texts.h"
 #include "win/import_dialog.h"
 #include "win/main_window.h"
@@ -19,6 +20,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
 
     const qv::startup::DataFolder data = qv::startup::dataFolderOfThisProgram();
     SetCurrentDirectoryW(data.path.c_str());
+
+    // A second program on the same data folder would undo the first one's work: it brings the
+    // first to the front instead, says so, and ends. The lock goes with this process.
+    static qv::platform::FolderLock lock;
+    if (lock.tryLock(data.path) == qv::platform::FolderLock::State::Busy) {
+        if (HWND first = FindWindowW(L"QuorvelMainWindow", nullptr)) {
+            if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+            SetForegroundWindow(first);
+        }
+        MessageBoxW(nullptr, qv::win::wide(qv::texts::window::alreadyRunning).c_str(),
+                    qv::win::wide(qv::texts::common::infoCaption).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
 
     // The layout's lists live as long as the program: from start to exit.
     static qv::win::ProportionalLayout layout;

@@ -286,19 +286,18 @@ private:
     bool codePage(std::span<const uint8_t> d) {
         if (biff_ >= 8 || d.size() < 2) return true;
         const uint16_t page = u16(d.data());
-        if (page == kGbk) {
-            singleByte_ = nullptr;
-        } else if (const char16_t* table = singleByteCodePage(page)) {
-            singleByte_ = table;
-        } else {
-            return false;
-        }
-        return true;
+        singleByte_ = nullptr;
+        doubleByte_ = nullptr;
+        if (page == kGbk) return true;
+        singleByte_ = singleByteCodePage(page);
+        doubleByte_ = singleByte_ ? nullptr : doubleByteCodePage(page);
+        return singleByte_ || doubleByte_;
     }
 
     // A byte string of BIFF2-5 in GBK. Without a CODEPAGE record the bytes count as GBK, the
     // code page of the systems this program serves.
     std::string bytesText(std::span<const uint8_t> bytes) const {
+        if (doubleByte_) return text::utf16ToGbk(decodeDoubleByte(*doubleByte_, bytes));
         if (!singleByte_) return std::string(bytes.begin(), bytes.end());
         std::u16string units;
         units.reserve(bytes.size());
@@ -720,7 +719,9 @@ private:
 
     std::span<const uint8_t> s_;
     int biff_ = 8;
-    const char16_t* singleByte_ = nullptr;  // the code page of byte strings; nullptr: GBK
+    // The code page of byte strings; neither: GBK.
+    const char16_t* singleByte_ = nullptr;
+    const DoubleBytePage* doubleByte_ = nullptr;
     bool date1904_ = false;
     std::vector<uint16_t> xfFormat_;
     std::unordered_map<uint16_t, bool> formatIsDate_;

@@ -22,7 +22,8 @@ enum class ReadError {
     NotWorkbook,      // none of the kinds of workbook or text file we read
     BinaryWorkbook,   // an Excel binary workbook (.xlsb)
     TooLarge,         // more than a workbook can hold, or a part that inflates past the limits
-    UnknownCodePage,  // Excel 95 or older texts in a code page other than GBK or a single-byte one
+    UnknownCodePage,  // Excel 95 or older texts in a code page other than GBK, a single-byte one,
+                      // or the double-byte 932, 949 and 950
     UnterminatedQuote,  // a text file's quoted field runs to the end of the file
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/column_sort.h"
+#include "support/failing_writes.h"
 #include "support/test_session.h"
 #include "text/codec.h"
 #include "text/rules.h"
@@ -255,7 +256,21 @@ TEST_F(Adjust, AFailedWriteLeavesEverythingAsItWasAndSaysSo) {
     EXPECT_EQ(rowsOf(divisionGrid), grid);
     EXPECT_EQ(statistics.text(), statisticsBefore);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, texts::division::cannotSave);
+    // What failed, then why, as the division says it.
+    EXPECT_EQ(dialogs.shown[0].text, std::string(texts::division::cannotSave) + "\r\n" +
+                                         std::string(texts::tableFiles::writeFailed));
+    std::filesystem::remove_all(temp);
+
+    // A full disk is named as such, for a move and for a swap alike.
+    qv::testing::FailingWrites full(platform::WriteError::DiskFull);
+    dialogs.shown.clear();
+    EXPECT_FALSE(commands::moveStudents(session, divisionGrid, {0}, 2));
+    EXPECT_FALSE(commands::swapStudents(session, divisionGrid, {0, 1}));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    for (const auto& shown : dialogs.shown)
+        EXPECT_EQ(shown.text, std::string(texts::division::cannotSave) + "\r\n" +
+                                  std::string(texts::tableFiles::diskFull));
+    EXPECT_EQ(tableRows(), before);
 }
 
 TEST_F(Adjust, NothingToAdjustBeforeADivision) {

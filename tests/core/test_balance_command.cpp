@@ -167,6 +167,42 @@ TEST_F(BalanceCommand, TheReportAndItsWorkbookCarryTheSeedAndFingerprint) {
     EXPECT_EQ(back->columns[0].after, 1);
 }
 
+// Requests that cannot be met are said for what they are: a keep-together group larger than
+// any class is named as such; a long list of problems is cut.
+TEST_F(BalanceCommand, AGroupLargerThanAClassIsNamedAsSuch) {
+    std::map<std::string, int> perClass;
+    for (const auto& row : dealt) ++perClass[row[7]];
+    int largest = 0;
+    for (const auto& [c, n] : perClass) largest = std::max(largest, n);
+    balance::Request request;  // a chain of largest + 1 students
+    for (int i = 0; i < largest; ++i) request.rules.push_back({cohort[i].id, cohort[i + 1].id, true});
+    // The group is given up, named with the true reason; the other requests are still served.
+    const auto tooLarge = commands::balanceDivision(session, request);
+    ASSERT_TRUE(tooLarge);
+    const std::string said = text::gbkToUtf8(commands::describeBalance(*tooLarge));
+    EXPECT_NE(said.find("要求同班，但这组" + std::to_string(largest + 1) + "名学生多于一个班的" +
+                        std::to_string(largest) + "人"),
+              std::string::npos)
+        << said;
+
+    request.rules.pop_back();  // as many as the largest class holds
+    dialogs.shown.clear();
+    request.seconds = 0.1;
+    EXPECT_TRUE(commands::balanceDivision(session, request));
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    balance::Request unknown;
+    for (int i = 0; i < 25; ++i) unknown.rules.push_back({"x" + std::to_string(10 + i), cohort[0].id, false});
+    unknown.seconds = 0.1;
+    const auto outcome = commands::balanceDivision(session, unknown);
+    ASSERT_TRUE(outcome);
+    const std::string report = text::gbkToUtf8(commands::describeBalance(*outcome));
+    EXPECT_NE(report.find("名单中没有学号 x29"), std::string::npos) << report;
+    EXPECT_EQ(report.find("名单中没有学号 x30"), std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.size() - std::string("\r\n还有5条没有列出").size()),
+              "\r\n还有5条没有列出");
+}
+
 // The windows' part: the request from their choices and the text they show afterwards.
 TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     using xls::OutCell;
@@ -250,6 +286,39 @@ TEST(RulesFile, ColumnsByTitleRowsOfBothKindsAndBadRowsListed) {
     EXPECT_EQ(file.rules[1].first, "1003");
     EXPECT_FALSE(file.rules[1].together);
     EXPECT_EQ(file.badRows, (std::vector<int32_t>{5, 6}));
+}
+
+// A file without one request (a roster chosen by mistake) is refused; a student asked of
+// himself is said; a long list of skipped rows stops after twenty.
+TEST(RulesFile, NoRequestAtAllIsRefusedAndSkippedRowsAreListedBriefly) {
+    using xls::OutCell;
+    qv::testing::TempDir dir;
+    auto t = [](std::string_view s) { return OutCell::makeText(std::string(s)); };
+    auto write = [&](const std::vector<std::vector<OutCell>>& rows) {
+        const auto written = xls::writeWorkbook({{"Sheet1", rows}});
+        EXPECT_EQ(written.error, xls::WriteError::None);
+        const auto file = dir / "rules.xls";
+        EXPECT_TRUE(platform::writeWholeFile(file, written.bytes));
+        return file;
+    };
+    std::vector<std::vector<OutCell>> roster = {
+        {t(texts::fields::studentNumber), t(texts::fields::name), t(texts::fields::sex)}};
+    for (int i = 0; i < 30; ++i)
+        roster.push_back({t(std::to_string(1000 + i)), t("x"), t(texts::sex::male)});
+    std::string why;
+    EXPECT_FALSE(balance::readRulesFile(write(roster), why));
+    EXPECT_EQ(why, texts::balance::noRequests);
+
+    roster[3] = {t("1001"), t("1001"), t(texts::balance::sameClass)};
+    const auto file = balance::readRulesFile(write(roster), why);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->rules.empty());
+    const auto lines = balance::describeSkippedRows(*file);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], balance::describeBadRow(2));
+    EXPECT_EQ(text::gbkToUtf8(lines[2]), "约束文件第4行的两个学号相同，已跳过");
+    EXPECT_EQ(lines[19], balance::describeBadRow(21));
+    EXPECT_EQ(text::gbkToUtf8(lines[20]), "还有10条没有列出");
 }
 
 }  // namespace

@@ -724,6 +724,20 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     const Result early = cli(dir / "empty", "--dir . move " + a + " 2");
     EXPECT_EQ(early.code, 1);
     EXPECT_NE(early.err.find("请先导入名册并分班"), std::string::npos) << early.err;
+
+    // Two students with one 学号: neither is moved, and both rows are named.
+    std::ofstream(dir / "same.csv") << "学号,姓名,性别,指标分数一,指标分数二,指标分数三,总分\n"
+                                       "1001,甲,男,1,1,90,1\n1002,乙,女,1,1,70,1\n"
+                                       "1001,丙,男,1,1,80,1\n";
+    for (const std::string args : {"move 1001 2", "swap 1002 1001"}) {
+        const Result r = cli(dir.path(), "--dir . --pins none.ini import same.csv divide 2 " + args +
+                                             " print division");
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_NE(r.err.find("分班表中学号为 1001 的学生不止一名（第1、2行），无法确定要调动哪一名"),
+                  std::string::npos)
+            << args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << args;
+    }
 }
 
 // Columns of the roster beyond the record's fields are kept beside it at the import (the

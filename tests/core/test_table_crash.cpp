@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "support/stepped_child.h"
 #include "support/temp_dir.h"
 #include "tables/schema.h"
@@ -260,6 +261,36 @@ TEST(TableCrashSafety, AKilledReportLeavesNoTemporaryFileAfterTheNextStart) {
         fs::remove_all(dir);
     }
     EXPECT_GT(leftovers, 0) << "some kill came while the report was being written";
+}
+
+// One program at a time in a data folder: while another holds it, the command line waits a
+// little, then gives up without touching anything; a program killed while it holds the folder
+// leaves no lock behind.
+TEST(FolderLock, ASecondProgramGivesUpAndAKilledOneLeavesNoLock) {
+    using State = qv::platform::FolderLock::State;
+    TempDir root;
+    const fs::path dir = root / "data";
+    fs::create_directories(dir);
+    writeRoster(dir / "roster.xls", 50, 4);
+    {
+        qv::platform::FolderLock mine;
+        ASSERT_EQ(mine.tryLock(dir), State::Held);
+        qv::platform::FolderLock again;
+        EXPECT_EQ(again.tryLock(dir), State::Busy);
+        EXPECT_EQ(runToEnd(dir, {"import", "roster.xls"}), 1);
+        EXPECT_FALSE(fs::exists(dir / "xinxi.edb")) << "nothing was written";
+    }
+    {
+        // At its second step the job has taken the folder and is writing its tables.
+        SteppedChild child(jobArgs({"import", "roster.xls", "divide", "2"}), dir);
+        ASSERT_TRUE(child.nextStep());
+        ASSERT_TRUE(child.nextStep());
+        qv::platform::FolderLock probe;
+        EXPECT_EQ(probe.tryLock(dir), State::Busy);
+        ASSERT_TRUE(child.kill());
+        EXPECT_EQ(probe.tryLock(dir), State::Held) << "the killed program left the folder locked";
+    }
+    EXPECT_EQ(runToEnd(dir, {"import", "roster.xls", "divide", "2"}), 0);
 }
 
 }  // namespace

@@ -654,6 +654,12 @@ TEST(XlsReader, ByteStringsOfOldWorkbooksInTheirCodePage) {
         {10000, false, "\x8A", "ä"},  // Mac Roman
         {32769, false, "\xFC", "ü"},  // Windows Latin 1 as old writers number it
         {367, false, "abc", "abc"},
+        // Double-byte pages: pairs and single bytes; what GBK lacks kept as GB18030 has it.
+        {932, false, "\x93\xFA\x96\x7B\xB1", "日本ｱ"},  // Shift JIS, a half-width kana
+        {949, false, "\xC7\xD1\xB1\xB9", "한국"},
+        {950, false, "\xA4\xA4\xB0\xEA", "中國"},
+        {950, true, "a\xA4\xA4\xA4", "a中\xEF\xBF\xBD"},  // a lead byte at the end stands alone
+        {950, false, "\xA4\x30", "\xEF\xBF\xBD" "0"},  // no pair: the next byte is its own
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " " << c.utf8);
@@ -662,7 +668,7 @@ TEST(XlsReader, ByteStringsOfOldWorkbooksInTheirCodePage) {
         EXPECT_EQ(sheetNames(*r.workbook), std::vector<std::string>{c.utf8});
         expectCells(r.workbook->sheets[0], {{0, 0, T, c.utf8.c_str(), 0}});
     }
-    for (uint16_t unknown : {932, 949, 950, 1200, 65001}) {
+    for (uint16_t unknown : {1361, 1200, 65001}) {
         EXPECT_EQ(readWorkbook(container(biff5Stream(unknown, false, "S", "x"))).error, ReadError::UnknownCodePage)
             << unknown;
     }
@@ -712,9 +718,9 @@ TEST(XlsReader, BrokenRecordStreams) {
          ReadError::Damaged},
         {"BIFF4 BOF of the workbook kind", B().rec(0x0809, B().u16(0x0400).u16(5).u16(0).u16(0)).b,
          ReadError::NotBiff8},
-        {"BIFF5 in a double-byte code page other than GBK",
+        {"BIFF5 in a code page not known here (Korean Johab)",
          B().rec(0x0809, B().u16(0x0500).u16(5).u16(0).u16(0))
-             .rec(0x0042, B().u16(950))
+             .rec(0x0042, B().u16(1361))
              .rec(0x000A, B())
              .b,
          ReadError::UnknownCodePage},
