@@ -18,12 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kEps = 1e-9;
+// Spreads are compared in steps of the means; rounding in sums of many scores stays far below.
+constexpr double kEps = 1e-6;
 
 // The step budget: exchanges weighed, a fixed part and a part per student. Enough for rosters
 // of tens of thousands to reach the step of their means; the time limit is only a cap.
 constexpr int64_t kBaseSteps = 6'000'000;
 constexpr int64_t kStepsPerStudent = 1'500;
+// A text value's count one student away from its fair share in a class weighs as much as a
+// class mean this many steps away: evenly spread values come first, then the means.
+constexpr double kTextWeight = 100;
 // The clock is read (and the progress told) once per this many steps.
 constexpr int64_t kCheckEvery = 4096;
 
@@ -465,6 +469,10 @@ class Search {
     }
 
     double gainOf(int32_t a, int32_t b) const {
+        return numericGain(a, b) + kTextWeight * textGain(a, b);
+    }
+
+    double numericGain(int32_t a, int32_t b) const {
         const int32_t x = cls_[a], y = cls_[b];
         double g = 0;
         const double nx = sizes_[x], ny = sizes_[y];
@@ -476,6 +484,14 @@ class Search {
             const double dx = d / nx * scale_[k], dy = -d / ny * scale_[k];
             g += dx * (2 * ex + dx) + dy * (2 * ey + dy);
         }
+        return g;
+    }
+
+    // Change of the squared deviations of the counts of text values from their fair shares.
+    double textGain(int32_t a, int32_t b) const {
+        const int32_t x = cls_[a], y = cls_[b];
+        const double nx = sizes_[x], ny = sizes_[y];
+        double g = 0;
         for (int32_t t = 0; t < textCount_; ++t) {
             const int32_t va = category(a, t), vb = category(b, t);
             if (va == vb) continue;
@@ -501,7 +517,7 @@ class Search {
             const double ey = (sum(y, k) / ny - target_[k]) * scale_[k];
             g += p8(ex + d / nx * scale_[k]) - p8(ex) + p8(ey - d / ny * scale_[k]) - p8(ey);
         }
-        return g + gainOf(a, b) * 1e-3;
+        return g + kTextWeight * textGain(a, b) + numericGain(a, b) * 1e-3;
     }
 
     // The sum the narrowing weighs: eighth powers of the class means' deviations (in steps),
@@ -516,7 +532,7 @@ class Search {
             }
             for (int32_t v = 0; v < valueTotal_; ++v) {
                 const double f = count(c, v) - sizes_[c] * share_[v];
-                d += f * f;
+                d += kTextWeight * f * f;
             }
         }
         return d;
@@ -913,7 +929,7 @@ class Search {
             const auto& same = bySex_[sex_[a]];
             const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
             if (cls_[a] == cls_[b]) continue;
-            if (gain(a, b) < -1e-12 && keepsApart(a, b)) {
+            if (gain(a, b) < -1e-9 && keepsApart(a, b)) {
                 exchange(a, b);
                 idle = 0;
             }
@@ -958,7 +974,7 @@ class Search {
     // The best exchange between classes x and y that narrows the widest spread, or that keeps
     // it and brings the figures closer overall; false when there is none. The highest and
     // lowest means of the other classes are found once for all pairs of x and y.
-    bool improveBetween(const Extremes& e, double widest, int32_t x, int32_t y) {
+    bool improveBetween(const Extremes& e, double widest, int ks, int32_t x, int32_t y) {
         const int32_t K = numericCount_;
         otherHi_.assign(K, -kInf);
         otherLo_.assign(K, kInf);
@@ -977,27 +993,49 @@ class Search {
         const double nx = sizes_[x], ny = sizes_[y];
         int32_t bestA = -1, bestB = -1;
         double bestWidest = widest, bestGain = 0;
-        for (int32_t sex = 0; sex < sexCount_; ++sex)
+        for (int32_t sex = 0; sex < sexCount_; ++sex) {
+            // y's students by their value of column ks, the widest one: for each a only
+            // those whose difference keeps both classes' means of ks within the spread
+            // allowed are weighed.
+            auto& sorted = sortedPool_;
+            sorted.clear();
+            for (int32_t b : pool(y, sex)) sorted.emplace_back(value(b, ks), b);
+            std::sort(sorted.begin(), sorted.end());
             for (int32_t a : pool(x, sex)) {
+                tick();
                 const double* va = &values_[static_cast<std::size_t>(a) * K];
-                for (int32_t b : pool(y, sex)) {
+                // Both new means of ks within [top - W, bottom + W] of the other classes.
+                const double room = (bestWidest + kEps) / scale_[ks];
+                const double low = otherHi_[ks] - room, high = otherLo_[ks] + room;
+                const double dLow = std::max(low * nx - sum(x, ks), sum(y, ks) - high * ny);
+                const double dHigh = std::min(high * nx - sum(x, ks), sum(y, ks) - low * ny);
+                if (dLow > dHigh + 1e-9) continue;
+                const auto first = std::lower_bound(
+                    sorted.begin(), sorted.end(), std::pair(va[ks] + dLow - 1e-9, std::numeric_limits<int32_t>::min()));
+                for (auto it = first; it != sorted.end() && it->first <= va[ks] + dHigh + 1e-9;
+                     ++it) {
+                    const int32_t b = it->second;
                     tick();
                     const double* vb = &values_[static_cast<std::size_t>(b) * K];
                     double w = 0;
-                    for (int32_t k = 0; k < K && w <= bestWidest + 1e-12; ++k) {
+                    for (int32_t k = 0; k < K && w <= bestWidest + kEps; ++k) {
                         const double d = vb[k] - va[k];
                         const double mx = (sum(x, k) + d) / nx, my = (sum(y, k) - d) / ny;
                         const double hi = std::max(std::max(mx, my), otherHi_[k]);
                         const double lo = std::min(std::min(mx, my), otherLo_[k]);
                         w = std::max(w, (hi - lo) * scale_[k]);
                     }
-                    if (w > bestWidest + 1e-12) continue;
+                    if (w > bestWidest + kEps) continue;
+                    if (textCount_ && textGain(a, b) > 1e-9) continue;  // text values stay even
                     const double g = tailGain(a, b);
-                    const bool better = w < bestWidest - 1e-12 ? true : g < bestGain - 1e-12;
+                    // Below the rounding of the sums, a gain is none: two classes that only
+                    // trade places in the ranking would otherwise trade back and forth.
+                    const bool better = w < bestWidest - kEps || g < bestGain - 1e-6;
                     if (better && keepsApart(a, b))
-                        bestA = a, bestB = b, bestWidest = w, bestGain = g;
+                        bestA = a, bestB = b, bestWidest = std::min(w, bestWidest), bestGain = g;
                 }
             }
+        }
         if (bestA < 0 || stopped()) return false;
         exchange(bestA, bestB);
         return true;
@@ -1014,7 +1052,7 @@ class Search {
             const double widest = e.spread[ks];
             if (widest <= 1 + kEps) return;
             const int32_t hi = e.top[ks][0].cls, lo = e.bottom[ks][0].cls;
-            if (improveBetween(e, widest, hi, lo)) continue;
+            if (improveBetween(e, widest, ks, hi, lo)) continue;
             // The classes nearest the other end first: there the exchanges that help are.
             std::vector<std::pair<double, int32_t>> order;
             for (int32_t c : active_)
@@ -1022,8 +1060,8 @@ class Search {
             std::sort(order.begin(), order.end());
             bool improved = false;
             for (std::size_t j = 0; j < order.size() && !improved; ++j)
-                improved = improveBetween(e, widest, hi, order[j].second) ||
-                           improveBetween(e, widest, lo, order[order.size() - 1 - j].second);
+                improved = improveBetween(e, widest, ks, hi, order[j].second) ||
+                           improveBetween(e, widest, ks, lo, order[order.size() - 1 - j].second);
             if (!improved) return;
         }
     }
@@ -1070,6 +1108,7 @@ class Search {
     std::vector<int32_t> categories_, valueOffset_;
 
     std::vector<double> otherHi_, otherLo_;
+    std::vector<std::pair<double, int32_t>> sortedPool_;
     std::vector<double> sums_;    // class-major, numericCount_ a class
     std::vector<int32_t> counts_;  // class-major, valueTotal_ a class
     std::vector<int32_t> sizes_;

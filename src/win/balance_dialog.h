@@ -15,10 +15,9 @@
 
 #include "ui/session.h"
 #include "win/dialog_controls.h"
+#include "win/import_dialog.h"  // ListViewCheckList
 
 namespace qv::win {
-
-class ListViewCheckList;
 
 class BalanceDialog : private ModalDialog {
   public:

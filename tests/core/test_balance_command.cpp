@@ -115,6 +115,10 @@ TEST_F(BalanceCommand, TheReportNamesWhatIsNotMet) {
     const std::string report = commands::describeBalance(*outcome);
     EXPECT_EQ(report.rfind(texts::balance::spreadsHeading, 0), 0u);
     EXPECT_NE(report.find(std::string(texts::balance::unknownId) + "nobody"), std::string::npos);
+    EXPECT_EQ(report.find(texts::balance::timeCut), std::string::npos);
+    balance::Outcome cut = *outcome;
+    cut.timeCut = true;
+    EXPECT_NE(commands::describeBalance(cut).find(texts::balance::timeCut), std::string::npos);
 }
 
 // The report and its workbook carry the seed and the roster's fingerprint of the balancing

@@ -367,6 +367,14 @@ TEST(Optimize, TheSeedAloneDecidesTheClasses) {
     EXPECT_EQ(first.fingerprint, second.fingerprint);
     EXPECT_EQ(first.fingerprint.size(), 8u);
 
+    // A limit far below what the budget needs cuts the search, and the outcome says so.
+    request.seconds = 1e-9;
+    const Outcome cut = optimize(students, 12, request);
+    EXPECT_TRUE(cut.timeCut);
+    EXPECT_LT(cut.steps, first.steps);
+    EXPECT_EQ(census(students, cut.classes), census(students, dealt(students)));
+
+    request.seconds = 100;
     request.seed = 778;
     EXPECT_NE(optimize(students, 12, request).classes, first.classes);
     students[5].scores[0] += 1;
