@@ -99,6 +99,11 @@ never spans two fields or two lines. cells writes an error cell as the spreadshe
                 When a division put students into classes by it, a line on standard error
                 names the file that was read.
 
+同一个数据文件夹同时只能由一个分班程序（窗口或命令行）使用。另一个程序正在使用时，quorvel-cli
+最多等 5 秒，仍不能使用就说明原因并退出，什么也不改。
+One program (window or command line) at a time uses a data folder. While another one uses it,
+quorvel-cli waits up to 5 seconds, then says why and exits without changing anything.
+
 程序的每个提示框都以“标题: 文字”（标题以“：”结尾时为“标题：文字”）的形式写到标准错误。
 提示（有学生未参加排名、指定班级未起作用或超出班级范围、损坏的数据表已另存并换成空表、
 均衡优化有要求未能满足）

@@ -256,9 +256,13 @@ TEST_F(Adjust, AFailedWriteLeavesEverythingAsItWasAndSaysSo) {
     EXPECT_EQ(rowsOf(divisionGrid), grid);
     EXPECT_EQ(statistics.text(), statisticsBefore);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    // What failed, then why, as the division says it.
-    EXPECT_EQ(dialogs.shown[0].text, std::string(texts::division::cannotSave) + "\r\n" +
-                                         std::string(texts::tableFiles::writeFailed));
+    // What failed, then why, as the division says it (a folder in the way reads as a write
+    // error here, as no permission on Windows).
+    const std::string head = std::string(texts::division::cannotSave) + "\r\n";
+    const std::string said = dialogs.shown[0].text;
+    EXPECT_TRUE(said == head + std::string(texts::tableFiles::writeFailed) ||
+                said == head + std::string(texts::tableFiles::noPermission))
+        << said;
     std::filesystem::remove_all(temp);
 
     // A full disk is named as such, for a move and for a swap alike.

@@ -629,14 +629,14 @@ TEST(Cli, CellsAndHelp) {
     const auto book = qv::xls::writeWorkbook(std::vector<qv::xls::OutSheet>{
         {"S", {{qv::xls::OutCell::makeText(std::string("a\0b", 3))}}}});
     ASSERT_EQ(book.error, qv::xls::WriteError::None);
-    std::ofstream(dir / "nul.xls", std::ios::binary)
+    std::ofstream(dir / "zero.xls", std::ios::binary)
         .write(reinterpret_cast<const char*>(book.bytes.data()), std::streamsize(book.bytes.size()));
     const std::string errors =
         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"
         "<c r=\"B1\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
     std::ofstream(dir / "errors.xlsx", std::ios::binary)
         << qv::testing::makeZip(qv::testing::xlsxParts({{"S", errors}}));
-    const Result cells = cli(dir.path(), "cells nul.xls cells errors.xlsx");
+    const Result cells = cli(dir.path(), "cells zero.xls cells errors.xlsx");
     ASSERT_EQ(cells.code, 0) << cells.err;
     EXPECT_EQ(cells.out, "S\tA1\ttext\ta\\0b\nS\tA1\terror\t#DIV/0!\nS\tB1\terror\t#N/A\n");
 }

@@ -165,7 +165,10 @@ TEST(Outputs, NeverWriteOverTheImportedWorkbookOrTheProgramsFiles) {
     };
     std::vector<Case> cases = {
         {"the imported workbook", mine, imported},
-        {"through .. and a relative path", fs::relative(ts.dir.path()) / "sub" / ".." / "mine.xlsx",
+        {"through .. and a relative path",
+         // (on another drive than the current folder no relative path leads there)
+         (fs::relative(ts.dir.path()).empty() ? ts.dir.path() : fs::relative(ts.dir.path())) /
+             "sub" / ".." / "mine.xlsx",
          imported},
         {"the division table", ts.session.paths.division(), own},
         {"the roster table, spelled with ./", ts.dir / "." / "xinxi.edb", own},
