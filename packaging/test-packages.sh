@@ -23,6 +23,9 @@ if [ "${3:-}" = windows ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
   wineserver -p
+  # Wine's services start with the first program: let that be one whose output nobody reads,
+  # so they hold no pipe a later step waits on.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
   users="$WINEPREFIX/drive_c/users"
   links() { find -L "$users" "$WINEPREFIX/drive_c/ProgramData" -name '分班.lnk' 2>/dev/null || true; }
