@@ -15,7 +15,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev 
                 libgmock-dev libbenchmark-dev fonts-wqy-microhei fonts-noto-cjk
                 qt6-translations-l10n zlib1g-dev)
 test_packages=(python3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui xvfb xauth
-               poppler-utils)
+               poppler-utils unicode-data)
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
                   googletest wine wine64 xvfb xauth)
 # The 32-bit programs, the MSI tools, the Debian package's checks, its icons (PIL), what its
@@ -94,10 +94,14 @@ if [ "$mode" = windows ]; then
   # One wine server held for each step that runs many wine processes (the build's test
   # discovery, then the tests): a wine process that starts while the previous one's server
   # shuts down cannot reach it ("recvmsg: Connection reset by peer"). `wineserver -p` returns
-  # once its server listens; `release_wine` ends it and waits until it has gone. The tests
-  # get a server of their own, started on the virtual display, so that wine's desktop is
-  # made there.
-  hold_wine='wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p'
+  # once its server listens; `release_wine` ends it and waits until it has gone. Wine's own
+  # background processes (services, desktop) live as long as the server: they are started
+  # at once by a first process whose output goes nowhere, else they would keep the output
+  # pipe of whichever test started them open, and the test would seem never to end. The
+  # tests get a server of their own, started on the virtual display, so that wine's desktop
+  # is made there.
+  hold_wine='wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p
+             wine cmd /c exit </dev/null >/dev/null 2>&1'
   release_wine='wineserver -k 2>/dev/null || true; wineserver -w'
   cleanup_steps=("$release_wine")
   trap 'for step in "${cleanup_steps[@]}"; do eval "$step"; done' EXIT
