@@ -80,7 +80,11 @@ if [ "$mode" = package ]; then
   cmake -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_GUI=OFF -DQV_BUILD_TESTS=OFF
   cmake --build build-windows32 -j"$jobs" --target quorvel quorvel-cli
-  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
+  # Debian's hardening for what the .deb installs: stack protector, checked string and memory
+  # functions, read-only relocations bound at start.
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="-fstack-protector-strong -D_FORTIFY_SOURCE=2" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
   cmake --build build-release -j"$jobs"
   bash packaging/make-packages.sh "$version" build-windows build-windows32 build-release dist
   exec bash packaging/test-packages.sh "$version" dist

@@ -61,6 +61,8 @@ done
 # sends the data to each user's own folder; desktop entry, icons, metadata, manual pages.
 root="$work/deb"
 DESTDIR="$root" cmake --install "$linux" --prefix /usr --strip >/dev/null
+# As Debian's own packages are stripped: no compiler comments or notes either.
+strip --remove-section=.comment --remove-section=.note "$root"/usr/bin/* "$root"/usr/lib/quorvel/*.so
 chmod 0644 "$root"/usr/lib/quorvel/*.so
 install -m0644 "$here/linux/quorvel.installed" "$root/usr/lib/quorvel/quorvel.installed"
 install -Dm0644 "$here/linux/org.quorvel.Quorvel.desktop" \

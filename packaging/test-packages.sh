@@ -23,6 +23,9 @@ if [ "${3:-}" = windows ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
   wineserver -p
+  # Wine's services start with the first program: let that be one whose output nobody reads,
+  # so they hold no pipe a later step waits on.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
   users="$WINEPREFIX/drive_c/users"
   links() { find -L "$users" "$WINEPREFIX/drive_c/ProgramData" -name '分班.lnk' 2>/dev/null || true; }
@@ -79,6 +82,28 @@ if [ "${3:-}" = windows ]; then
   [ -z "$(links)" ] || fail "shortcuts left: $(links)"
   ! uninstall_entries | grep -q 'Quorvel' || fail "removal entry left"
   [ -s "$data/fenban.edb" ] && [ -s "$data/全部班级.xls" ] || fail "removal took the user's data"
+
+  step "x64 MSI: a newer version replaces the installed one"
+  # The same package as version 9.9 with a product and a package code of its own: what the
+  # next release's MSI is to the installed one, since the upgrade code never changes.
+  newer="$work/newer.msi"
+  cp "$dist/Quorvel-$version-x64.msi" "$newer"
+  msibuild "$newer" -q "UPDATE \`Property\` SET \`Value\` = '9.9' WHERE \`Property\` = 'ProductVersion'"
+  # Its upgrade table, as wixl writes it for 9.9: versions below it are replaced, later
+  # ones refuse it.
+  code="$(msiinfo export "$newer" Property | tr -d '\r' | sed -n 's/^UpgradeCode\t//p')"
+  msibuild "$newer" -q "DELETE FROM \`Upgrade\`"
+  msibuild "$newer" -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$code', '9.9', 1, 'WIX_UPGRADE_DETECTED')"
+  msibuild "$newer" -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$code', '9.9', 2, 'WIX_DOWNGRADE_DETECTED')"
+  msibuild "$newer" -q "UPDATE \`Property\` SET \`Value\` = '{$(tr a-f A-F </proc/sys/kernel/random/uuid)}' WHERE \`Property\` = 'ProductCode'"
+  msibuild "$newer" -s Quorvel Quorvel "x64;2052" "{$(tr a-f A-F </proc/sys/kernel/random/uuid)}"
+  wine msiexec /i "$(winepath -w "$dist/Quorvel-$version-x64.msi")" /qn || fail "msiexec /i x64 again"
+  wine msiexec /i "$(winepath -w "$newer")" /qn || fail "msiexec /i of the newer version"
+  [ "$(uninstall_entries | grep -c '"DisplayName"="Quorvel 分班"')" = 1 ] &&
+    uninstall_entries | grep -q '"DisplayVersion"="9.9"' || fail "the newer version did not replace the older"
+  [ -f "$pf/quorvel.exe" ] || fail "the upgrade left no program"
+  wine msiexec /x "$(winepath -w "$newer")" /qn || fail "msiexec /x of the newer version"
+  [ ! -e "$pf/quorvel.exe" ] && [ -z "$(links)" ] || fail "files left after removing the newer version"
 
   step "x86 MSI: silent install (without desktop shortcut) and removal"
   wine msiexec /i "$(winepath -w "$dist/Quorvel-$version-x86.msi")" /qn DESKTOP_SHORTCUT=0 || fail "msiexec /i x86"

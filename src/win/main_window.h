@@ -73,10 +73,9 @@ class MainWindow {
 
     // Adds 关于 to the window's system menu; choosing it (or F1) calls `show`.
     void addAbout(std::function<void()> show);
-
-  private:
     static constexpr UINT kAboutCommand = 0x0A10;  // a system-menu id: below 0xF000, low 4 bits 0
 
+  private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
     void created(HWND window);

@@ -12,10 +12,12 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/codec.h"
+#include "text/texts.h"
 #include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/picture_button.h"
 #include "win/win_dialogs.h"
+#include "win/wide_text.h"
 #include "win_support.h"
 
 namespace {
@@ -91,6 +93,30 @@ class MainWindowTest : public ::testing::Test {
     Recorder recorder_;
     std::unique_ptr<MainWindow> window_;
 };
+
+// 关于: the last item of the window's system menu, and F1 from a control of the window.
+TEST_F(MainWindowTest, AboutFromTheSystemMenuAndF1) {
+    open();
+    int shown = 0;
+    window_->addAbout([&shown] { ++shown; });
+    HMENU menu = GetSystemMenu(window_->window(), FALSE);
+    const int last = GetMenuItemCount(menu) - 1;
+    wchar_t item[64]{};
+    GetMenuStringW(menu, last, item, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(item), qv::win::wide(qv::texts::dataFolder::aboutCaption) + L"(&A)...");
+    ASSERT_EQ(GetMenuItemID(menu, last), MainWindow::kAboutCommand);
+
+    SendMessageW(window_->window(), WM_SYSCOMMAND, MainWindow::kAboutCommand, 0);
+    EXPECT_EQ(shown, 1);
+    SendMessageW(window_->window(), WM_SYSCOMMAND, SC_RESTORE, 0);  // other items as before
+    EXPECT_EQ(shown, 1);
+
+    HWND box = control("编辑框2");
+    SetFocus(box);
+    HELPINFO help{sizeof help, HELPINFO_WINDOW, GetDlgCtrlID(box), box, 0, {}};
+    SendMessageW(box, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));  // what F1 sends
+    EXPECT_EQ(shown, 2);
+}
 
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirTexts) {
     open();
