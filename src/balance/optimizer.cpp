@@ -90,12 +90,14 @@ struct Extremes {
     std::vector<double> spread;  // in steps of the column's means
 };
 
-// Where a search stands: the widest spread of a numeric column in steps, then the sum of
-// squared deviations from the overall figures.
+// Where a search stands: text values off their fair shares, then the widest spread of a
+// numeric column in steps, then how far the class figures lie from the overall ones.
 struct Standing {
+    int64_t uneven = 0;  // counts of a text value in a class beyond the floor or ceiling of its share
     double widest = kInf;
     double deviation = kInf;
     bool betterThan(const Standing& o) const {
+        if (uneven != o.uneven) return uneven < o.uneven;
         if (widest < o.widest - kEps) return true;
         if (widest > o.widest + kEps) return false;
         return deviation < o.deviation - 1e-9 * std::max(1.0, o.deviation);
@@ -835,21 +837,23 @@ class Search {
         Standing s;
         s.widest = widest(e);
         s.deviation = tail();
+        s.uneven = unevenCounts();
         return s;
+    }
+
+    int64_t unevenCounts() const {
+        int64_t uneven = 0;
+        for (int32_t c : active_)
+            for (int32_t v = 0; v < valueTotal_; ++v) {
+                const double fair = sizes_[c] * share_[v];
+                uneven += count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps);
+            }
+        return uneven;
     }
 
     // Every numeric column at the step of its means, every value of a text column at the
     // floor or ceiling of its fair share in every class: nothing left to gain.
-    bool atGoal() const {
-        if (widest(extremes()) > 1 + kEps) return false;
-        for (int32_t c : active_)
-            for (int32_t v = 0; v < valueTotal_; ++v) {
-                const double fair = sizes_[c] * share_[v];
-                if (count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps))
-                    return false;
-            }
-        return true;
-    }
+    bool atGoal() const { return widest(extremes()) <= 1 + kEps && unevenCounts() == 0; }
 
     // Descent, then work on the widest spread; then, while the budget lasts and the goal is
     // not reached, a few random exchanges shake the best division found and the descent runs
@@ -857,6 +861,7 @@ class Search {
     void balanceColumns() {
         if (freeList_.size() < 2 || active_.size() < 2) return;
         randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
+        evenTexts(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         narrowExtremes();
         if (stopped() && !spent_) return;
         Standing best = standing(), current = best;
@@ -866,13 +871,14 @@ class Search {
             ++kick;
             shake(2 + static_cast<int32_t>(kick % 7));
             randomDescent(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
+            evenTexts(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
             narrowExtremes();
             if (cancelled_) return;
             const Standing now = standing();
             if (now.betterThan(best)) {
                 best = current = now;
                 bestClasses = cls_;
-            } else if (now.widest <= current.widest + kEps) {
+            } else if (now.uneven <= current.uneven && now.widest <= current.widest + kEps) {
                 current = now;  // as wide as before: go on from there, along the plateau
             } else {
                 restore(bestClasses);
@@ -915,6 +921,29 @@ class Search {
                             break;
                         }
                 exchange(a, b);
+            }
+        }
+    }
+
+    // Text values that a class holds more of than its fair share, exchanged for a student of
+    // the same sex from a class that holds fewer, when that helps overall: random pairs
+    // rarely meet these once the values are nearly even.
+    void evenTexts(int64_t patience) {
+        if (textCount_ == 0) return;
+        int64_t idle = 0;
+        for (int64_t tries = 0; idle < patience && !stopped(); ++tries, ++idle) {
+            const int32_t a = freeList_[random_.below(static_cast<uint32_t>(freeList_.size()))];
+            const int32_t t = static_cast<int32_t>(tries % textCount_);
+            const int32_t v = category(a, t), x = cls_[a];
+            if (count(x, v) - sizes_[x] * share_[v] < 0.5) continue;  // not too many here
+            const auto& same = bySex_[sex_[a]];
+            const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
+            const int32_t y = cls_[b];
+            if (y == x || category(b, t) == v || count(y, v) - sizes_[y] * share_[v] > -0.5)
+                continue;
+            if (gain(a, b) < -1e-9 && keepsApart(a, b)) {
+                exchange(a, b);
+                idle = 0;
             }
         }
     }
