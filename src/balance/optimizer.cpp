@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/pronunciation.h"
 #include "text/texts.h"
 
 namespace qv::balance {
@@ -76,6 +77,29 @@ double valueStep(const std::vector<double>& values) {
         if (fits) return step;
     }
     return 0.0001;
+}
+
+// How a name may be read: every choice of one toneless reading per character (a character
+// without a reading, outside GB2312 or not Chinese, reads as itself), at most 81 of them.
+// Two names sound alike when they share one.
+std::vector<std::string> soundKeys(std::string_view name) {
+    std::vector<std::string> keys{""};
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t width =
+            static_cast<unsigned char>(name[at]) >= 0x81 && at + 1 < name.size() ? 2 : 1;
+        const std::string_view character = name.substr(at, width);
+        at += width;
+        std::vector<std::string_view> readings = text::readingsOf(character);
+        if (readings.empty()) readings.push_back(character);
+        std::vector<std::string> next;
+        for (const auto& key : keys)
+            for (const auto& reading : readings) {
+                if (next.size() >= 81) break;
+                next.push_back(key + std::string(reading) + '\x1F');
+            }
+        keys = std::move(next);
+    }
+    return keys;
 }
 
 // The means of the classes that have students, with the two highest and two lowest of each
@@ -365,15 +389,42 @@ class Search {
                     {ProblemKind::TogetherAndApart, {apartRules[r]->first, apartRules[r]->second}});
         }
 
-        if (request_.sameNameApart) {
+        if (request_.sameNameApart || request_.sameSoundApart) {
+            // Students of one name, or of names that sound alike, each group to be spread
+            // over different classes.
             std::map<std::string_view, std::vector<int32_t>> byName;
             for (std::size_t i = 0; i < s_.size(); ++i)
                 if (!s_[i].name.empty() && inRange(cls_[i]))
                     byName[s_[i].name].push_back(static_cast<int32_t>(i));
-            for (auto& [name, list] : byName) {
+            std::vector<std::vector<int32_t>> nameGroups;
+            if (request_.sameSoundApart) {
+                std::vector<std::string_view> names;
+                for (auto& [name, list] : byName) names.push_back(name);
+                UnionFind alike(names.size());
+                std::map<std::string, int32_t> firstWithKey;
+                for (std::size_t n = 0; n < names.size(); ++n)
+                    for (const std::string& key : soundKeys(names[n])) {
+                        const auto [it, added] = firstWithKey.try_emplace(key, static_cast<int32_t>(n));
+                        if (!added) alike.unite(it->second, static_cast<int32_t>(n));
+                    }
+                std::map<int32_t, std::vector<int32_t>> components;
+                for (std::size_t n = 0; n < names.size(); ++n) {
+                    auto& c = components[alike.find(static_cast<int32_t>(n))];
+                    const auto& list = byName[names[n]];
+                    c.insert(c.end(), list.begin(), list.end());
+                }
+                for (auto& [root, list] : components) nameGroups.push_back(std::move(list));
+            } else {
+                for (auto& [name, list] : byName) nameGroups.push_back(std::move(list));
+            }
+            for (auto& list : nameGroups) {
                 if (list.size() < 2) continue;
                 if (list.size() > static_cast<std::size_t>(n_)) {
-                    out.contradictions.push_back({ProblemKind::SameNameTooMany, idsOf(list)});
+                    std::sort(list.begin(), list.end());
+                    out.contradictions.push_back(
+                        {request_.sameSoundApart ? ProblemKind::SameSoundTooMany
+                                                 : ProblemKind::SameNameTooMany,
+                         idsOf(list)});
                     continue;
                 }
                 for (std::size_t i = 0; i < list.size(); ++i)
@@ -1229,6 +1280,27 @@ double columnSpread(const Column& column, std::span<const int32_t> classes, int3
         if (slots > 2) widest = std::max(widest, hi - lo);
     }
     return static_cast<double>(widest);
+}
+
+Column bandColumn(const Column& scores, int32_t bands) {
+    Column banded;
+    banded.title = scores.title + std::string(texts::balance::bandSuffix);
+    banded.numeric = false;
+    const std::size_t n = scores.numbers.size();
+    bands = std::max<int32_t>(1, bands);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return scores.numbers[a] > scores.numbers[b];
+    });
+    banded.texts.assign(n, {});
+    for (std::size_t rank = 0; rank < n; ++rank) {
+        const auto band = static_cast<int64_t>(rank) * bands / static_cast<int64_t>(n);
+        char label[16];
+        std::snprintf(label, sizeof label, "%03lld", static_cast<long long>(band + 1));
+        banded.texts[order[rank]] = label;
+    }
+    return banded;
 }
 
 std::vector<Column> scoreColumns(std::span<const Student> students) {
