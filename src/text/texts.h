@@ -383,6 +383,7 @@ inline constexpr std::string_view noSuchColumnEnd =
 inline constexpr std::string_view recordNotSaved = gbk<
     "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
 inline constexpr std::string_view bandSuffix = gbk<"分数段">;
+inline constexpr std::string_view bandsCount = gbk<"段）">;
 // “TITLE”这一列不全是数字，无法分成分数段。请选择一列分数。
 inline constexpr std::string_view bandsNeedNumbers = gbk<"“">;
 inline constexpr std::string_view bandsNeedNumbersEnd =
