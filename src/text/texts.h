@@ -228,6 +228,7 @@ inline constexpr std::string_view balancedColumn = gbk<"均衡的列">;
 inline constexpr std::string_view spreadBefore = gbk<"均衡前最大差距">;
 inline constexpr std::string_view spreadAfter = gbk<"均衡后最大差距">;
 inline constexpr std::string_view countColumn = gbk<"（人数）">;
+inline constexpr std::string_view columnSeparator = gbk<"，">;
 inline constexpr std::string_view timeCut =
     gbk<"这次均衡到了最长时间就结束了，用同一种子重做时结果可能不同。">;
 // 班级不在1至N之间的学生（未计入以上各行）
@@ -383,6 +384,7 @@ inline constexpr std::string_view noSuchColumnEnd =
 inline constexpr std::string_view recordNotSaved = gbk<
     "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
 inline constexpr std::string_view bandSuffix = gbk<"分数段">;
+inline constexpr std::string_view bandsOpen = gbk<"（">;
 inline constexpr std::string_view bandsCount = gbk<"段）">;
 // “TITLE”这一列不全是数字，无法分成分数段。请选择一列分数。
 inline constexpr std::string_view bandsNeedNumbers = gbk<"“">;

@@ -194,7 +194,8 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     EXPECT_EQ(choices[3].title, texts::fields::total);
     EXPECT_TRUE(choices[3].chosen);
     EXPECT_EQ(choices[6].label(), std::string(texts::fields::score3) +
-                                      std::string(texts::balance::bandSuffix) + "\xA3\xA8" + "10" +
+                                      std::string(texts::balance::bandSuffix) +
+                                      std::string(texts::balance::bandsOpen) + "10" +
                                       std::string(texts::balance::bandsCount));
     EXPECT_FALSE(choices[6].chosen);
 
