@@ -25,6 +25,7 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
       run_(std::move(run)),
       path_(new QLineEdit(this)),
       sameName_(new QCheckBox(fromGbk(texts::balance::sameNameSwitch), this)),
+      sameSound_(new QCheckBox(fromGbk(texts::balance::sameSoundSwitch), this)),
       seconds_(new QSpinBox(this)),
       seed_(new QLineEdit(this)),
       columns_(new QListWidget(this)),
@@ -47,8 +48,9 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     // The seed anybody can type again to redo the balancing (a public draw may pick it).
     seed_->setText(QString::number(balance::kDefaultSeed));
     seed_->setObjectName(QStringLiteral("balanceSeed"));
-    for (const ColumnChoice& choice : balanceColumnChoices(session_)) {
-        auto* item = new QListWidgetItem(fromGbk(choice.title), columns_);
+    choices_ = balanceColumnChoices(session_);
+    for (const ColumnChoice& choice : choices_) {
+        auto* item = new QListWidgetItem(fromGbk(choice.label()), columns_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(choice.chosen ? Qt::Checked : Qt::Unchecked);
     }
@@ -62,7 +64,11 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     form->addWidget(new QLabel(fromGbk(texts::balance::constraintsFile), this), 0, 0);
     form->addWidget(path_, 0, 1);
     form->addWidget(browse, 0, 2);
-    form->addWidget(sameName_, 1, 0, 1, 3);
+    auto* names = new QHBoxLayout;
+    names->addWidget(sameName_);
+    names->addWidget(sameSound_);
+    names->addStretch();
+    form->addLayout(names, 1, 0, 1, 3);
     form->addWidget(new QLabel(fromGbk(texts::balance::timeLimit), this), 2, 0);
     form->addWidget(seconds_, 2, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(fromGbk(texts::balance::seedLabel), this), 3, 0);
@@ -98,13 +104,13 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
 void BalanceDialog::start() {
     if (running_) return;
     const QString path = path_->text().trimmed();
-    std::vector<std::string> chosen;
-    for (int i = 0; i < columns_->count(); ++i)
-        if (columns_->item(i)->checkState() == Qt::Checked)
-            chosen.push_back(toGbk(columns_->item(i)->text()));
+    std::vector<ColumnChoice> chosen;
+    for (int i = 0; i < columns_->count() && i < static_cast<int>(choices_.size()); ++i)
+        if (columns_->item(i)->checkState() == Qt::Checked) chosen.push_back(choices_[i]);
     const auto plan =
         planBalance(session_.ui.dialogs, path.isEmpty() ? std::filesystem::path() : toPath(path),
-                    sameName_->isChecked(), seconds_->value(), toGbk(seed_->text()), chosen);
+                    sameName_->isChecked(), seconds_->value(), toGbk(seed_->text()), chosen,
+                    sameSound_->isChecked());
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     running_ = true;

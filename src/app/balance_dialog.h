@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "ui/balance_window.h"
 #include "ui/session.h"
 
 class QCheckBox;
@@ -31,6 +32,7 @@ class BalanceDialog : public QDialog {
     QPlainTextEdit* result() const { return result_; }
     QLineEdit* constraintsPath() const { return path_; }
     QCheckBox* sameName() const { return sameName_; }
+    QCheckBox* sameSound() const { return sameSound_; }
     QSpinBox* seconds() const { return seconds_; }
     QLineEdit* seed() const { return seed_; }
     QListWidget* columns() const { return columns_; }
@@ -46,6 +48,8 @@ class BalanceDialog : public QDialog {
     bool cancelRequested_ = false;
     QLineEdit* path_;
     QCheckBox* sameName_;
+    QCheckBox* sameSound_;
+    std::vector<ColumnChoice> choices_;  // the rows of the column list, in order
     QSpinBox* seconds_;
     QLineEdit* seed_;
     QListWidget* columns_;

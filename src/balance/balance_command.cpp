@@ -38,6 +38,23 @@ std::string twoPlaces(double value) {
     return buffer;
 }
 
+// The column asked for, or its score bands when bands were asked; false, after a message,
+// for bands of a column that is not numbers.
+bool bandInto(Session& session, balance::Column& asked, balance::Column found) {
+    if (asked.bands <= 0) {
+        asked = std::move(found);
+        return true;
+    }
+    if (!found.numeric) {
+        session.ui.dialogs.message(std::string(texts::balance::bandsNeedNumbers) + asked.title +
+                                       std::string(texts::balance::bandsNeedNumbersEnd),
+                                   texts::common::infoCaption);
+        return false;
+    }
+    asked = balance::bandColumn(found, asked.bands);
+    return true;
+}
+
 }  // namespace
 
 std::string describeProblem(const balance::Problem& problem) {
@@ -67,6 +84,8 @@ std::string describeProblem(const balance::Problem& problem) {
             return ids + std::string(t::groupNoRoom);
         case ProblemKind::ApartFromAll:
             return ids + std::string(t::apartFromAll);
+        case ProblemKind::SameSoundTooMany:
+            return ids + std::string(t::sameSoundTooMany);
     }
     return ids;
 }
@@ -144,6 +163,16 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
     // roster's other columns kept at the import.
     balance::Request asked = request;
     const auto& names = tables::recordFieldNames();
+    // Score bands are asked for beside the columns: alone, they come with the four scores.
+    if (!asked.columns.empty() &&
+        std::all_of(asked.columns.begin(), asked.columns.end(),
+                    [](const balance::Column& c) { return c.bands > 0; })) {
+        std::vector<balance::Column> scores;
+        for (std::string_view score : {texts::fields::score1, texts::fields::score2,
+                                       texts::fields::score3, texts::fields::total})
+            scores.push_back({std::string(score), true, {}, {}, 0});
+        asked.columns.insert(asked.columns.begin(), scores.begin(), scores.end());
+    }
     std::optional<balance::RosterColumns> others;
     bool othersRead = false;
     for (balance::Column& column : asked.columns) {
@@ -156,7 +185,7 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
             }
             if (others) {
                 if (auto found = balance::rosterColumn(*others, column.title, students)) {
-                    column = std::move(*found);
+                    if (!bandInto(session, column, std::move(*found))) return std::nullopt;
                     continue;
                 }
             }
@@ -165,13 +194,16 @@ std::optional<balance::Outcome> balanceDivision(Session& session, const balance:
             return std::nullopt;
         }
         const int field = static_cast<int>(at - names.begin()) + 1;
-        column.numeric = field >= kFirstScoreField;
+        balance::Column found;
+        found.title = column.title;
+        found.numeric = field >= kFirstScoreField;
         for (table->goFirst(); !table->pastLast(); table->goNext()) {
-            if (column.numeric)
-                column.numbers.push_back(table->readInt(field));
+            if (found.numeric)
+                found.numbers.push_back(table->readInt(field));
             else
-                column.texts.push_back(table->readText(field));
+                found.texts.push_back(table->readText(field));
         }
+        if (!bandInto(session, column, std::move(found))) return std::nullopt;
     }
     balance::Outcome outcome = balance::optimize(students, session.classCount, asked, progress);
     if (outcome.cancelled) return outcome;

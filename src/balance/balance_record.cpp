@@ -1,5 +1,6 @@
 #include "balance/balance_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -52,9 +53,13 @@ std::string formatRecord(const Record& r) {
     s += "\nfingerprint=" + r.fingerprint;
     s += "\ncut=" + std::string(r.timeCut ? "1" : "0");
     s += "\ndivision=" + r.division;
-    for (const ColumnSpread& c : r.columns)
+    for (const ColumnSpread& c : r.columns) {
+        // A title is one line here (a workbook's title may hold a line break).
+        std::string title = c.title;
+        std::replace(title.begin(), title.end(), '\n', ' ');
         s += "\ncolumn=" + std::string(c.numeric ? "N" : "T") + "\t" + number(c.before) + "\t" +
-             number(c.after) + "\t" + c.title;
+             number(c.after) + "\t" + title;
+    }
     s += "\n";
     return s;
 }

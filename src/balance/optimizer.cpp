@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/pronunciation.h"
 #include "text/texts.h"
 
 namespace qv::balance {
@@ -78,6 +79,29 @@ double valueStep(const std::vector<double>& values) {
     return 0.0001;
 }
 
+// How a name may be read: every choice of one toneless reading per character (a character
+// without a reading, outside GB2312 or not Chinese, reads as itself), at most 81 of them.
+// Two names sound alike when they share one.
+std::vector<std::string> soundKeys(std::string_view name) {
+    std::vector<std::string> keys{""};
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t width =
+            static_cast<unsigned char>(name[at]) >= 0x81 && at + 1 < name.size() ? 2 : 1;
+        const std::string_view character = name.substr(at, width);
+        at += width;
+        std::vector<std::string_view> readings = text::readingsOf(character);
+        if (readings.empty()) readings.push_back(character);
+        std::vector<std::string> next;
+        for (const auto& key : keys)
+            for (const auto& reading : readings) {
+                if (next.size() >= 81) break;
+                next.push_back(key + std::string(reading) + '\x1F');
+            }
+        keys = std::move(next);
+    }
+    return keys;
+}
+
 // The means of the classes that have students, with the two highest and two lowest of each
 // numeric column kept aside, so that the spread after exchanging two students of classes x
 // and y is known without looking at the other classes again.
@@ -90,12 +114,14 @@ struct Extremes {
     std::vector<double> spread;  // in steps of the column's means
 };
 
-// Where a search stands: the widest spread of a numeric column in steps, then the sum of
-// squared deviations from the overall figures.
+// Where a search stands: text values off their fair shares, then the widest spread of a
+// numeric column in steps, then how far the class figures lie from the overall ones.
 struct Standing {
+    int64_t uneven = 0;  // counts of a text value in a class beyond the floor or ceiling of its share
     double widest = kInf;
     double deviation = kInf;
     bool betterThan(const Standing& o) const {
+        if (uneven != o.uneven) return uneven < o.uneven;
         if (widest < o.widest - kEps) return true;
         if (widest > o.widest + kEps) return false;
         return deviation < o.deviation - 1e-9 * std::max(1.0, o.deviation);
@@ -363,15 +389,42 @@ class Search {
                     {ProblemKind::TogetherAndApart, {apartRules[r]->first, apartRules[r]->second}});
         }
 
-        if (request_.sameNameApart) {
+        if (request_.sameNameApart || request_.sameSoundApart) {
+            // Students of one name, or of names that sound alike, each group to be spread
+            // over different classes.
             std::map<std::string_view, std::vector<int32_t>> byName;
             for (std::size_t i = 0; i < s_.size(); ++i)
                 if (!s_[i].name.empty() && inRange(cls_[i]))
                     byName[s_[i].name].push_back(static_cast<int32_t>(i));
-            for (auto& [name, list] : byName) {
+            std::vector<std::vector<int32_t>> nameGroups;
+            if (request_.sameSoundApart) {
+                std::vector<std::string_view> names;
+                for (auto& [name, list] : byName) names.push_back(name);
+                UnionFind alike(names.size());
+                std::map<std::string, int32_t> firstWithKey;
+                for (std::size_t n = 0; n < names.size(); ++n)
+                    for (const std::string& key : soundKeys(names[n])) {
+                        const auto [it, added] = firstWithKey.try_emplace(key, static_cast<int32_t>(n));
+                        if (!added) alike.unite(it->second, static_cast<int32_t>(n));
+                    }
+                std::map<int32_t, std::vector<int32_t>> components;
+                for (std::size_t n = 0; n < names.size(); ++n) {
+                    auto& c = components[alike.find(static_cast<int32_t>(n))];
+                    const auto& list = byName[names[n]];
+                    c.insert(c.end(), list.begin(), list.end());
+                }
+                for (auto& [root, list] : components) nameGroups.push_back(std::move(list));
+            } else {
+                for (auto& [name, list] : byName) nameGroups.push_back(std::move(list));
+            }
+            for (auto& list : nameGroups) {
                 if (list.size() < 2) continue;
                 if (list.size() > static_cast<std::size_t>(n_)) {
-                    out.contradictions.push_back({ProblemKind::SameNameTooMany, idsOf(list)});
+                    std::sort(list.begin(), list.end());
+                    out.contradictions.push_back(
+                        {request_.sameSoundApart ? ProblemKind::SameSoundTooMany
+                                                 : ProblemKind::SameNameTooMany,
+                         idsOf(list)});
                     continue;
                 }
                 for (std::size_t i = 0; i < list.size(); ++i)
@@ -835,21 +888,23 @@ class Search {
         Standing s;
         s.widest = widest(e);
         s.deviation = tail();
+        s.uneven = unevenCounts();
         return s;
+    }
+
+    int64_t unevenCounts() const {
+        int64_t uneven = 0;
+        for (int32_t c : active_)
+            for (int32_t v = 0; v < valueTotal_; ++v) {
+                const double fair = sizes_[c] * share_[v];
+                uneven += count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps);
+            }
+        return uneven;
     }
 
     // Every numeric column at the step of its means, every value of a text column at the
     // floor or ceiling of its fair share in every class: nothing left to gain.
-    bool atGoal() const {
-        if (widest(extremes()) > 1 + kEps) return false;
-        for (int32_t c : active_)
-            for (int32_t v = 0; v < valueTotal_; ++v) {
-                const double fair = sizes_[c] * share_[v];
-                if (count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps))
-                    return false;
-            }
-        return true;
-    }
+    bool atGoal() const { return widest(extremes()) <= 1 + kEps && unevenCounts() == 0; }
 
     // Descent, then work on the widest spread; then, while the budget lasts and the goal is
     // not reached, a few random exchanges shake the best division found and the descent runs
@@ -857,6 +912,7 @@ class Search {
     void balanceColumns() {
         if (freeList_.size() < 2 || active_.size() < 2) return;
         randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
+        evenTexts(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         narrowExtremes();
         if (stopped() && !spent_) return;
         Standing best = standing(), current = best;
@@ -866,13 +922,14 @@ class Search {
             ++kick;
             shake(2 + static_cast<int32_t>(kick % 7));
             randomDescent(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
+            evenTexts(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
             narrowExtremes();
             if (cancelled_) return;
             const Standing now = standing();
             if (now.betterThan(best)) {
                 best = current = now;
                 bestClasses = cls_;
-            } else if (now.widest <= current.widest + kEps) {
+            } else if (now.uneven <= current.uneven && now.widest <= current.widest + kEps) {
                 current = now;  // as wide as before: go on from there, along the plateau
             } else {
                 restore(bestClasses);
@@ -915,6 +972,29 @@ class Search {
                             break;
                         }
                 exchange(a, b);
+            }
+        }
+    }
+
+    // Text values that a class holds more of than its fair share, exchanged for a student of
+    // the same sex from a class that holds fewer, when that helps overall: random pairs
+    // rarely meet these once the values are nearly even.
+    void evenTexts(int64_t patience) {
+        if (textCount_ == 0) return;
+        int64_t idle = 0;
+        for (int64_t tries = 0; idle < patience && !stopped(); ++tries, ++idle) {
+            const int32_t a = freeList_[random_.below(static_cast<uint32_t>(freeList_.size()))];
+            const int32_t t = static_cast<int32_t>(tries % textCount_);
+            const int32_t v = category(a, t), x = cls_[a];
+            if (count(x, v) - sizes_[x] * share_[v] < 0.5) continue;  // not too many here
+            const auto& same = bySex_[sex_[a]];
+            const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
+            const int32_t y = cls_[b];
+            if (y == x || category(b, t) == v || count(y, v) - sizes_[y] * share_[v] > -0.5)
+                continue;
+            if (gain(a, b) < -1e-9 && keepsApart(a, b)) {
+                exchange(a, b);
+                idle = 0;
             }
         }
     }
@@ -1200,6 +1280,27 @@ double columnSpread(const Column& column, std::span<const int32_t> classes, int3
         if (slots > 2) widest = std::max(widest, hi - lo);
     }
     return static_cast<double>(widest);
+}
+
+Column bandColumn(const Column& scores, int32_t bands) {
+    Column banded;
+    banded.title = scores.title + std::string(texts::balance::bandSuffix);
+    banded.numeric = false;
+    const std::size_t n = scores.numbers.size();
+    bands = std::max<int32_t>(1, bands);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return scores.numbers[a] > scores.numbers[b];
+    });
+    banded.texts.assign(n, {});
+    for (std::size_t rank = 0; rank < n; ++rank) {
+        const auto band = static_cast<int64_t>(rank) * bands / static_cast<int64_t>(n);
+        char label[16];
+        std::snprintf(label, sizeof label, "%03lld", static_cast<long long>(band + 1));
+        banded.texts[order[rank]] = label;
+    }
+    return banded;
 }
 
 std::vector<Column> scoreColumns(std::span<const Student> students) {

@@ -37,6 +37,8 @@ struct Column {
     bool numeric = true;
     std::vector<double> numbers;     // numeric: class means are brought together
     std::vector<std::string> texts;  // text: each value is spread evenly over the classes
+    // Asked for by title alone (no values yet): the score bands of that column, this many.
+    int32_t bands = 0;
 };
 
 // One row of a constraints file: two 学号 that must share a class or must not.
@@ -50,6 +52,7 @@ constexpr uint64_t kDefaultSeed = 20240901;
 struct Request {
     std::vector<Rule> rules;
     bool sameNameApart = false;
+    bool sameSoundApart = false;  // names that sound alike too (includes the written names)
     double seconds = 10;  // time limit: only cuts the search short
     uint64_t seed = kDefaultSeed;
     double effort = 1;  // the step budget, as a multiple of the usual one
@@ -67,6 +70,7 @@ enum class ProblemKind : uint8_t {
     GroupTooLarge,      // more students in the group (count) than in any class (limit)
     GroupNoRoom,        // no class has enough boys and girls free for the group's
     ApartFromAll,       // a student kept apart from so many that no class can take them
+    SameSoundTooMany,   // more students of names that sound alike than classes
 };
 
 // A request that cannot be (or was not) met, with the 学号 it concerns.
@@ -109,6 +113,11 @@ Scores meanSpreads(std::span<const Student> students, std::span<const int32_t> c
 // The same for one column: numeric, the spread of class means; text, the largest difference
 // between two classes 1 .. classCount in the count of one value.
 double columnSpread(const Column& column, std::span<const int32_t> classes, int32_t classCount);
+
+// Score bands of a numeric column: the students by that score from the highest, split by
+// rank into `bands` bands of (nearly) equal size, as a text column (value 001 for the top
+// band ...) titled TITLE分数段, so that the balancing spreads each band evenly.
+Column bandColumn(const Column& scores, int32_t bands);
 
 // The four scores as columns, titled as the record names them.
 std::vector<Column> scoreColumns(std::span<const Student> students);

@@ -459,6 +459,23 @@ private:
                 if (i_ >= args_.size() || !std::regex_match(args_[i_], std::regex("[0-9]{1,19}")))
                     return usage("optimize --seed needs a whole number from 0 to 9999999999999999999");
                 request.seed = std::stoull(args_[i_++]);
+            } else if (opt == "--same-sound") {
+                request.sameSoundApart = true;
+            } else if (opt == "--bands" && i_ < args_.size()) {
+                // TITLE or TITLE:K, K from 2 to 100 (10 when left out).
+                std::smatch m;
+                const std::string arg = args_[i_++];
+                balance::Column column;
+                column.bands = 10;
+                if (std::regex_match(arg, m, std::regex("(.+):([0-9]{1,3})"))) {
+                    column.bands = std::stoi(m[2].str());
+                    column.title = gbk(m[1].str());
+                    if (column.bands < 2 || column.bands > 100)
+                        return usage("optimize: --bands K must be 2 to 100");
+                } else {
+                    column.title = gbk(arg);
+                }
+                request.columns.push_back(std::move(column));
             } else if (opt == "--balance" && i_ < args_.size()) {
                 balance::Column column;
                 column.title = gbk(args_[i_++]);

@@ -55,13 +55,16 @@ except that the adjustments saved with the loaded division can be taken back as 
       交换两名不同班学生的班级。 / Exchange the classes of two students of different classes.
   undo, redo
       撤销或重做上一次调班、交换或均衡优化。 / Take back or do again the last move, swap or balancing.
-  optimize [--constraints FILE] [--same-name] [--seconds S] [--seed N] [--balance TITLE]...
+  optimize [--constraints FILE] [--same-name] [--same-sound] [--seconds S] [--seed N]
+           [--balance TITLE]... [--bands TITLE[:K]]...
       均衡优化：在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，
       使各班平均分尽量接近；FILE 为约束文件（列：学号、学号、要求，要求为“同班”或“分班”），
       --same-name 让同名学生分在不同班，S 为最长时间（0.1 至 600 秒，默认 10）。
       --balance 指定要均衡的列（可重复；默认为四项分数）：数字列使各班平均分接近，
       文字列使每个值在各班的人数尽量相同。--seed 指定种子（默认 20240901）：名册、指定班级、
       约束、均衡的列和种子都相同时，在任何电脑上结果都相同；时间只是上限，提前结束时会说明。
+      --same-sound 让读音相同的姓名（如张伟、张玮、章伟）也分在不同班（含同名）。
+      --bands 把一列分数按名次分成 K 段（默认 10），使每段学生在各班的人数相差不超过一。
       输出前几行为种子、名册指纹和各列优化前后的最大差值。
       Balance the division: exchanges students of the same sex (head counts, boys and girls
       per class and pinned students stay) so the class means come close; FILE holds requests
@@ -71,7 +74,9 @@ except that the adjustments saved with the loaded division can be taken back as 
       text column spreads each value evenly. --seed N sets the seed (default 20240901): the same
       roster, pins, requests, columns and seed give the same classes on any machine; the time
       limit only caps the search, and a search it cuts says so. The first lines give the seed,
-      the roster's fingerprint and each column's spread before and after.
+      the roster's fingerprint and each column's spread before and after. --same-sound keeps
+      names that sound alike apart too (written names included). --bands splits a score column
+      by rank into K bands (default 10) and spreads each band evenly over the classes.
   cells WORKBOOK
       列出工作簿中每个非空单元格，一行一个：工作表<TAB>单元格<TAB>类型<TAB>文字。
       Every non-empty cell of every sheet, one a line: SHEET<TAB>REF<TAB>KIND<TAB>TEXT.

@@ -249,7 +249,7 @@ std::string balancingLine(const BalanceReport& report) {
                     gbkOf(t::spreadAfter) + gbkOf(texts::balance::colon);
     for (std::size_t i = 0; i < note.columns.size(); ++i) {
         const auto& c = note.columns[i];
-        if (i) s += "\xA3\xAC";  // ，
+        if (i) s += t::columnSeparator;
         s += c.title;
         if (!c.numeric) s += t::countColumn;
         s += ' ';

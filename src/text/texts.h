@@ -272,6 +272,7 @@ inline constexpr std::string_view balancedColumn = gbk<"均衡的列">;
 inline constexpr std::string_view spreadBefore = gbk<"均衡前最大差距">;
 inline constexpr std::string_view spreadAfter = gbk<"均衡后最大差距">;
 inline constexpr std::string_view countColumn = gbk<"（人数）">;
+inline constexpr std::string_view columnSeparator = gbk<"，">;
 inline constexpr std::string_view timeCut =
     gbk<"这次均衡到了最长时间就结束了，用同一种子重做时结果可能不同。">;
 // 班级不在1至N之间的学生（未计入以上各行）
@@ -454,6 +455,16 @@ inline constexpr std::string_view noSuchColumnEnd =
     gbk<"”这一列，没有进行均衡。请检查列名：可以用性别、指标分数一、指标分数二、指标分数三、总分，以及导入名册时勾选的其他列。">;
 inline constexpr std::string_view recordNotSaved = gbk<
     "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
+inline constexpr std::string_view bandSuffix = gbk<"分数段">;
+inline constexpr std::string_view bandsOpen = gbk<"（">;
+inline constexpr std::string_view bandsCount = gbk<"段）">;
+// “TITLE”这一列不全是数字，无法分成分数段。请选择一列分数。
+inline constexpr std::string_view bandsNeedNumbers = gbk<"“">;
+inline constexpr std::string_view bandsNeedNumbersEnd =
+    gbk<"”这一列不全是数字，无法分成分数段，没有进行均衡。请选择一列分数。">;
+inline constexpr std::string_view sameSoundTooMany =
+    gbk<" 姓名读音相同，人数多于班级数，无法全部分开">;
+inline constexpr std::string_view sameSoundSwitch = gbk<"同音学生分在不同班">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
 inline constexpr std::string_view timeCut = gbk<
     "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;

@@ -11,23 +11,33 @@
 
 namespace qv {
 
+std::string ColumnChoice::label() const {
+    if (bands <= 0) return title;
+    return title + std::string(texts::balance::bandSuffix) + std::string(texts::balance::bandsOpen) +
+           std::to_string(bands) +
+           std::string(texts::balance::bandsCount);
+}
+
 std::vector<ColumnChoice> balanceColumnChoices(const Session& session) {
+    static constexpr std::string_view kScores[] = {texts::fields::score1, texts::fields::score2,
+                                                   texts::fields::score3, texts::fields::total};
     std::vector<ColumnChoice> choices;
-    for (std::string_view score : {texts::fields::score1, texts::fields::score2,
-                                   texts::fields::score3, texts::fields::total})
-        choices.push_back({std::string(score), true});
+    for (std::string_view score : kScores) choices.push_back({std::string(score), true, 0});
     if (const auto others =
             balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir)))
-        for (const auto& title : others->titles) choices.push_back({title, false});
+        for (const auto& title : others->titles) choices.push_back({title, false, 0});
+    for (std::string_view score : kScores) choices.push_back({std::string(score), false, 10});
     return choices;
 }
 
 std::optional<BalancePlan> planBalance(Dialogs& dialogs,
                                        const std::filesystem::path& constraintsFile,
                                        bool sameNameApart, int seconds, std::string_view seedText,
-                                       const std::optional<std::vector<std::string>>& columns) {
+                                       const std::optional<std::vector<ColumnChoice>>& columns,
+                                       bool sameSoundApart) {
     BalancePlan plan;
     plan.request.sameNameApart = sameNameApart;
+    plan.request.sameSoundApart = sameSoundApart;
     plan.request.seconds = std::clamp(seconds, kBalanceMinSeconds, kBalanceMaxSeconds);
     // The seed: digits only (full-width ones too), blanks around them allowed.
     std::string seed = text::foldFullWidth(seedText);
@@ -48,9 +58,10 @@ std::optional<BalancePlan> planBalance(Dialogs& dialogs,
             dialogs.message(texts::balance::noColumn, texts::common::infoCaption);
             return std::nullopt;
         }
-        for (const auto& title : *columns) {
+        for (const auto& choice : *columns) {
             balance::Column column;
-            column.title = title;
+            column.title = choice.title;
+            column.bands = choice.bands;
             plan.request.columns.push_back(std::move(column));
         }
     }

@@ -23,6 +23,7 @@ enum Id : int {
     kFile,
     kBrowse,
     kSameName,
+    kSameSound,
     kSecondsLabel,
     kSeconds,
     kSecondsSpin,
@@ -45,8 +46,10 @@ const DialogControl kControls[] = {
      texts::balance::constraintsFile},
     {kFile, "constraintsFile", DialogControlKind::Edit, 140, 52, 320, 24, {}},
     {kBrowse, "browse", DialogControlKind::Button, 468, 50, 82, 28, texts::balance::browse},
-    {kSameName, "sameName", DialogControlKind::Check, 10, 86, 300, 22,
+    {kSameName, "sameName", DialogControlKind::Check, 10, 86, 200, 22,
      texts::balance::sameNameSwitch},
+    {kSameSound, "sameSound", DialogControlKind::Check, 220, 86, 200, 22,
+     texts::balance::sameSoundSwitch},
     {kSecondsLabel, "secondsLabel", DialogControlKind::Label, 10, 120, 130, 20,
      texts::balance::timeLimit},
     {kSeconds, "seconds", DialogControlKind::NumberEdit, 140, 116, 70, 24, {}},
@@ -102,8 +105,9 @@ void BalanceDialog::created(HWND dialog) {
     column.cx = client.right - GetSystemMetrics(SM_CXVSCROLL);
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     columns_ = std::make_unique<ListViewCheckList>(list);
-    for (const ColumnChoice& choice : balanceColumnChoices(session_)) {
-        columns_->addItem(choice.title, 0);
+    choices_ = balanceColumnChoices(session_);
+    for (const ColumnChoice& choice : choices_) {
+        columns_->addItem(choice.label(), 0);
         columns_->setChecked(columns_->count() - 1, choice.chosen);
     }
     EnableWindow(control("cancel"), FALSE);
@@ -138,13 +142,14 @@ void BalanceDialog::start() {
         typed.find_first_not_of(L"0123456789") == std::wstring::npos)
         seconds = std::clamp(std::stoi(typed), kBalanceMinSeconds, kBalanceMaxSeconds);
     SendMessageW(control("secondsSpin"), UDM_SETPOS32, 0, seconds);
-    std::vector<std::string> chosen;
-    for (int32_t i = 0; i < columns_->count(); ++i)
-        if (columns_->checked(i)) chosen.push_back(columns_->itemText(i));
+    std::vector<ColumnChoice> chosen;
+    for (int32_t i = 0; i < columns_->count() && i < static_cast<int32_t>(choices_.size()); ++i)
+        if (columns_->checked(i)) chosen.push_back(choices_[i]);
     const auto plan =
         planBalance(session_.ui.dialogs, std::filesystem::path(path),
                     SendMessageW(control("sameName"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds,
-                    gbk(windowText(control("seed"))), chosen);
+                    gbk(windowText(control("seed"))), chosen,
+                    SendMessageW(control("sameSound"), BM_GETCHECK, 0, 0) == BST_CHECKED);
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     cancelRequested_ = false;

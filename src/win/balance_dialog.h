@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/balance_window.h"
 #include "ui/session.h"
 #include "win/dialog_controls.h"
 #include "win/import_dialog.h"  // ListViewCheckList
@@ -31,7 +32,7 @@ class BalanceDialog : private ModalDialog {
 
     HWND window() const { return dialog_; }
     // A control by its name: "constraintsFile", "browse", "sameName", "seconds", "progress",
-    // "seed", "columns", "result", "start", "cancel", "close".
+    // "sameSound", "seed", "columns", "result", "start", "cancel", "close".
     HWND control(std::string_view name) const;
     bool running() const { return running_; }
 
@@ -53,6 +54,7 @@ class BalanceDialog : private ModalDialog {
     HWND dialog_ = nullptr;
     std::vector<std::pair<std::string, HWND>> names_;
     std::unique_ptr<ListViewCheckList> columns_;
+    std::vector<ColumnChoice> choices_;  // the rows of the column list, in order
 };
 
 }  // namespace qv::win

@@ -239,10 +239,12 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     EXPECT_EQ(planBalance(dialogs, {}, false, 10)->request.seed, balance::kDefaultSeed);
     EXPECT_EQ(planBalance(dialogs, {}, false, 10, " 42 ")->request.seed, 42u);
     EXPECT_EQ(planBalance(dialogs, {}, false, 10, "\xA3\xB7")->request.seed, 7u);  // ７
-    const auto chosen =
-        planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{"A", "B"});
+    const auto chosen = planBalance(dialogs, {}, false, 10, "",
+                                    std::vector<ColumnChoice>{{"A", true, 0}, {"B", true, 10}}, true);
     ASSERT_EQ(chosen->request.columns.size(), 2u);
     EXPECT_EQ(chosen->request.columns[1].title, "B");
+    EXPECT_EQ(chosen->request.columns[1].bands, 10);
+    EXPECT_TRUE(chosen->request.sameSoundApart);
     for (const char* bad : {"-1", "12a", "99999999999999999999"}) {
         dialogs.shown.clear();
         EXPECT_FALSE(planBalance(dialogs, {}, false, 10, bad)) << bad;
@@ -250,12 +252,17 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
         EXPECT_EQ(dialogs.messages()[0].text, texts::balance::badSeed);
     }
     dialogs.shown.clear();
-    EXPECT_FALSE(planBalance(dialogs, {}, false, 10, "", std::vector<std::string>{}));
+    EXPECT_FALSE(planBalance(dialogs, {}, false, 10, "", std::vector<ColumnChoice>{}));
     EXPECT_EQ(dialogs.messages().at(0).text, texts::balance::noColumn);
     const auto choices = balanceColumnChoices(session);
-    ASSERT_EQ(choices.size(), 4u);  // no other columns were imported
+    ASSERT_EQ(choices.size(), 8u);  // no other columns were imported; the scores' bands
     EXPECT_EQ(choices[3].title, texts::fields::total);
     EXPECT_TRUE(choices[3].chosen);
+    EXPECT_EQ(choices[6].label(), std::string(texts::fields::score3) +
+                                      std::string(texts::balance::bandSuffix) +
+                                      std::string(texts::balance::bandsOpen) + "10" +
+                                      std::string(texts::balance::bandsCount));
+    EXPECT_FALSE(choices[6].chosen);
 
     const auto cancelled = runBalance(session, *plan, [](double) { return false; });
     ASSERT_TRUE(cancelled);

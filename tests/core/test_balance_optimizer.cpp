@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "support/cohort.h"
+#include "text/codec.h"
 
 namespace qv::balance {
 namespace {
@@ -203,6 +204,7 @@ TEST(Optimize, MeetsEveryRequestOfFeasibleRandomRosters) {
         Request request;
         request.sameNameApart = true;
         request.effort = 0.05;  // the requests come first; little balancing needed here
+        request.sameSoundApart = seed % 2 == 0;  // ASCII names: as the written-name rule
         std::vector<std::vector<int32_t>> groups;
         std::vector<std::pair<int32_t, int32_t>> pairs;
         std::set<int32_t> used;
@@ -403,6 +405,75 @@ TEST(Optimize, ATextColumnIsSpreadEvenly) {
     EXPECT_EQ(out.columns[0].before, 20);  // 20 of school A in class 1, none in class 3
     EXPECT_LE(out.columns[0].after, 1);
     EXPECT_EQ(out.columns[0].after, columnSpread(school, out.classes, 4));
+    EXPECT_EQ(census(students, out.classes), census(students, dealt(students)));
+}
+
+// Names that sound alike: 张伟, 张玮 and 章伟 (zhang wei), 李娜 and 李纳, 单田 and 善田 (单 also
+// reads shan), kept apart; seven ways of writing wang fang are more than the six classes and
+// said so; 喆, outside GB2312, reads as itself only, so 王喆 is no namesake of 王哲 and 汪哲.
+TEST(Optimize, KeepsNamesThatSoundAlikeApart) {
+    auto students = qv::testing::dealtCohort(120, 6, 41, 100000);
+    const std::vector<std::vector<std::string>> groups = {
+        {"张伟", "张玮", "章伟"}, {"李娜", "李纳"}, {"单田", "善田"},
+        {"王芳", "王方", "汪芳", "王放", "王访", "汪方", "王坊"}, {"王哲", "汪哲"}, {"王喆"}};
+    // Each group's students all in one class at first, where they can be.
+    std::vector<std::vector<int32_t>> members(groups.size());
+    int32_t next = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const auto& name : groups[g]) {
+            while (students[next].classNumber != 1 + static_cast<int32_t>(g % 3)) ++next;
+            students[next].name = text::utf8ToGbk(name);
+            members[g].push_back(next++);
+        }
+    Request request;
+    request.sameSoundApart = true;
+    request.effort = 0.1;
+    const Outcome out = optimize(students, 6, request);
+    ASSERT_EQ(out.contradictions.size(), 1u);
+    EXPECT_EQ(out.contradictions[0].kind, ProblemKind::SameSoundTooMany);
+    EXPECT_EQ(out.contradictions[0].ids.size(), 7u);
+    EXPECT_TRUE(out.unmet.empty());
+    for (std::size_t g : {0u, 1u, 2u}) {
+        std::set<int32_t> classes;
+        for (int32_t m : members[g]) classes.insert(out.classes[m]);
+        EXPECT_EQ(classes.size(), members[g].size()) << g;
+    }
+    // 王哲 and 汪哲 apart; with 王喆 among them they would be three in two classes.
+    std::vector<Student> two = {students[members[4][0]], students[members[4][1]],
+                                students[members[5][0]], students[3]};
+    for (std::size_t i = 0; i < two.size(); ++i) two[i].classNumber = 1 + static_cast<int32_t>(i % 2);
+    two[3].sex = two[1].sex;
+    const Outcome small = optimize(two, 2, request);
+    EXPECT_TRUE(small.contradictions.empty());
+    EXPECT_TRUE(small.unmet.empty());
+    EXPECT_NE(small.classes[0], small.classes[1]);
+}
+
+// Equal class means can hide a class of the top and the weakest: score bands spread each
+// band evenly, the means staying even.
+TEST(Optimize, ScoreBandsComeOutEven) {
+    std::vector<Student> students;
+    for (int32_t i = 0; i < 48; ++i) {
+        Student s;
+        s.id = std::to_string(500 + i);
+        s.sex = i % 2 ? "F" : "M";
+        s.classNumber = i / 12 + 1;
+        // Classes 1 and 2: 90 and 60 in turn; classes 3 and 4: 75 throughout.
+        const double score = s.classNumber <= 2 ? (i / 2 % 2 ? 90 : 60) : 75;
+        s.scores = {score, 70, 70, score + 140};
+        students.push_back(s);
+    }
+    Request request;
+    request.columns = scoreColumns(students);
+    const Column bands = bandColumn(request.columns[0], 3);
+    EXPECT_EQ(bands.texts[1], "003");  // a 60 among the weakest third
+    EXPECT_EQ(bands.texts[2], "001");  // a 90 among the top third
+    request.columns.push_back(bands);
+    EXPECT_EQ(columnSpread(bands, dealt(students), 4), 8);  // band 2: none in class 1, 8 in class 3
+    const Outcome out = optimize(students, 4, request);
+    ASSERT_EQ(out.columns.size(), 5u);
+    EXPECT_LE(out.columns[4].after, 1);
+    EXPECT_LE(out.columns[0].after, out.columns[0].before + 1e-9);
     EXPECT_EQ(census(students, out.classes), census(students, dealt(students)));
 }
 

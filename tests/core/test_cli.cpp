@@ -622,6 +622,8 @@ TEST(Cli, CellsAndHelp) {
     EXPECT_NE(help.out.find("usage"), std::string::npos);
     EXPECT_NE(help.out.find("用法"), std::string::npos);
     EXPECT_NE(help.out.find("one program session"), std::string::npos);
+    for (const char* option : {"--seed N", "--balance TITLE", "--same-sound", "--bands TITLE[:K]"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("written as \\\\, \\t, \\r, \\n and \\0"), std::string::npos);
     EXPECT_NE(help.out.find("an error cell as the spreadsheet shows it"), std::string::npos);
 
@@ -779,4 +781,15 @@ TEST(Cli, BalancesTheRostersOtherColumns) {
     const std::string counts = out[3].substr(school.size());  // "B -> A"
     EXPECT_LE(std::stoi(counts.substr(counts.find("->") + 2)), 1) << r.out;
     EXPECT_EQ(out[4].rfind("指标分数一：", 0), 0u) << r.out;
+
+    // Score bands beside the four scores, and the names that sound alike kept apart.
+    const Result banded =
+        cli(dir.path(), "--dir . --pins none.ini import full.csv divide 4 optimize --same-sound --bands 语文:5");
+    ASSERT_EQ(banded.code, 0) << banded.err;
+    const auto bandLines = lines(banded.out);
+    ASSERT_EQ(bandLines.size(), 7u) << banded.out;
+    EXPECT_EQ(bandLines[2].rfind("指标分数一：", 0), 0u) << banded.out;
+    EXPECT_EQ(bandLines[6].rfind("语文分数段（各班同一值人数的最大差）：", 0), 0u) << banded.out;
+    const Result notNumbers = cli(dir.path(), "--dir . --pins none.ini import full.csv divide 4 optimize --bands 毕业学校");
+    EXPECT_NE(notNumbers.err.find("“毕业学校”这一列不全是数字"), std::string::npos) << notNumbers.err;
 }

@@ -140,7 +140,10 @@ class BalanceViewTest : public QObject {
         qv::app::BalanceDialog dialog(window_->session(), [](const auto& f) { f(); },
                                       window_.get());
         QCOMPARE(dialog.seed()->text(), QStringLiteral("20240901"));
-        QCOMPARE(dialog.columns()->count(), 4);
+        QCOMPARE(dialog.columns()->count(), 8);  // the four scores, then their bands
+        QVERIFY(dialog.columns()->item(6)->checkState() == Qt::Unchecked);
+        QCOMPARE(dialog.columns()->item(6)->text(), QStringLiteral("指标分数三分数段（10段）"));
+        dialog.columns()->item(6)->setCheckState(Qt::Checked);
         for (int i = 0; i < 4; ++i) {
             QVERIFY(dialog.columns()->item(i)->checkState() == Qt::Checked);
             if (dialog.columns()->item(i)->text() != QStringLiteral("指标分数三"))
@@ -152,6 +155,8 @@ class BalanceViewTest : public QObject {
         QVERIFY2(said.contains(QStringLiteral("种子：77")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("\n指标分数三：")), qPrintable(said));
         QVERIFY2(!said.contains(QStringLiteral("指标分数一：")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("\n指标分数三分数段（各班同一值人数的最大差）：")),
+                 qPrintable(said));
 
         BalanceView* view = openReport();
         QVERIFY(view);

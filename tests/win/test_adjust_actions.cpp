@@ -471,11 +471,13 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
         // The seed shown can be typed; the four scores are offered and checked.
         EXPECT_EQ(textOf(d->control("seed")), L"20240901");
         HWND columns = d->control("columns");
-        ASSERT_EQ(ListView_GetItemCount(columns), 4);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_TRUE(ListView_GetCheckState(columns, i));
+        ASSERT_EQ(ListView_GetItemCount(columns), 8);  // the four scores, then their bands
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(ListView_GetCheckState(columns, i) != 0, i < 4) << i;
             if (i != 2) ListView_SetCheckState(columns, i, FALSE);  // 指标分数三 alone
         }
+        ListView_SetCheckState(columns, 6, TRUE);  // and its bands
+        EXPECT_NE(d->control("sameSound"), nullptr);
         SetWindowTextW(d->control("seed"), L"5");
         SetWindowTextW(d->control("constraintsFile"), L"  ");
         SetWindowTextW(d->control("seconds"), L"0");  // held within 1..600
@@ -494,6 +496,7 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
     EXPECT_NE(result.find(L"\r\n种子：5  名册指纹："), std::wstring::npos);
     EXPECT_NE(result.find(L"\r\n指标分数三："), std::wstring::npos);
     EXPECT_EQ(result.find(L"指标分数一："), std::wstring::npos);
+    EXPECT_NE(result.find(L"\r\n指标分数三分数段（各班同一值人数的最大差）："), std::wstring::npos);
     EXPECT_EQ(sexesPerClass(), dealtSexes);
     expectShowsTable();
     if (tableBytes() != dealt) {
