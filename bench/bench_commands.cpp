@@ -29,7 +29,8 @@ std::vector<std::string> student(std::mt19937& rng, int i) {
         name += static_cast<char>(0xB0 + rng() % 40);
         name += static_cast<char>(0xA1 + rng() % 90);
     }
-    return {std::to_string(100000 + i), name, i % 2 ? kGirl : kBoy, score(), score(), score(), score()};
+    return {
+        std::to_string(100000 + i), name, i % 2 ? kGirl : kBoy, score(), score(), score(), score()};
 }
 
 void fill(Grid& g, int rows) {

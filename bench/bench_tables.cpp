@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path makeTable(int records) {
-    const fs::path path = fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(records) + ".edb");
+    const fs::path path =
+        fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(records) + ".edb");
     auto table = Table::fromBytes(emptyTableImage(TableKind::Division));
     for (int i = 0; i < records; ++i) {
         table->appendBlankRecord();

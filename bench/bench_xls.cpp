@@ -22,7 +22,8 @@ qv::xls::OutSheet textGrid(int rows, int cols) {
         std::vector<qv::xls::OutCell> row;
         // GBK text: "\xD0\xD0" is one Chinese character, then digits; distinct in every cell.
         for (int c = 0; c < cols; ++c)
-            row.push_back(qv::xls::OutCell::makeText("\xD0\xD0" + std::to_string(r) + "-" + std::to_string(c), true));
+            row.push_back(qv::xls::OutCell::makeText(
+                "\xD0\xD0" + std::to_string(r) + "-" + std::to_string(c), true));
         s.rows.push_back(std::move(row));
     }
     return s;
@@ -42,7 +43,8 @@ void BM_ReadFile60000x8(benchmark::State& state) {
     const auto file = std::filesystem::temp_directory_path() / "qv-bench-60000x8.xls";
     const auto written = qv::xls::writeWorkbook({textGrid(60000, 8)});
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.bytes.data()), std::streamsize(written.bytes.size()));
+        .write(reinterpret_cast<const char*>(written.bytes.data()),
+               std::streamsize(written.bytes.size()));
     for (auto _ : state) {
         auto r = qv::xls::readWorkbook(file);
         if (r.error != qv::xls::ReadError::None) state.SkipWithError("cannot read");

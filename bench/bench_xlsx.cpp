@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "support/zip_writer.h"
@@ -18,11 +18,14 @@
 
 namespace {
 
-const char* const kTitles[] = {"学号", "姓名", "性别", "指标分数一", "指标分数二", "指标分数三", "总分", "班级"};
+const char* const kTitles[] = {"学号",       "姓名",       "性别", "指标分数一",
+                               "指标分数二", "指标分数三", "总分", "班级"};
 
 std::string name(int i) {
-    static const char* const surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周"};
-    static const char* const given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳"};
+    static const char* const surnames[] = {"王", "李", "张", "刘", "陈",
+                                           "杨", "黄", "赵", "吴", "周"};
+    static const char* const given[] = {"伟", "芳", "娜", "敏", "静", "丽",
+                                        "强", "磊", "军", "洋", "勇", "艳"};
     return std::string(surnames[i % 10]) + given[(i / 10) % 12] + given[(i / 120) % 12];
 }
 
@@ -41,11 +44,12 @@ std::string rosterXlsx(int rows) {
         const int a = 10 + (r * 7) % 89, b = 10 + (r * 13) % 89, c = 10 + (r * 29) % 89;
         char id[16];
         std::snprintf(id, sizeof id, "%06d", r + 1);
-        sheet += "<row r=\"" + std::to_string(r + 2) + "\"><c t=\"s\"><v>" + str(id) + "</v></c><c t=\"s\"><v>" +
-                 str(name(r)) + "</v></c><c t=\"s\"><v>" + (r % 5 < 3 ? boy : girl) + "</v></c><c><v>" +
-                 std::to_string(a) + "</v></c><c><v>" + std::to_string(b) + "</v></c><c><v>" + std::to_string(c) +
-                 "</v></c><c><v>" + std::to_string(a + b + c) + "</v></c><c><v>" + std::to_string(r % 50 + 1) +
-                 "</v></c></row>";
+        sheet += "<row r=\"" + std::to_string(r + 2) + "\"><c t=\"s\"><v>" + str(id) +
+                 "</v></c><c t=\"s\"><v>" + str(name(r)) + "</v></c><c t=\"s\"><v>" +
+                 (r % 5 < 3 ? boy : girl) + "</v></c><c><v>" + std::to_string(a) +
+                 "</v></c><c><v>" + std::to_string(b) + "</v></c><c><v>" + std::to_string(c) +
+                 "</v></c><c><v>" + std::to_string(a + b + c) + "</v></c><c><v>" +
+                 std::to_string(r % 50 + 1) + "</v></c></row>";
     }
     strings += "</sst>";
     sheet += "</sheetData></worksheet>";
@@ -59,9 +63,9 @@ std::string rosterCsv(int rows) {
         const int a = 10 + (r * 7) % 89, b = 10 + (r * 13) % 89, c = 10 + (r * 29) % 89;
         char id[16];
         std::snprintf(id, sizeof id, "%06d", r + 1);
-        out += std::string(id) + "," + name(r) + "," + (r % 5 < 3 ? "男" : "女") + "," + std::to_string(a) + "," +
-               std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(a + b + c) + "," +
-               std::to_string(r % 50 + 1) + "\r\n";
+        out += std::string(id) + "," + name(r) + "," + (r % 5 < 3 ? "男" : "女") + "," +
+               std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
+               std::to_string(a + b + c) + "," + std::to_string(r % 50 + 1) + "\r\n";
     }
     return out;
 }

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (const auto columns = qv::balance::parseRosterColumns(bytes)) {
-        const auto again = qv::balance::parseRosterColumns(qv::balance::formatRosterColumns(*columns));
+        const auto again =
+            qv::balance::parseRosterColumns(qv::balance::formatRosterColumns(*columns));
         if (!again || again->values != columns->values || again->titles != columns->titles)
             std::abort();
         std::vector<qv::balance::Student> students(columns->ids.size());
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const auto record = qv::balance::parseRecord(bytes)) {
         const auto again = qv::balance::parseRecord(qv::balance::formatRecord(*record));
-        if (!again || again->seed != record->seed || again->columns.size() != record->columns.size())
+        if (!again || again->seed != record->seed ||
+            again->columns.size() != record->columns.size())
             std::abort();
     }
     return 0;

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(::getpid()));
+        const fs::path d =
+            fs::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
     }();
@@ -26,10 +27,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove(dir / "out.xls", ec);
     // The division count comes from the input too, so the class paths vary.
     const std::string classes = std::to_string(size ? data[size - 1] % 7 : 2);
-    const std::vector<std::string> args = {
-        "--dir", dir.string(), "--pins", (dir / "none.ini").string(), "import", book.string(),
-        "divide", classes, "view", "1", "sort", "division", "2", "export", (dir / "out.xls").string(),
-        "sort", "class", "6", "export", (dir / "class.xls").string(), "--class"};
+    const std::vector<std::string> args = {"--dir",
+                                           dir.string(),
+                                           "--pins",
+                                           (dir / "none.ini").string(),
+                                           "import",
+                                           book.string(),
+                                           "divide",
+                                           classes,
+                                           "view",
+                                           "1",
+                                           "sort",
+                                           "division",
+                                           "2",
+                                           "export",
+                                           (dir / "out.xls").string(),
+                                           "sort",
+                                           "class",
+                                           "6",
+                                           "export",
+                                           (dir / "class.xls").string(),
+                                           "--class"};
     std::ostringstream out, err;
     qv::cli::run(args, out, err);
     for (const char* name : {"xinxi.edb", "banji.edb", "fenban.edb"})

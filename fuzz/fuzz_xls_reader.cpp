@@ -19,8 +19,8 @@ void check(const qv::xls::ReadResult& result) {
             if (sheet.valueCount() != 0) __builtin_trap();
             continue;
         }
-        const int64_t area =
-            int64_t(sheet.lastRow() - sheet.firstRow() + 1) * (sheet.lastCol() - sheet.firstCol() + 1);
+        const int64_t area = int64_t(sheet.lastRow() - sheet.firstRow() + 1) *
+                             (sheet.lastCol() - sheet.firstCol() + 1);
         if (area > (int64_t(1) << 20)) continue;  // keeps executions fast
         size_t seen = 0;
         for (int32_t r = sheet.firstRow(); r <= sheet.lastRow(); ++r)
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(qv::xls::readWorkbook(bytes));
     static const uint8_t kSignature[4] = {0xD0, 0xCF, 0x11, 0xE0};
     if (size < 4 || std::memcmp(data, kSignature, 4) != 0) {
-        const auto file = qv::xls::cfb::write({{u"Workbook", std::vector<uint8_t>(bytes.begin(), bytes.end())}});
+        const auto file =
+            qv::xls::cfb::write({{u"Workbook", std::vector<uint8_t>(bytes.begin(), bytes.end())}});
         check(qv::xls::readWorkbook(file));
     }
     return 0;

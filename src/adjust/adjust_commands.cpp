@@ -198,14 +198,14 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
     const int32_t first = table->readInt(kClassField);
     table->goTo(records[1]);
     const int32_t second = table->readInt(kClassField);
-    return applyAdjustment(session, *table,
-                           {{records[0], first, second}, {records[1], second, first}},
-                           std::string(texts::adjust::swapped),
-                           std::string(texts::adjust::stepDone) + std::string(texts::adjust::swapped));
+    return applyAdjustment(
+        session, *table, {{records[0], first, second}, {records[1], second, first}},
+        std::string(texts::adjust::swapped),
+        std::string(texts::adjust::stepDone) + std::string(texts::adjust::swapped));
 }
 
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
-                     std::string what, std::string_view status) {
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step, std::string what,
+                     std::string_view status) {
     if (!step.empty()) {
         if (!writeStep(session, division, step)) return false;
         session.history.record({std::move(step), std::move(what)});

@@ -52,11 +52,13 @@ AdjustActions::AdjustActions(QWidget* window, Session& session, GridView* divisi
 
     connect(move_, &QAction::triggered, this, [this] {
         GridView* grid = activeGrid();
-        adjust([this, grid] { commands::moveStudents(session_, grid->grid(), selectedRows(grid)); });
+        adjust(
+            [this, grid] { commands::moveStudents(session_, grid->grid(), selectedRows(grid)); });
     });
     connect(swap_, &QAction::triggered, this, [this] {
         GridView* grid = activeGrid();
-        adjust([this, grid] { commands::swapStudents(session_, grid->grid(), selectedRows(grid)); });
+        adjust(
+            [this, grid] { commands::swapStudents(session_, grid->grid(), selectedRows(grid)); });
     });
     connect(undo_, &QAction::triggered, this,
             [this] { adjust([this] { commands::undoAdjustment(session_); }); });

@@ -73,8 +73,7 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     form->addWidget(seconds_, 2, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(fromGbk(texts::balance::seedLabel), this), 3, 0);
     form->addWidget(seed_, 3, 1, Qt::AlignLeft);
-    form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 4, 0,
-                    Qt::AlignTop);
+    form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 4, 0, Qt::AlignTop);
     form->addWidget(columns_, 4, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

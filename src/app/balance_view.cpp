@@ -222,7 +222,8 @@ void BalanceView::refresh() {
         QString note = fromGbk(texts::report::windowNote)
                            .arg(report_->classCount)
                            .arg(report_->overall.students);
-        if (report_->balancing) note += QLatin1Char('\n') + fromGbk(report::balancingLine(*report_));
+        if (report_->balancing)
+            note += QLatin1Char('\n') + fromGbk(report::balancingLine(*report_));
         note_->setText(note);
         if (report_->apart.empty()) {
             apart_->hide();

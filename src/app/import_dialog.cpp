@@ -22,13 +22,13 @@ namespace {
 
 // The caption of a group box as a text control (the progress group shows what the import does).
 class GroupBoxTitle : public TextControl {
-public:
+  public:
     explicit GroupBoxTitle(QGroupBox* box) : box_(box) {}
     std::string text() const override { return toGbk(box_->title()); }
     void setText(std::string_view text) override { box_->setTitle(fromGbk(text)); }
     void append(std::string_view text) override { box_->setTitle(box_->title() + fromGbk(text)); }
 
-private:
+  private:
     QGroupBox* box_;
 };
 
@@ -47,7 +47,9 @@ QString textOf(const ui::Control& row) {
 
 }  // namespace
 
-void ListWidgetCheckList::clear() { list_->clear(); }
+void ListWidgetCheckList::clear() {
+    list_->clear();
+}
 
 void ListWidgetCheckList::addItem(std::string text, int32_t value) {
     auto* item = new QListWidgetItem(fromGbk(text), list_);
@@ -56,7 +58,9 @@ void ListWidgetCheckList::addItem(std::string text, int32_t value) {
     item->setData(Qt::UserRole, value);
 }
 
-int32_t ListWidgetCheckList::count() const { return list_->count(); }
+int32_t ListWidgetCheckList::count() const {
+    return list_->count();
+}
 
 std::string ListWidgetCheckList::itemText(int32_t i) const {
     const QListWidgetItem* item = list_->item(i);
@@ -74,7 +78,8 @@ bool ListWidgetCheckList::checked(int32_t i) const {
 }
 
 void ListWidgetCheckList::setChecked(int32_t i, bool checked) {
-    if (QListWidgetItem* item = list_->item(i)) item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (QListWidgetItem* item = list_->item(i))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int32_t ListWidgetCheckList::selected() const {
@@ -130,14 +135,15 @@ ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) 
     columnList_ = std::make_unique<ListWidgetCheckList>(columns_);
     fieldList_ = std::make_unique<ListWidgetCheckList>(fields_);
     logic_ = std::make_unique<ImportWindow>(
-        session, ImportControls{*workbookText_, *tableText_, *captionText_, *columnList_, *fieldList_,
-                                *static_cast<ImportWindowControls*>(this)});
+        session, ImportControls{*workbookText_, *tableText_, *captionText_, *columnList_,
+                                *fieldList_, *static_cast<ImportWindowControls*>(this)});
 
     ImportWindow* w = logic_.get();
     connect(tablePath_, &QLineEdit::textChanged, this, [w] { w->tablePathChanged(); });
     // Queued: the field listing empties the very list whose selection changed.
-    connect(fields_, &QListWidget::itemSelectionChanged, this, [w] { w->fieldChosen(); },
-            Qt::QueuedConnection);
+    connect(
+        fields_, &QListWidget::itemSelectionChanged, this, [w] { w->fieldChosen(); },
+        Qt::QueuedConnection);
     connect(choose_, &QPushButton::clicked, this, [w] { w->chooseWorkbook(); });
     connect(checkAll_, &QPushButton::clicked, this, [w] { w->checkAll(); });
     connect(uncheckAll_, &QPushButton::clicked, this, [w] { w->uncheckAll(); });
@@ -150,12 +156,14 @@ ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) 
 
 ImportDialog::~ImportDialog() = default;
 
-void ImportDialog::setProgressVisible(bool visible) { progress_->setVisible(visible); }
+void ImportDialog::setProgressVisible(bool visible) {
+    progress_->setVisible(visible);
+}
 
 void ImportDialog::setProgressBlocks() {
-    progress_->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid #8aa4c8; background: white; }"
-        "QProgressBar::chunk { background: #2f6fb5; width: 10px; margin: 1px; }"));
+    progress_->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #8aa4c8; background: white; }"
+                       "QProgressBar::chunk { background: #2f6fb5; width: 10px; margin: 1px; }"));
 }
 
 void ImportDialog::setProgress(int32_t position) {
@@ -163,7 +171,9 @@ void ImportDialog::setProgress(int32_t position) {
     progress_->repaint();
 }
 
-void ImportDialog::setStartEnabled(bool enabled) { start_->setEnabled(enabled); }
+void ImportDialog::setStartEnabled(bool enabled) {
+    start_->setEnabled(enabled);
+}
 
 void ImportDialog::pause(int milliseconds) {
     // The animation holds the window, as the import before it did: clicks and keys wait until
@@ -173,6 +183,8 @@ void ImportDialog::pause(int milliseconds) {
     wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ImportDialog::closeWindow() { accept(); }
+void ImportDialog::closeWindow() {
+    accept();
+}
 
 }  // namespace qv::app

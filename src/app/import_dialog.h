@@ -19,7 +19,7 @@ namespace qv::app {
 
 // A check list box over a QListWidget; item values ride in Qt::UserRole.
 class ListWidgetCheckList : public CheckList {
-public:
+  public:
     explicit ListWidgetCheckList(QListWidget* list) : list_(list) {}
     void clear() override;
     void addItem(std::string text, int32_t value) override;
@@ -30,20 +30,20 @@ public:
     void setChecked(int32_t item, bool checked) override;
     int32_t selected() const override;
 
-private:
+  private:
     QListWidget* list_;
 };
 
 class ImportDialog : public QDialog, private ImportWindowControls {
     Q_OBJECT
-public:
+  public:
     // The controls are created and the window's creation handler has run when this returns.
     ImportDialog(Session& session, QWidget* parent = nullptr);
     ~ImportDialog() override;
 
     ImportWindow& logic() { return *logic_; }
 
-private:
+  private:
     void setProgressVisible(bool visible) override;
     void setProgressBlocks() override;
     void setProgress(int32_t position) override;

@@ -3,10 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
-#include <QMessageBox>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTranslator>
 #include <utility>
@@ -16,17 +15,16 @@
 #include "app/import_dialog.h"
 #include "app/main_window.h"
 #include "app/proportional_layout.h"
-#include "startup/data_folder.h"
 #include "app/single_instance.h"
 #include "platform/files.h"
+#include "startup/data_folder.h"
 #include "text/texts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(
-        QString::fromLatin1(qv::startup::version().data(),
-                            static_cast<qsizetype>(qv::startup::version().size())));
+    QApplication::setApplicationVersion(QString::fromLatin1(
+        qv::startup::version().data(), static_cast<qsizetype>(qv::startup::version().size())));
     QApplication::setFont(qv::app::chineseFont(9));
 
     // Qt's own dialogs (file dialogs, standard buttons) in Chinese, whatever the system locale.
@@ -63,13 +61,14 @@ int main(int argc, char** argv) {
     };
     // 关于: F1, or the menu of a right click on the window's background.
     using qv::app::fromGbk;
-    auto* about = new QAction(fromGbk(qv::texts::dataFolder::aboutCaption) + QStringLiteral("..."),
-                              &window);
+    auto* about =
+        new QAction(fromGbk(qv::texts::dataFolder::aboutCaption) + QStringLiteral("..."), &window);
     about->setShortcut(QKeySequence(Qt::Key_F1));
     about->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(about, &QAction::triggered, &window, [&window, &data] {
         QMessageBox::information(&window, fromGbk(qv::texts::dataFolder::aboutCaption),
-                                 fromGbk(qv::startup::aboutText(data)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                                 fromGbk(qv::startup::aboutText(data))
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     });
     window.addAction(about);
     window.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -87,7 +86,6 @@ int main(int argc, char** argv) {
     });
     window.show();
     if (const std::string note = qv::startup::startNote(data); !note.empty())
-        QMessageBox::information(&window, fromGbk(qv::texts::common::infoCaption),
-                                 fromGbk(note));
+        QMessageBox::information(&window, fromGbk(qv::texts::common::infoCaption), fromGbk(note));
     return app.exec();
 }

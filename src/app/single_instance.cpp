@@ -14,8 +14,8 @@ QString serverName(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::path whole = std::filesystem::weakly_canonical(folder, ec);
     if (ec) whole = folder;
-    const QByteArray hash = QCryptographicHash::hash(fromPath(whole).toUtf8(),
-                                                     QCryptographicHash::Sha1);
+    const QByteArray hash =
+        QCryptographicHash::hash(fromPath(whole).toUtf8(), QCryptographicHash::Sha1);
     return QStringLiteral("quorvel-") + QString::fromLatin1(hash.toHex().left(16));
 }
 

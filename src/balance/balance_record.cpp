@@ -114,7 +114,8 @@ bool writeRecord(const std::filesystem::path& file, const Record& record) {
 
 std::optional<Record> readRecord(const std::filesystem::path& file) {
     std::vector<uint8_t> bytes;
-    if (!platform::exists(file) || !platform::readWholeFile(file, bytes) || bytes.size() > (1 << 20))
+    if (!platform::exists(file) || !platform::readWholeFile(file, bytes) ||
+        bytes.size() > (1 << 20))
         return std::nullopt;
     return parseRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -117,7 +117,8 @@ struct Extremes {
 // Where a search stands: text values off their fair shares, then the widest spread of a
 // numeric column in steps, then how far the class figures lie from the overall ones.
 struct Standing {
-    int64_t uneven = 0;  // counts of a text value in a class beyond the floor or ceiling of its share
+    int64_t uneven =
+        0;  // counts of a text value in a class beyond the floor or ceiling of its share
     double widest = kInf;
     double deviation = kInf;
     bool betterThan(const Standing& o) const {
@@ -149,9 +150,11 @@ class Search {
         internSexes();
         readColumns(columns);
         tally();
-        const double effort = std::isfinite(request.effort) && request.effort > 0 ? request.effort : 1;
+        const double effort =
+            std::isfinite(request.effort) && request.effort > 0 ? request.effort : 1;
         budget_ = static_cast<int64_t>(
-            effort * static_cast<double>(kBaseSteps + kStepsPerStudent * static_cast<int64_t>(s_.size())));
+            effort *
+            static_cast<double>(kBaseSteps + kStepsPerStudent * static_cast<int64_t>(s_.size())));
         budget_ = std::max<int64_t>(budget_, 1);
     }
 
@@ -198,8 +201,7 @@ class Search {
 
     void readColumns(std::span<const Column> columns) {
         const std::size_t n = s_.size();
-        for (const Column& c : columns)
-            (c.numeric ? numericCount_ : textCount_) += 1;
+        for (const Column& c : columns) (c.numeric ? numericCount_ : textCount_) += 1;
         values_.assign(n * numericCount_, 0);
         categories_.assign(n * textCount_, 0);
         int32_t k = 0, t = 0;
@@ -238,11 +240,15 @@ class Search {
     int32_t category(int32_t i, int32_t t) const {
         return valueOffset_[t] + categories_[static_cast<std::size_t>(i) * textCount_ + t];
     }
-    double& sum(int32_t c, int32_t k) { return sums_[static_cast<std::size_t>(c) * numericCount_ + k]; }
+    double& sum(int32_t c, int32_t k) {
+        return sums_[static_cast<std::size_t>(c) * numericCount_ + k];
+    }
     double sum(int32_t c, int32_t k) const {
         return sums_[static_cast<std::size_t>(c) * numericCount_ + k];
     }
-    int32_t& count(int32_t c, int32_t v) { return counts_[static_cast<std::size_t>(c) * valueTotal_ + v]; }
+    int32_t& count(int32_t c, int32_t v) {
+        return counts_[static_cast<std::size_t>(c) * valueTotal_ + v];
+    }
     int32_t count(int32_t c, int32_t v) const {
         return counts_[static_cast<std::size_t>(c) * valueTotal_ + v];
     }
@@ -404,7 +410,8 @@ class Search {
                 std::map<std::string, int32_t> firstWithKey;
                 for (std::size_t n = 0; n < names.size(); ++n)
                     for (const std::string& key : soundKeys(names[n])) {
-                        const auto [it, added] = firstWithKey.try_emplace(key, static_cast<int32_t>(n));
+                        const auto [it, added] =
+                            firstWithKey.try_emplace(key, static_cast<int32_t>(n));
                         if (!added) alike.unite(it->second, static_cast<int32_t>(n));
                     }
                 std::map<int32_t, std::vector<int32_t>> components;
@@ -421,10 +428,10 @@ class Search {
                 if (list.size() < 2) continue;
                 if (list.size() > static_cast<std::size_t>(n_)) {
                     std::sort(list.begin(), list.end());
-                    out.contradictions.push_back(
-                        {request_.sameSoundApart ? ProblemKind::SameSoundTooMany
-                                                 : ProblemKind::SameNameTooMany,
-                         idsOf(list)});
+                    out.contradictions.push_back({request_.sameSoundApart
+                                                      ? ProblemKind::SameSoundTooMany
+                                                      : ProblemKind::SameNameTooMany,
+                                                  idsOf(list)});
                     continue;
                 }
                 for (std::size_t i = 0; i < list.size(); ++i)
@@ -460,8 +467,9 @@ class Search {
                 if (!movable_[a] && c != cls_[a]) continue;
                 // A pinned pair in one class is said as such (ApartCannotMove) after the search.
                 const bool pinnedPartner =
-                    movable_[a] && std::any_of(partners_[a].begin(), partners_[a].end(),
-                                               [&](int32_t p) { return !movable_[p] && cls_[p] == c; });
+                    movable_[a] &&
+                    std::any_of(partners_[a].begin(), partners_[a].end(),
+                                [&](int32_t p) { return !movable_[p] && cls_[p] == c; });
                 if (!pinnedPartner && others >= sizes_[c] - 1) somewhere = true;
             }
             if (!somewhere) {
@@ -474,13 +482,15 @@ class Search {
             if (!crowded_[i]) continue;
             for (int32_t p : partners_[i]) {
                 auto& back = partners_[p];
-                back.erase(std::remove(back.begin(), back.end(), static_cast<int32_t>(i)), back.end());
+                back.erase(std::remove(back.begin(), back.end(), static_cast<int32_t>(i)),
+                           back.end());
             }
             partners_[i].clear();
         }
-        pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                    [&](auto p) { return crowded_[p.first] || crowded_[p.second]; }),
-                     pairs_.end());
+        pairs_.erase(
+            std::remove_if(pairs_.begin(), pairs_.end(),
+                           [&](auto p) { return crowded_[p.first] || crowded_[p.second]; }),
+            pairs_.end());
     }
 
     void addPartners(int32_t x, int32_t y) {
@@ -562,7 +572,10 @@ class Search {
         const int32_t x = cls_[a], y = cls_[b];
         const double nx = sizes_[x], ny = sizes_[y];
         double g = 0;
-        auto p8 = [](double v) { const double q = v * v * v * v; return q * q; };
+        auto p8 = [](double v) {
+            const double q = v * v * v * v;
+            return q * q;
+        };
         for (int32_t k = 0; k < numericCount_; ++k) {
             const double d = value(b, k) - value(a, k);
             if (d == 0) continue;
@@ -897,7 +910,8 @@ class Search {
         for (int32_t c : active_)
             for (int32_t v = 0; v < valueTotal_; ++v) {
                 const double fair = sizes_[c] * share_[v];
-                uneven += count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps);
+                uneven +=
+                    count(c, v) < std::floor(fair + kEps) || count(c, v) > std::ceil(fair - kEps);
             }
         return uneven;
     }
@@ -1091,7 +1105,8 @@ class Search {
                 const double dHigh = std::min(high * nx - sum(x, ks), sum(y, ks) - low * ny);
                 if (dLow > dHigh + 1e-9) continue;
                 const auto first = std::lower_bound(
-                    sorted.begin(), sorted.end(), std::pair(va[ks] + dLow - 1e-9, std::numeric_limits<int32_t>::min()));
+                    sorted.begin(), sorted.end(),
+                    std::pair(va[ks] + dLow - 1e-9, std::numeric_limits<int32_t>::min()));
                 for (auto it = first; it != sorted.end() && it->first <= va[ks] + dHigh + 1e-9;
                      ++it) {
                     const int32_t b = it->second;
@@ -1189,7 +1204,7 @@ class Search {
 
     std::vector<double> otherHi_, otherLo_;
     std::vector<std::pair<double, int32_t>> sortedPool_;
-    std::vector<double> sums_;    // class-major, numericCount_ a class
+    std::vector<double> sums_;     // class-major, numericCount_ a class
     std::vector<int32_t> counts_;  // class-major, valueTotal_ a class
     std::vector<int32_t> sizes_;
     std::vector<int32_t> active_;
@@ -1209,8 +1224,8 @@ bool Search::roomFor(const Group& group, int32_t c, bool pinnedOnly) const {
     std::vector<int32_t> need(sexCount_, 0), seats(sexCount_, 0);
     for (int32_t m : group.members) ++need[sex_[m]];
     for (int32_t o : classList_[c]) {
-        const bool member = std::find(group.members.begin(), group.members.end(), o) !=
-                            group.members.end();
+        const bool member =
+            std::find(group.members.begin(), group.members.end(), o) != group.members.end();
         const bool open = pinnedOnly ? movable_[o] != 0 : free(o);
         if (member || open) ++seats[sex_[o]];
     }

@@ -53,9 +53,9 @@ struct Request {
     std::vector<Rule> rules;
     bool sameNameApart = false;
     bool sameSoundApart = false;  // names that sound alike too (includes the written names)
-    double seconds = 10;  // time limit: only cuts the search short
+    double seconds = 10;          // time limit: only cuts the search short
     uint64_t seed = kDefaultSeed;
-    double effort = 1;  // the step budget, as a multiple of the usual one
+    double effort = 1;            // the step budget, as a multiple of the usual one
     std::vector<Column> columns;  // none: the four scores
 };
 
@@ -89,7 +89,7 @@ struct ColumnSpread {
 };
 
 struct Outcome {
-    std::vector<int32_t> classes;  // the new class of every student, in input order
+    std::vector<int32_t> classes;          // the new class of every student, in input order
     Scores spreadBefore{}, spreadAfter{};  // the four scores, whichever columns were balanced
     std::vector<ColumnSpread> columns;     // the balanced columns
     std::vector<Problem> contradictions;   // found in the requests before the search

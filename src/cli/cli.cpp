@@ -3,22 +3,22 @@
 
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "balance/rules_file.h"
 #include "cli/class_lists_output.h"
 #include "grid/grid.h"
 #include "import/import_window.h"
 #include "import/value_text.h"
-#include "report/report_outputs.h"
 #include "platform/files.h"
-#include "startup/data_folder.h"
 #include "platform/folder_lock.h"
+#include "report/report_outputs.h"
+#include "startup/data_folder.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/rules.h"
@@ -35,8 +35,12 @@ namespace qv::cli {
 
 namespace {
 
-std::string gbk(const std::string& utf8) { return text::utf8ToGbk(utf8); }
-std::string utf8(std::string_view gbk) { return text::gbkToUtf8(gbk); }
+std::string gbk(const std::string& utf8) {
+    return text::utf8ToGbk(utf8);
+}
+std::string utf8(std::string_view gbk) {
+    return text::gbkToUtf8(gbk);
+}
 
 // A text as one field of one output line: the characters that would end the field or the
 // line are written as escapes, and so is the backslash that starts them.
@@ -95,7 +99,7 @@ std::string messageLine(std::string_view caption, std::string_view text) {
 // was done, refused or failed is its outcome (Session::outcome), not the fact of a message:
 // a notice is printed and the run goes on.
 class CliDialogs : public Dialogs {
-public:
+  public:
     explicit CliDialogs(std::ostream& err) : err_(err) {}
 
     std::deque<std::string> inputs;
@@ -120,7 +124,7 @@ public:
     void waitCursor() override {}
     void processEvents() override {}
 
-private:
+  private:
     template <class T>
     static std::optional<T> take(std::deque<T>& q) {
         if (q.empty()) return std::nullopt;
@@ -142,7 +146,8 @@ struct CliSession : MemoryWindow {
 // The balance report's rows as tab-separated lines, each cell as printGrid writes it.
 void printBalance(const report::BalanceReport& report, std::ostream& out) {
     for (const report::SheetRow& row : report::balanceSheet(report)) {
-        for (std::size_t c = 0; c < row.size(); ++c) out << (c ? "\t" : "") << field(row[c].display());
+        for (std::size_t c = 0; c < row.size(); ++c)
+            out << (c ? "\t" : "") << field(row[c].display());
         out << "\n";
     }
 }
@@ -166,17 +171,25 @@ std::string cellRef(int32_t row, int32_t col) {
 
 const char* kindName(xls::CellKind kind) {
     switch (kind) {
-        case xls::CellKind::Text: return "text";
-        case xls::CellKind::Number: return "number";
-        case xls::CellKind::Date: return "date";
-        case xls::CellKind::Bool: return "bool";
-        case xls::CellKind::Error: return "error";
-        case xls::CellKind::Empty: break;
+        case xls::CellKind::Text:
+            return "text";
+        case xls::CellKind::Number:
+            return "number";
+        case xls::CellKind::Date:
+            return "date";
+        case xls::CellKind::Bool:
+            return "bool";
+        case xls::CellKind::Error:
+            return "error";
+        case xls::CellKind::Empty:
+            break;
     }
     return "empty";
 }
 
-bool isInteger(const std::string& s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
+bool isInteger(const std::string& s) {
+    return std::regex_match(s, std::regex("-?[0-9]+"));
+}
 
 // A whole number from lo to hi, or nothing: no exception for any text, however long.
 std::optional<int64_t> integerIn(const std::string& s, int64_t lo, int64_t hi) {
@@ -203,7 +216,7 @@ constexpr int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
 constexpr double kMinSeconds = 0.1, kMaxSeconds = kBalanceMaxSeconds;
 
 class Runner {
-public:
+  public:
     Runner(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
         : args_(args), out_(out), err_(err) {}
 
@@ -273,7 +286,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     // One program at a time in a data folder: another one may be about to finish, so the
     // lock is tried for a few seconds before the run gives up, changing nothing.
     bool lockFolder(const fs::path& dir) {
@@ -351,22 +364,28 @@ private:
             const bool classGrid = i_ < args_.size() && args_[i_] == "--class" && (++i_, true);
             s.dialogs.files.push_back(fs::u8path(*file));
             s.session.run([&] {
-                classGrid ? commands::exportClassGrid(s.session) : commands::exportDivisionGrid(s.session);
+                classGrid ? commands::exportClassGrid(s.session)
+                          : commands::exportDivisionGrid(s.session);
             });
             return 0;
         }
         if (command == "print") {
             const auto what = next();
-            if (what == "division") printGrid(s.divisionGrid, out_);
-            else if (what == "class") printGrid(s.classGrid, out_);
-            else if (what == "working") printGrid(s.working, out_);
+            if (what == "division")
+                printGrid(s.divisionGrid, out_);
+            else if (what == "class")
+                printGrid(s.classGrid, out_);
+            else if (what == "working")
+                printGrid(s.working, out_);
             else if (what == "stats")
                 out_ << withLfLineEnds(s.statistics.text());
             else if (what == "balance") {
                 s.session.run([&] {
-                    if (const auto report = report::lastBalance(s.session)) printBalance(*report, out_);
+                    if (const auto report = report::lastBalance(s.session))
+                        printBalance(*report, out_);
                 });
-            } else return usage("print needs division, class, working, stats or balance");
+            } else
+                return usage("print needs division, class, working, stats or balance");
             return 0;
         }
         if (command == "report") return reportCommand(s);
@@ -389,7 +408,7 @@ private:
     // The class numbers there are now: "N" after a division into N classes.
     static std::string classRange(const CliSession& s) {
         return s.session.classCount > 0 ? std::to_string(s.session.classCount)
-                                         : std::string("the class count (divide first)");
+                                        : std::string("the class count (divide first)");
     }
 
     // The division grid's rows of a 学号.
@@ -425,9 +444,10 @@ private:
                     english += (k ? ", " : "") + std::to_string(found[k] + 1);
                 }
                 err_ << "quorvel-cli: " << utf8(texts::cli::sameNumberBefore) << number
-                     << utf8(texts::cli::sameNumberRows) << list << utf8(texts::cli::sameNumberAfter)
-                     << " / more than one student numbered " << number
-                     << " (rows " << english << " of the division grid); nothing was moved\n";
+                     << utf8(texts::cli::sameNumberRows) << list
+                     << utf8(texts::cli::sameNumberAfter) << " / more than one student numbered "
+                     << number << " (rows " << english
+                     << " of the division grid); nothing was moved\n";
                 return 1;
             }
             rows.push_back(found.empty() ? -1 : found.front());
@@ -449,15 +469,17 @@ private:
             if (opt == "--same-name") {
                 request.sameNameApart = true;
             } else if (opt == "--seconds") {
-                const auto seconds =
-                    i_ < args_.size() ? decimalIn(args_[i_], kMinSeconds, kMaxSeconds) : std::nullopt;
+                const auto seconds = i_ < args_.size()
+                                         ? decimalIn(args_[i_], kMinSeconds, kMaxSeconds)
+                                         : std::nullopt;
                 if (!seconds) return usage("optimize --seconds needs a number from 0.1 to 600");
                 request.seconds = *seconds;
                 ++i_;
             } else if (opt == "--seed") {
                 // Up to 19 digits: every such number fits the seed's 64 bits.
                 if (i_ >= args_.size() || !std::regex_match(args_[i_], std::regex("[0-9]{1,19}")))
-                    return usage("optimize --seed needs a whole number from 0 to 9999999999999999999");
+                    return usage(
+                        "optimize --seed needs a whole number from 0 to 9999999999999999999");
                 request.seed = std::stoull(args_[i_++]);
             } else if (opt == "--same-sound") {
                 request.sameSoundApart = true;
@@ -501,7 +523,8 @@ private:
         if (outcome && (!outcome->contradictions.empty() || !outcome->unmet.empty())) {
             std::string notMet(texts::balance::notMetHeading);
             for (const auto* list : {&outcome->contradictions, &outcome->unmet})
-                for (const auto& problem : *list) notMet += "\r\n" + commands::describeProblem(problem);
+                for (const auto& problem : *list)
+                    notMet += "\r\n" + commands::describeProblem(problem);
             err_ << messageLine(texts::common::infoCaption, notMet);
         }
         return 0;
@@ -518,7 +541,8 @@ private:
         MemoryText workbookPath, tablePath, caption;
         MemoryCheckList columns, fields;
         NoImportWindow window;
-        ImportWindow w(s.session, ImportControls{workbookPath, tablePath, caption, columns, fields, window});
+        ImportWindow w(s.session,
+                       ImportControls{workbookPath, tablePath, caption, columns, fields, window});
         tablePath.onChanged = [&] { w.tablePathChanged(); };
         s.dialogs.files.push_back(fs::u8path(*book));
         s.session.run([&] {
@@ -548,8 +572,7 @@ private:
 #if QV_CLI_PDF
             const auto lists = report::lastClassLists(s.session);
             if (!lists) return;
-            report::saveOutput(s.session, report::kPdfFilter, ".pdf",
-                               report::kClassListsName,
+            report::saveOutput(s.session, report::kPdfFilter, ".pdf", report::kClassListsName,
                                [&](std::string& why) { return classListsPdf(*lists, why); });
 #else
             s.session.fail(texts::report::noPdfHere);

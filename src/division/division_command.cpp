@@ -289,10 +289,12 @@ bool resumeLastDivision(Session& session) {
     ClassTally tally(classes);
     fillDivisionGrid(session, *division, tally, false);
     ui.statistics.setText({});
-    for (int64_t c = 1; c <= classes; ++c) ui.statistics.append(tally.line(static_cast<int32_t>(c)));
+    for (int64_t c = 1; c <= classes; ++c)
+        ui.statistics.append(tally.line(static_cast<int32_t>(c)));
     ui.status.setText(std::string(texts::division::loadedBeforeCount) +
                       text::fromInteger(division->recordCount()) +
-                      std::string(texts::division::loadedBeforeClasses) + text::fromInteger(classes) +
+                      std::string(texts::division::loadedBeforeClasses) +
+                      text::fromInteger(classes) +
                       std::string(texts::division::loadedAfterClasses));
     return true;
 }
@@ -376,8 +378,8 @@ void divideInto(Session& session, int32_t requested) {
     // A division that replaces adjusted work of the same students becomes a step of the
     // history: the classes it replaced are kept for undo.
     std::vector<int32_t> replaced;
-    const bool overWork = table && session.history.canUndo() &&
-                          table->recordCount() == ui.workingGrid.rowCount();
+    const bool overWork =
+        table && session.history.canUndo() && table->recordCount() == ui.workingGrid.rowCount();
     if (overWork) {
         replaced.reserve(static_cast<std::size_t>(table->recordCount()));
         for (table->goFirst(); !table->pastLast(); table->goNext())
@@ -397,8 +399,8 @@ void divideInto(Session& session, int32_t requested) {
         return;
     }
     if (overWork) {
-        adjust::Entry entry{{}, std::string(texts::adjust::redivided), true, session.classCount,
-                            classes};
+        adjust::Entry entry{
+            {}, std::string(texts::adjust::redivided), true, session.classCount, classes};
         int32_t record = 0;
         for (table->goFirst(); !table->pastLast(); table->goNext(), ++record) {
             const int32_t now = table->readInt(kClassField);

@@ -47,13 +47,18 @@ inline constexpr char kFirstPinLetter = 'a';
 inline constexpr char kLastPinLetter = 'v';
 inline constexpr int kMaxPins = kLastPinLetter - kFirstPinLetter + 1;  // 22
 
-inline std::string numberKey(char letter) { return std::string(1, letter); }
-inline std::string classKey(char letter) { return std::string(1, letter) + '1'; }
+inline std::string numberKey(char letter) {
+    return std::string(1, letter);
+}
+inline std::string classKey(char letter) {
+    return std::string(1, letter) + '1';
+}
 
 // Whether a key name, in either case, is one of the pins' keys (a .. v, a1 .. v1).
 inline bool isPinKey(std::string_view key) {
     if (key.empty() || key.size() > 2 || (key.size() == 2 && key[1] != '1')) return false;
-    const char letter = key[0] >= 'A' && key[0] <= 'Z' ? static_cast<char>(key[0] - 'A' + 'a') : key[0];
+    const char letter =
+        key[0] >= 'A' && key[0] <= 'Z' ? static_cast<char>(key[0] - 'A' + 'a') : key[0];
     return letter >= kFirstPinLetter && letter <= kLastPinLetter;
 }
 

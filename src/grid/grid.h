@@ -9,7 +9,7 @@
 namespace qv {
 
 class Grid {
-public:
+  public:
     static constexpr int32_t kReportView = 3;
 
     virtual ~Grid() = default;
@@ -38,19 +38,19 @@ public:
 
 // Scope of a bulk change.
 class GridUpdate {
-public:
+  public:
     explicit GridUpdate(Grid& grid) : grid_(grid) { grid_.beginUpdate(); }
     ~GridUpdate() { grid_.endUpdate(); }
     GridUpdate(const GridUpdate&) = delete;
     GridUpdate& operator=(const GridUpdate&) = delete;
 
-private:
+  private:
     Grid& grid_;
 };
 
 // What a view over a MemoryGrid needs to hear.
 class GridObserver {
-public:
+  public:
     virtual ~GridObserver() = default;
     virtual void gridReset() = 0;  // anything may have changed
     virtual void rowInserted(int32_t row) = 0;
@@ -62,7 +62,7 @@ public:
 
 // The grid's storage, used by the core, the command line and the window's view alike.
 class MemoryGrid : public Grid {
-public:
+  public:
     explicit MemoryGrid(std::vector<std::string> titles, int32_t viewType = kReportView);
 
     void deleteAllRows() override;
@@ -81,14 +81,14 @@ public:
 
     void setObserver(GridObserver* observer) { observer_ = observer; }
 
-private:
+  private:
     std::vector<std::string> titles_;
     // The cells row after row, columnCount() to a row: one block, not one per row.
     std::vector<std::string> cells_;
     int32_t rows_ = 0;
     int32_t viewType_;
     int updateDepth_ = 0;
-    bool rowsAddedOrRemoved_ = false;  // in the running update
+    bool rowsAddedOrRemoved_ = false;                     // in the running update
     int32_t firstChangedRow_ = -1, lastChangedRow_ = -1;  // in the running update
     GridObserver* observer_ = nullptr;
 };

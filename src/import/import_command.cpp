@@ -16,7 +16,7 @@ void importRoster(Session& s, const std::function<void()>& showImportWindow) {
     s.ui.divisionGrid.deleteAllRows();
     s.ui.classGrid.deleteAllRows();
     s.ui.viewClassBox.setText({});  // no class is shown
-    s.history.clear();  // nothing listed is left to adjust
+    s.history.clear();              // nothing listed is left to adjust
     s.ui.statistics.setText("");
     buildRankedRoster(s);
 }

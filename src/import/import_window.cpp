@@ -68,7 +68,8 @@ balance::RosterColumns otherColumns(tables::Table& roster, const xls::Sheet* she
         kept.ids.push_back(idField ? roster.readText(idField) : std::string());
         kept.names.push_back(nameField ? roster.readText(nameField) : std::string());
         auto& values = kept.values.emplace_back();
-        for (const auto& [title, column] : others) values.push_back(cellText(sheet->cell(row, column)));
+        for (const auto& [title, column] : others)
+            values.push_back(cellText(sheet->cell(row, column)));
     }
     return kept;
 }

@@ -18,7 +18,7 @@ namespace qv {
 
 // A list of texts with check marks (the column and field lists). Items count from 0.
 class CheckList {
-public:
+  public:
     virtual ~CheckList() = default;
     virtual void clear() = 0;
     virtual void addItem(std::string text, int32_t value) = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class MemoryCheckList : public CheckList {
-public:
+  public:
     struct Item {
         std::string text;
         int32_t value;
@@ -45,7 +45,9 @@ public:
         items.push_back({std::move(text), value, false});
     }
     int32_t count() const override { return static_cast<int32_t>(items.size()); }
-    std::string itemText(int32_t i) const override { return valid(i) ? items[i].text : std::string(); }
+    std::string itemText(int32_t i) const override {
+        return valid(i) ? items[i].text : std::string();
+    }
     int32_t itemValue(int32_t i) const override { return valid(i) ? items[i].value : 0; }
     bool checked(int32_t i) const override { return valid(i) && items[i].checked; }
     void setChecked(int32_t i, bool c) override {
@@ -56,16 +58,16 @@ public:
     std::vector<Item> items;
     int32_t selection = -1;
 
-private:
+  private:
     bool valid(int32_t i) const { return i >= 0 && i < count(); }
 };
 
 // The progress bar, the start button and the window itself.
 class ImportWindowControls {
-public:
+  public:
     virtual ~ImportWindowControls() = default;
     virtual void setProgressVisible(bool visible) = 0;
-    virtual void setProgressBlocks() = 0;  // block display instead of a smooth bar
+    virtual void setProgressBlocks() = 0;            // block display instead of a smooth bar
     virtual void setProgress(int32_t position) = 0;  // range 0 .. 100
     virtual void setStartEnabled(bool enabled) = 0;
     virtual void pause(int milliseconds) = 0;
@@ -78,7 +80,7 @@ public:
 // For running the import without a window: nobody watches the progress bar, so it does not
 // wait either.
 class NoImportWindow : public ImportWindowControls {
-public:
+  public:
     void setProgressVisible(bool) override {}
     void setProgressBlocks() override {}
     void setProgress(int32_t) override {}
@@ -99,7 +101,7 @@ struct ImportControls {
 };
 
 class ImportWindow {
-public:
+  public:
     ImportWindow(Session& session, ImportControls controls) : s_(session), c_(controls) {}
 
     // Events, each wired to its control by the front end.
@@ -119,7 +121,7 @@ public:
 
     int32_t imported() const { return imported_; }
 
-private:
+  private:
     // A workbook as read last, with the size and modification time its file had then.
     struct ReadWorkbook {
         std::filesystem::path path;

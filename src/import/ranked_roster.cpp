@@ -69,9 +69,9 @@ void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>
         // A blank workbook row has no 学号 or name to show: its row number (titles in row 1,
         // record k from row k + 2) tells the user where it is.
         names += "\r\n" + (blank ? std::string(texts::import::blankRowBefore) +
-                                        text::fromInteger(leftOut[k] + 2) +
-                                        std::string(texts::import::blankRowAfter)
-                                  : roster.readText(1) + "  " + roster.readText(2));
+                                       text::fromInteger(leftOut[k] + 2) +
+                                       std::string(texts::import::blankRowAfter)
+                                 : roster.readText(1) + "  " + roster.readText(2));
     }
     std::string message = std::string(texts::import::leftOutBeforeCount) +
                           text::fromInteger(static_cast<int32_t>(leftOut.size())) +

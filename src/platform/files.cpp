@@ -161,7 +161,7 @@ ReadFailure readWholeFile(const fs::path& path, std::vector<uint8_t>& out, ReadF
             const int error = errno;
             if (f) std::fclose(f);
             failure = !f && (error == EACCES || error == EPERM) ? ReadFailure::NoPermission
-                                                                 : ReadFailure::Other;
+                                                                : ReadFailure::Other;
         }
     }
     if (why) *why = failure;
@@ -372,7 +372,8 @@ bool replaceFileAtomically(const fs::path& given, std::span<const uint8_t> bytes
         // the new one, with its attributes. (ReplaceFileW works in several steps: a process
         // ended in between can leave no file at all.)
         if (existed) SetFileAttributesW(temp.c_str(), attributes);
-        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(temp.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             step();
             return true;
         }

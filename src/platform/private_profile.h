@@ -44,8 +44,7 @@ class PrivateProfile {
 
     // The file's content; a missing or unreadable file reads as an empty profile, and
     // `failure` (when given) tells which.
-    static PrivateProfile load(const std::filesystem::path& path,
-                               ReadFailure* failure = nullptr);
+    static PrivateProfile load(const std::filesystem::path& path, ReadFailure* failure = nullptr);
 
     // The value of `key` in `section`; empty text when the section or the key is missing.
     std::string value(std::string_view section, std::string_view key) const;

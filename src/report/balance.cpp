@@ -204,10 +204,10 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
     if (report.balancing) {
         const BalanceNote& note = *report.balancing;
         sheet.emplace_back();
-        sheet.push_back({SheetCell::makeText(gbkOf(t::seed)),
-                         SheetCell::makeText(std::to_string(note.seed))});
-        sheet.push_back({SheetCell::makeText(gbkOf(t::fingerprint)),
-                         SheetCell::makeText(note.fingerprint)});
+        sheet.push_back(
+            {SheetCell::makeText(gbkOf(t::seed)), SheetCell::makeText(std::to_string(note.seed))});
+        sheet.push_back(
+            {SheetCell::makeText(gbkOf(t::fingerprint)), SheetCell::makeText(note.fingerprint)});
         sheet.push_back({SheetCell::makeText(gbkOf(t::balancedColumn)),
                          SheetCell::makeText(gbkOf(t::spreadBefore)),
                          SheetCell::makeText(gbkOf(t::spreadAfter))});
@@ -215,8 +215,9 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
             auto figure = [&](double v) {
                 return c.numeric ? SheetCell::makeDecimal(v) : SheetCell::makeWhole(v);
             };
-            sheet.push_back({SheetCell::makeText(c.numeric ? c.title : c.title + std::string(t::countColumn)),
-                             figure(c.before), figure(c.after)});
+            sheet.push_back(
+                {SheetCell::makeText(c.numeric ? c.title : c.title + std::string(t::countColumn)),
+                 figure(c.before), figure(c.after)});
         }
         if (note.timeCut) sheet.push_back({SheetCell::makeText(gbkOf(t::timeCut))});
     }

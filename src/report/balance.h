@@ -103,8 +103,9 @@ using SheetRow = std::vector<SheetCell>;
 
 // The report as rows: the column titles; one row per class; the cohort row (全体); the spread
 // row (最大差距). After a balancing that made this division: an empty row, the seed and the
-// fingerprint, and each balanced column's spread before and after. When students lie outside the classes, an empty row, a title naming the
-// range, the record titles and one row per such student follow.
+// fingerprint, and each balanced column's spread before and after. When students lie outside the
+// classes, an empty row, a title naming the range, the record titles and one row per such student
+// follow.
 std::vector<SheetRow> balanceSheet(const BalanceReport& report);
 
 // For the windows' note under the table (GBK): "种子：N  名册指纹：X  均衡后最大差距：TITLE 0.03，

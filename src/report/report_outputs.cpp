@@ -44,7 +44,8 @@ void noteBalancing(BalanceReport& report, const Grid& records,
     note.seed = record->seed;
     note.fingerprint = record->fingerprint;
     note.timeCut = record->timeCut;
-    for (const auto& c : record->columns) note.columns.push_back({c.title, c.numeric, c.before, c.after});
+    for (const auto& c : record->columns)
+        note.columns.push_back({c.title, c.numeric, c.before, c.after});
     report.balancing = std::move(note);
 }
 

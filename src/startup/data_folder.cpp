@@ -34,7 +34,9 @@ DataFolder dataFolderOfThisProgram(const fs::path& chosen) {
                              platform::canCreateFilesIn});
 }
 
-std::string_view version() { return QV_VERSION; }
+std::string_view version() {
+    return QV_VERSION;
+}
 
 std::string aboutText(const DataFolder& folder) {
     return "Quorvel " + std::string(texts::dataFolder::version) + std::string(version()) + "\r\n" +

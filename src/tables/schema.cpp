@@ -40,9 +40,12 @@ const Image& imageOf(TableKind kind) {
     static const Image ranked{{0x98, 0xd0, 0x5e, 0x82, 0xd4, 0xb3, 0xe5, 0x40}, 3001};
     static const Image division{{0x7c, 0xfe, 0x2b, 0x84, 0xd4, 0xb3, 0xe5, 0x40}, 4201};
     switch (kind) {
-        case TableKind::Roster: return roster;
-        case TableKind::Ranked: return ranked;
-        case TableKind::Division: break;
+        case TableKind::Roster:
+            return roster;
+        case TableKind::Ranked:
+            return ranked;
+        case TableKind::Division:
+            break;
     }
     return division;
 }
@@ -53,7 +56,9 @@ void put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 
 }  // namespace
 
-const std::array<std::string, 8>& recordFieldNames() { return kNames; }
+const std::array<std::string, 8>& recordFieldNames() {
+    return kNames;
+}
 
 std::vector<std::string> recordTitles(int count) {
     return {kNames.begin(), kNames.begin() + count};
@@ -64,18 +69,24 @@ const Schema& schemaOf(TableKind kind) {
     static const Schema ranked = makeSchema({T, T, T, I, I, I, I, T});
     static const Schema division = makeSchema({T, T, T, I, I, I, I, I});
     switch (kind) {
-        case TableKind::Roster: return roster;
-        case TableKind::Ranked: return ranked;
-        case TableKind::Division: break;
+        case TableKind::Roster:
+            return roster;
+        case TableKind::Ranked:
+            return ranked;
+        case TableKind::Division:
+            break;
     }
     return division;
 }
 
 std::string_view fileNameOf(TableKind kind) {
     switch (kind) {
-        case TableKind::Roster: return "xinxi.edb";
-        case TableKind::Ranked: return "banji.edb";
-        case TableKind::Division: break;
+        case TableKind::Roster:
+            return "xinxi.edb";
+        case TableKind::Ranked:
+            return "banji.edb";
+        case TableKind::Division:
+            break;
     }
     return "fenban.edb";
 }

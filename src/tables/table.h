@@ -74,7 +74,7 @@ class Table {
     // The same text as a view: of the record's bytes for a text field, else of `scratch`,
     // which then holds it. Valid until the table or `scratch` changes.
     std::string_view readText(int position, std::string& scratch) const;
-    int32_t readInt(int position) const;       // 0 for a text field
+    int32_t readInt(int position) const;  // 0 for a text field
     std::string readText(std::string_view name) const { return readText(fieldPosition(name)); }
     int32_t readInt(std::string_view name) const { return readInt(fieldPosition(name)); }
 

@@ -102,20 +102,24 @@ inline constexpr std::string_view doneCaption = gbk<"导入成功">;
 inline constexpr std::string_view rosterNotSaved =
     gbk<"学生名册无法保存，请检查程序所在文件夹是否可以写入。">;
 // The roster's columns that are no field (语文, 毕业学校 ...), kept for the balancing.
-inline constexpr std::string_view otherColumnsNotSaved = gbk<
-    "学生名册已导入，但名册中其他的列（例如语文、毕业学校）无法保存，均衡优化时不能选这些列。请检查程序所在文件夹是否可以写入，然后重新导入。">;
+inline constexpr std::string_view otherColumnsNotSaved =
+    gbk<"学生名册已导入，但名册中其他的列（例如语文、毕业学校）无法保存，均衡优化时不能选这些列。请"
+        "检查程序所在文件夹是否可以写入，然后重新导入。">;
 // How a workbook's true/false cell reads as text.
 inline constexpr std::string_view cellTrue = gbk<"真">;
 inline constexpr std::string_view cellFalse = gbk<"假">;
 // 有 N 名学生的性别既不是“男”也不是“女”，…：(up to ten 学号 姓名 lines)
 inline constexpr std::string_view leftOutBeforeCount = gbk<"有 ">;
-inline constexpr std::string_view leftOutAfterCount = gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
-inline constexpr std::string_view leftOutWhatToDo = gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
+inline constexpr std::string_view leftOutAfterCount =
+    gbk<" 名学生的性别既不是“男”也不是“女”，没有参加排序，也不会分到班级：">;
+inline constexpr std::string_view leftOutWhatToDo =
+    gbk<"请在工作簿中改正他们的性别，然后重新导入。">;
 // A blank workbook row among them: 第N行（空行）.
 inline constexpr std::string_view blankRowBefore = gbk<"第">;
 inline constexpr std::string_view blankRowAfter = gbk<"行（空行）">;
 inline constexpr std::string_view moreNotNamed = gbk<"……">;
-inline constexpr std::string_view rankedNotSaved = gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
+inline constexpr std::string_view rankedNotSaved =
+    gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
 
 namespace division {
@@ -138,7 +142,8 @@ inline constexpr std::string_view all = gbk<"       共">;
 inline constexpr std::string_view persons = gbk<"人">;
 // 班级数量 N 太大。请输入 2 到 65535 之间的整数，然后重新分班。
 // 指定班级文件 F 中有下列问题…：(one line a pin) 请改正…
-inline constexpr std::string_view nothingToDivide = gbk<"还没有可以分班的学生。请先点击“导入学生名册”导入学生，然后再分班。">;
+inline constexpr std::string_view nothingToDivide =
+    gbk<"还没有可以分班的学生。请先点击“导入学生名册”导入学生，然后再分班。">;
 inline constexpr std::string_view tooManyBeforeCount = gbk<"班级数量 ">;
 inline constexpr std::string_view tooManyBeforeLimit = gbk<" 太大。请输入 2 到 ">;
 inline constexpr std::string_view tooManyAfterLimit = gbk<" 之间的整数，然后重新分班。">;
@@ -151,7 +156,8 @@ inline constexpr std::string_view pinsIsFolder = gbk<"这是一个文件夹，�
 inline constexpr std::string_view pinsNoPermission = gbk<"没有读取它的权限。">;
 inline constexpr std::string_view pinsReadFailed = gbk<"读取时出错。">;
 inline constexpr std::string_view pinsNotDivided =
-    gbk<"指定的班级是对学生和家长的承诺，所以这次没有分班，原来的分班结果不变。请检查该文件（或把它移走）后重新分班。">;
+    gbk<"指定的班级是对学生和家长的承诺，所以这次没有分班，原来的分班结果不变。请检查该文件（或把它"
+        "移走）后重新分班。">;
 inline constexpr std::string_view pinsNotBalanced =
     gbk<"指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。">;
 inline constexpr std::string_view pinStudentNumber = gbk<"学号 ">;
@@ -163,7 +169,8 @@ inline constexpr std::string_view pinBeforeCount = gbk<" 不在 1 到 ">;
 inline constexpr std::string_view loadedBeforeCount = gbk<"已载入上次的分班结果：">;
 inline constexpr std::string_view loadedBeforeClasses = gbk<"名学生，">;
 inline constexpr std::string_view loadedAfterClasses = gbk<"个班。">;
-inline constexpr std::string_view pinAfterCount = gbk<" 之间，这名学生不在任何班级的统计和班级名单中">;
+inline constexpr std::string_view pinAfterCount =
+    gbk<" 之间，这名学生不在任何班级的统计和班级名单中">;
 }  // namespace division
 
 namespace view {
@@ -181,9 +188,11 @@ inline constexpr std::string_view cannotWrite =
 // Proposed file names: 全部班级 for the division, N班 for class N.
 inline constexpr std::string_view allClassesName = gbk<"全部班级">;
 inline constexpr std::string_view classSuffix = gbk<"班">;
-inline constexpr std::string_view overImportedWorkbook = gbk<"这是本次导入学生名册所用的工作簿，覆盖后名册原件就没有了。请换一个文件名再导出。">;
+inline constexpr std::string_view overImportedWorkbook =
+    gbk<"这是本次导入学生名册所用的工作簿，覆盖后名册原件就没有了。请换一个文件名再导出。">;
 inline constexpr std::string_view overProgramFile =
-    gbk<"这是分班程序自己的数据文件（学生名册、分班结果、名册模板或指定班级文件），覆盖后数据就没有了。请换一个文件名再保存。">;
+    gbk<"这是分班程序自己的数据文件（学生名册、分班结果、名册模板或指定班级文件），覆盖后数据就没有"
+        "了。请换一个文件名再保存。">;
 }  // namespace exporting
 
 // Results of a column sort (shown in the status line).
@@ -208,8 +217,8 @@ inline constexpr std::string_view second = gbk<"秒">;
 namespace workbook {
 inline constexpr std::string_view cannotOpen = gbk<"无法打开文件">;
 inline constexpr std::string_view notCompoundFile = gbk<"不是Excel 97-2003工作簿">;
-inline constexpr std::string_view tooOld =
-    gbk<"工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel 97-2003工作簿后再试">;
+inline constexpr std::string_view tooOld = gbk<
+    "工作簿的格式太旧（Excel 4.0的多工作表工作簿或图表文件），请另存为Excel 97-2003工作簿后再试">;
 inline constexpr std::string_view unknownCodePage =
     gbk<"工作簿的文字编码无法识别，请另存为Excel 97-2003工作簿后再试">;
 inline constexpr std::string_view encrypted = gbk<"工作簿有密码保护，请先取消密码">;
@@ -329,14 +338,17 @@ inline constexpr std::string_view printLists = gbk<"打印班级名单…">;
 inline constexpr std::string_view printReport = gbk<"打印报告…">;
 inline constexpr std::string_view printing = gbk<"正在打印，请稍候……">;
 inline constexpr std::string_view printed = gbk<"已送到打印机“%1”，共%2页。">;
-inline constexpr std::string_view noPrinter = gbk<
-    "这台电脑还没有安装打印机，无法打印。请先在Windows的设置中添加打印机（要得到PDF文件，可以添加系统自带的PDF打印机），然后重新打印。">;
+inline constexpr std::string_view noPrinter =
+    gbk<"这台电脑还没有安装打印机，无法打印。请先在Windows的设置中添加打印机（要得到PDF文件，可以添"
+        "加系统自带的PDF打印机），然后重新打印。">;
 inline constexpr std::string_view printDialogFailed =
     gbk<"打印对话框无法打开，请检查打印机的设置，然后重新打印。">;
 inline constexpr std::string_view printerUnavailable =
     gbk<"无法使用打印机“%1”，什么也没有打印。请检查打印机是否已安装、是否可以使用，然后重新打印。">;
-inline constexpr std::string_view printStartFailed = gbk<
-    "打印机“%1”无法开始打印作业，什么也没有打印。请检查打印机是否可以使用、要保存的位置是否存在，然后重新打印。">;
+inline constexpr std::string_view printStartFailed =
+    gbk<"打印机“%"
+        "1”无法开始打印作业，什么也没有打印。请检查打印机是否可以使用、要保存的位置是否存在，然后重"
+        "新打印。">;
 inline constexpr std::string_view printPageFailed =
     gbk<"打印机“%1”在第%2页（共%3页）出错，打印作业已取消。请检查打印机，然后重新打印。">;
 inline constexpr std::string_view printEndFailed =
@@ -419,7 +431,8 @@ inline constexpr std::string_view selfRowAfter = gbk<"行的两个学号相同�
 inline constexpr std::string_view moreBefore = gbk<"还有">;
 inline constexpr std::string_view moreAfter = gbk<"条没有列出">;
 inline constexpr std::string_view noRequests =
-    gbk<"约束文件中没有一行是要求（两个学号和“同班”或“分班”），可能选错了文件。请检查后重新选择约束文件。">;
+    gbk<"约束文件中没有一行是要求（两个学号和“同班”或“分班”），可能选错了文件。请检查后重新选择约束"
+        "文件。">;
 inline constexpr std::string_view listSeparator = gbk<"、">;
 inline constexpr std::string_view andMore = gbk<"等">;
 inline constexpr std::string_view colon = gbk<"：">;
@@ -428,11 +441,9 @@ inline constexpr std::string_view spreadsHeading =
 inline constexpr std::string_view notMetHeading = gbk<"以下要求未能满足：">;
 inline constexpr std::string_view unknownId = gbk<"名单中没有学号 ">;
 inline constexpr std::string_view togetherAndApart = gbk<" 既要求同班又要求分班">;
-inline constexpr std::string_view groupPinnedApart =
-    gbk<" 要求同班，但其中有学生已指定在不同班级">;
+inline constexpr std::string_view groupPinnedApart = gbk<" 要求同班，但其中有学生已指定在不同班级">;
 inline constexpr std::string_view sameNameTooMany = gbk<" 同名，人数多于班级数，无法全部分开">;
-inline constexpr std::string_view apartCannotMove =
-    gbk<" 要求分班，但两人都已指定在同一个班">;
+inline constexpr std::string_view apartCannotMove = gbk<" 要求分班，但两人都已指定在同一个班">;
 inline constexpr std::string_view groupCannotGather =
     gbk<" 要求同班，但在满足其他要求的同时找不到能让他们同班的交换，这一要求已放弃">;
 inline constexpr std::string_view apartNotSeparated =
@@ -452,9 +463,11 @@ inline constexpr std::string_view fingerprint = gbk<"名册指纹：">;
 // 名册中没有“TITLE”这一列，无法均衡这一列。请检查列名。
 inline constexpr std::string_view noSuchColumn = gbk<"名册中没有“">;
 inline constexpr std::string_view noSuchColumnEnd =
-    gbk<"”这一列，没有进行均衡。请检查列名：可以用性别、指标分数一、指标分数二、指标分数三、总分，以及导入名册时勾选的其他列。">;
-inline constexpr std::string_view recordNotSaved = gbk<
-    "均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是否可以写入。">;
+    gbk<"”这一列，没有进行均衡。请检查列名：可以用性别、指标分数一、指标分数二、指标分数三、总分，"
+        "以及导入名册时勾选的其他列。">;
+inline constexpr std::string_view recordNotSaved =
+    gbk<"均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是"
+        "否可以写入。">;
 inline constexpr std::string_view bandSuffix = gbk<"分数段">;
 inline constexpr std::string_view bandsOpen = gbk<"（">;
 inline constexpr std::string_view bandsCount = gbk<"段）">;
@@ -466,22 +479,25 @@ inline constexpr std::string_view sameSoundTooMany =
     gbk<" 姓名读音相同，人数多于班级数，无法全部分开">;
 inline constexpr std::string_view sameSoundSwitch = gbk<"同音学生分在不同班">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
-inline constexpr std::string_view timeCut = gbk<
-    "已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果，请加长最长时间后重新优化。">;
+inline constexpr std::string_view timeCut =
+    gbk<"已到最长时间，优化提前结束：用同一种子在别的电脑上重做，结果可能不同。要得到可以复核的结果"
+        "，请加长最长时间后重新优化。">;
 // The balancing window.
 inline constexpr std::string_view title = gbk<"均衡优化">;
 inline constexpr std::string_view hint =
-    gbk<"在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，使各班平均分尽量接近。可以用“撤销”恢复。">;
+    gbk<"在每班人数和男女人数不变、指定班级的学生不动的前提下交换同性别学生，使各班平均分尽量接近。"
+        "可以用“撤销”恢复。">;
 inline constexpr std::string_view constraintsFile = gbk<"约束文件（可不选）：">;
 inline constexpr std::string_view browse = gbk<"浏览…">;
-inline constexpr std::string_view constraintsFilter =
-    gbk<"Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
+inline constexpr std::string_view constraintsFilter = gbk<
+    "Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
 inline constexpr std::string_view sameNameSwitch = gbk<"同名学生分在不同班">;
 inline constexpr std::string_view timeLimit = gbk<"最长时间（秒）：">;
 inline constexpr std::string_view seedLabel = gbk<"种子：">;
 inline constexpr std::string_view columnsLabel = gbk<"要均衡的列：">;
-inline constexpr std::string_view badSeed = gbk<
-    "种子必须是0到18446744073709551615之间的整数（例如公开抽签得到的数），请重新输入；不填则用默认的种子。">;
+inline constexpr std::string_view badSeed =
+    gbk<"种子必须是0到18446744073709551615之间的整数（例如公开抽签得到的数），请重新输入；不填则用"
+        "默认的种子。">;
 inline constexpr std::string_view noColumn = gbk<"请至少勾选一列要均衡的列。">;
 inline constexpr std::string_view start = gbk<"开始">;
 inline constexpr std::string_view cancel = gbk<"取消">;
@@ -492,17 +508,25 @@ inline constexpr std::string_view cancelled = gbk<"已取消，分班结果没�
 // Table files that cannot be read or written: 数据文件 NAME 已损坏…
 namespace tableFiles {
 inline constexpr std::string_view dataFile = gbk<"数据文件 ">;
-inline constexpr std::string_view damagedKeptNowhere = gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
+inline constexpr std::string_view damagedKeptNowhere =
+    gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
 inline constexpr std::string_view damagedMovedTo = gbk<" 已损坏，无法读取。原文件已改名为 ">;
-inline constexpr std::string_view damagedReplaced = gbk<" 保留在同一文件夹中，程序换上了一个空表。请重新导入学生名册并分班。">;
-inline constexpr std::string_view damagedNotReplaced = gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
-inline constexpr std::string_view missingMadeAnew = gbk<" 不存在，程序已新建一个空表。请重新导入学生名册并分班。">;
-inline constexpr std::string_view missingNotMade = gbk<" 不存在，也无法新建。请检查程序所在文件夹是否可以写入。">;
+inline constexpr std::string_view damagedReplaced =
+    gbk<" 保留在同一文件夹中，程序换上了一个空表。请重新导入学生名册并分班。">;
+inline constexpr std::string_view damagedNotReplaced =
+    gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
+inline constexpr std::string_view missingMadeAnew =
+    gbk<" 不存在，程序已新建一个空表。请重新导入学生名册并分班。">;
+inline constexpr std::string_view missingNotMade =
+    gbk<" 不存在，也无法新建。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view cannotRead = gbk<"无法读取数据文件 ">;
-inline constexpr std::string_view cannotReadWhy = gbk<"：没有读取权限，或文件正被其他程序使用。请关闭使用它的程序或检查文件权限，然后重新操作。">;
+inline constexpr std::string_view cannotReadWhy =
+    gbk<"：没有读取权限，或文件正被其他程序使用。请关闭使用它的程序或检查文件权限，然后重新操作。">;
 inline constexpr std::string_view diskFull = gbk<"磁盘空间已满，请腾出空间后重新操作。">;
-inline constexpr std::string_view noPermission = gbk<"文件或文件夹不允许写入（只读、没有权限或正被其他程序使用），请检查后重新操作。">;
-inline constexpr std::string_view writeFailed = gbk<"写入时出错，请检查文件夹是否存在、是否可以写入，然后重新操作。">;
+inline constexpr std::string_view noPermission =
+    gbk<"文件或文件夹不允许写入（只读、没有权限或正被其他程序使用），请检查后重新操作。">;
+inline constexpr std::string_view writeFailed =
+    gbk<"写入时出错，请检查文件夹是否存在、是否可以写入，然后重新操作。">;
 }  // namespace tableFiles
 
 // The command line's own messages (it prints them as UTF-8; the usage text is in cli/help.cpp).
@@ -516,7 +540,8 @@ inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 
 // 数据文件夹 X 正被另一个分班程序使用……
 inline constexpr std::string_view folderBusyBefore = gbk<"数据文件夹 ">;
 inline constexpr std::string_view folderBusyAfter =
-    gbk<" 正被另一个分班程序使用，等了5秒仍没有空出来，所以什么也没有做。请关闭另一个分班程序（或等它做完）后重试。">;
+    gbk<" 正被另一个分班程序使用，等了5秒仍没有空出来，所以什么也没有做。请关闭另一个分班程序（或等"
+        "它做完）后重试。">;
 // 分班表中学号为 X 的学生不止一名（第3、57行），……
 inline constexpr std::string_view sameNumberBefore = gbk<"分班表中学号为 ">;
 inline constexpr std::string_view sameNumberRows = gbk<" 的学生不止一名（第">;

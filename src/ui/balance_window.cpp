@@ -13,8 +13,8 @@ namespace qv {
 
 std::string ColumnChoice::label() const {
     if (bands <= 0) return title;
-    return title + std::string(texts::balance::bandSuffix) + std::string(texts::balance::bandsOpen) +
-           std::to_string(bands) +
+    return title + std::string(texts::balance::bandSuffix) +
+           std::string(texts::balance::bandsOpen) + std::to_string(bands) +
            std::string(texts::balance::bandsCount);
 }
 

@@ -23,7 +23,7 @@ struct BalancePlan {
 
 // A column the windows offer to balance.
 struct ColumnChoice {
-    std::string title;  // GBK
+    std::string title;    // GBK
     bool chosen = false;  // checked when the window opens: the four scores
     int32_t bands = 0;    // the column's score bands instead of its means
     // What the window lists: the title, or for bands "指标分数三分数段（10段）".
@@ -36,8 +36,8 @@ std::vector<ColumnChoice> balanceColumnChoices(const Session& session);
 
 // The request from the window's choices: `constraintsFile` empty for none, the time limit
 // held within 1..600 s, the seed as typed (empty for the usual one), the columns checked
-// (nothing: the four scores), names that sound alike apart or not. Nothing, after a message saying why, when the file cannot be
-// read, the seed is no whole number, or no column is checked.
+// (nothing: the four scores), names that sound alike apart or not. Nothing, after a message saying
+// why, when the file cannot be read, the seed is no whole number, or no column is checked.
 std::optional<BalancePlan> planBalance(Dialogs& dialogs,
                                        const std::filesystem::path& constraintsFile,
                                        bool sameNameApart, int seconds,

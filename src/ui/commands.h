@@ -68,8 +68,8 @@ bool swapStudents(Session& session, const Grid& grid, const std::vector<int32_t>
 // Any change of classes worked out on the open division table (the balancing), as one step
 // of the history named `what` (GBK, as undo and redo name it); the status line then says
 // `status`.
-bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step,
-                     std::string what, std::string_view status);
+bool applyAdjustment(Session& session, tables::Table& division, adjust::Step step, std::string what,
+                     std::string_view status);
 // True when there is a division of this session to adjust; else a message says to divide.
 bool requireDivision(Session& session);
 bool undoAdjustment(Session& session);

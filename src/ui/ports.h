@@ -15,7 +15,7 @@ namespace qv {
 
 // Edit boxes and labels.
 class TextControl {
-public:
+  public:
     virtual ~TextControl() = default;
     virtual std::string text() const = 0;
     virtual void setText(std::string_view text) = 0;
@@ -25,14 +25,14 @@ public:
 
 // A text control that only remembers its text; `onChanged` runs after every change.
 class MemoryText : public TextControl {
-public:
+  public:
     explicit MemoryText(std::string text = {}) : text_(std::move(text)) {}
     std::string text() const override { return text_; }
     void setText(std::string_view text) override;
     void append(std::string_view text) override;
     std::function<void()> onChanged;
 
-private:
+  private:
     std::string text_;
 };
 
@@ -41,15 +41,14 @@ inline constexpr std::string_view kInfoCaption = texts::common::infoCaption;
 enum class Answer { Ok, Cancel };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A modal message with one OK button.
     virtual void message(std::string_view text, std::string_view caption = kInfoCaption) = 0;
     virtual Answer okCancel(std::string_view text, std::string_view caption) = 0;
     // The input box: the initial text is shown selected; only digits and '-' can be typed.
     // The typed text on OK, nothing on Cancel.
-    virtual std::optional<std::string> inputInteger(std::string_view title,
-                                                    std::string_view prompt,
+    virtual std::optional<std::string> inputInteger(std::string_view title, std::string_view prompt,
                                                     std::string_view initial) = 0;
     // Filters as "description|pattern|description|pattern"; the default extension (".xls")
     // is added to a typed name without one. Nothing when the user cancels.

@@ -43,8 +43,9 @@ void Session::fail(std::string_view text, std::string_view caption) {
     ui.dialogs.message(text, caption);
 }
 
-void Session::failed() { outcome_.status = Status::Failed; }
-
+void Session::failed() {
+    outcome_.status = Status::Failed;
+}
 
 std::string Session::outputRefusal(const std::filesystem::path& target) const {
     for (const auto& imported : importedWorkbooks)

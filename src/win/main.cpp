@@ -5,8 +5,8 @@
 #include <commctrl.h>
 
 #include "platform/files.h"
-#include "startup/data_folder.h"
 #include "platform/folder_lock.h"
+#include "startup/data_folder.h"
 #include "text/texts.h"
 #include "win/import_dialog.h"
 #include "win/main_window.h"

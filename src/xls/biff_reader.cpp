@@ -21,8 +21,12 @@ namespace {
 
 constexpr int32_t kMaxCols = 256;
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t u16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 double f64(const uint8_t* p) {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
@@ -50,7 +54,7 @@ struct Record {
 // Walks the records of a stream. A header or a length that runs past the end stops it and
 // marks the stream damaged.
 class Records {
-public:
+  public:
     Records(std::span<const uint8_t> stream, size_t pos) : s_(stream), pos_(pos) {}
     bool next(Record& r) {
         if (pos_ >= s_.size()) return false;
@@ -67,7 +71,7 @@ public:
     size_t pos() const { return pos_; }
     bool damaged() const { return damaged_; }
 
-private:
+  private:
     bool fail() {
         damaged_ = true;
         pos_ = s_.size();
@@ -81,7 +85,7 @@ private:
 // A record's data together with its CONTINUE records: bytes read across the seams, except
 // string characters, which start each continuation with a fresh compression flag byte.
 class Pieces {
-public:
+  public:
     void add(std::span<const uint8_t> p) {
         parts_.push_back(p);
         left_ += p.size();
@@ -144,7 +148,7 @@ public:
     }
     size_t remaining() const { return left_; }
 
-private:
+  private:
     // Moves past exhausted parts; false at the very end.
     bool settle() {
         while (part_ < parts_.size() && pos_ == parts_[part_].size()) {
@@ -190,22 +194,32 @@ bool readString(std::span<const uint8_t> d, size_t& pos, int lenBytes, std::u16s
     return true;
 }
 
-
 }  // namespace
 
 std::string_view describe(ReadError error) {
     switch (error) {
-    case ReadError::None: return "";
-    case ReadError::CannotOpen: return texts::workbook::cannotOpen;
-    case ReadError::NotCompoundFile: return texts::workbook::notCompoundFile;
-    case ReadError::NotBiff8: return texts::workbook::tooOld;
-    case ReadError::UnknownCodePage: return texts::workbook::unknownCodePage;
-    case ReadError::Encrypted: return texts::workbook::encrypted;
-    case ReadError::Damaged: return texts::workbook::damaged;
-    case ReadError::NotWorkbook: return texts::workbook::notWorkbook;
-    case ReadError::BinaryWorkbook: return texts::workbook::binaryWorkbook;
-    case ReadError::TooLarge: return texts::workbook::tooLarge;
-    case ReadError::UnterminatedQuote: return texts::workbook::unterminatedQuote;
+        case ReadError::None:
+            return "";
+        case ReadError::CannotOpen:
+            return texts::workbook::cannotOpen;
+        case ReadError::NotCompoundFile:
+            return texts::workbook::notCompoundFile;
+        case ReadError::NotBiff8:
+            return texts::workbook::tooOld;
+        case ReadError::UnknownCodePage:
+            return texts::workbook::unknownCodePage;
+        case ReadError::Encrypted:
+            return texts::workbook::encrypted;
+        case ReadError::Damaged:
+            return texts::workbook::damaged;
+        case ReadError::NotWorkbook:
+            return texts::workbook::notWorkbook;
+        case ReadError::BinaryWorkbook:
+            return texts::workbook::binaryWorkbook;
+        case ReadError::TooLarge:
+            return texts::workbook::tooLarge;
+        case ReadError::UnterminatedQuote:
+            return texts::workbook::unterminatedQuote;
     }
     return "";
 }
@@ -217,7 +231,9 @@ struct BoundSheet {
     std::string name;
 };
 
-bool isOldBof(uint16_t id) { return id == rec::BOF_BIFF2 || id == rec::BOF_BIFF3 || id == rec::BOF_BIFF4; }
+bool isOldBof(uint16_t id) {
+    return id == rec::BOF_BIFF2 || id == rec::BOF_BIFF3 || id == rec::BOF_BIFF4;
+}
 
 // What the three cell attribute bytes of a BIFF2 cell record name.
 struct CellAttributes {
@@ -226,7 +242,7 @@ struct CellAttributes {
 };
 
 class BiffReader {
-public:
+  public:
     explicit BiffReader(std::span<const uint8_t> stream) : s_(stream) {}
 
     // A workbook stream (globals, then the sheets), or the stream of a BIFF2-4 worksheet.
@@ -244,7 +260,8 @@ public:
         } else {
             return ReadError::NotBiff8;
         }
-        if (u16(r.data.data() + 2) != rec::BOF_GLOBALS) return ReadError::NotBiff8;  // Excel 4.0 workbook
+        if (u16(r.data.data() + 2) != rec::BOF_GLOBALS)
+            return ReadError::NotBiff8;  // Excel 4.0 workbook
         if (const ReadError e = globals(in); e != ReadError::None) return e;
         // Sheet substreams never overlap in real files, so together they span at most the
         // stream; holding them to that keeps crafted offsets from rereading it many times.
@@ -252,7 +269,8 @@ public:
         std::vector<uint32_t> starts;
         for (const auto& b : bound_) starts.push_back(b.pos);
         std::sort(starts.begin(), starts.end());
-        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) return ReadError::Damaged;
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+            return ReadError::Damaged;
         for (const auto& b : bound_) {
             Sheet sheet;
             sheet.name = b.name;
@@ -263,7 +281,7 @@ public:
         return ReadError::None;
     }
 
-private:
+  private:
     // A BIFF2-4 worksheet: one stream, its formats and cell formats inside it. The one sheet is
     // named Sheet1, the name the import looks for.
     ReadError oldWorksheet(uint16_t bofId, Workbook& book) {
@@ -279,7 +297,9 @@ private:
     }
 
     ReadError sheetError() const {
-        return encrypted_ ? ReadError::Encrypted : unknownCodePage_ ? ReadError::UnknownCodePage : ReadError::Damaged;
+        return encrypted_         ? ReadError::Encrypted
+               : unknownCodePage_ ? ReadError::UnknownCodePage
+                                  : ReadError::Damaged;
     }
 
     // Takes the code page of the byte strings of BIFF2-5; false for one that is not known.
@@ -306,7 +326,8 @@ private:
     }
 
     // A byte string inside one record: `lenBytes` (1 or 2) of length, then the bytes.
-    bool readBytes(std::span<const uint8_t> d, size_t pos, int lenBytes, std::string& out, size_t* end = nullptr) const {
+    bool readBytes(std::span<const uint8_t> d, size_t pos, int lenBytes, std::string& out,
+                   size_t* end = nullptr) const {
         if (d.size() < pos + size_t(lenBytes)) return false;
         const size_t n = lenBytes == 1 ? d[pos] : u16(d.data() + pos);
         pos += size_t(lenBytes);
@@ -317,7 +338,9 @@ private:
     }
 
     // A format code's text as the date test reads it.
-    void format(uint16_t key, std::u16string_view code) { formatIsDate_[key] = dateFormatCode(code); }
+    void format(uint16_t key, std::u16string_view code) {
+        formatIsDate_[key] = dateFormatCode(code);
+    }
     void byteFormat(uint16_t key, std::span<const uint8_t> d, size_t pos) {
         std::string code;
         if (readBytes(d, pos, 1, code)) format(key, text::gbkToUtf16(code));
@@ -332,50 +355,55 @@ private:
         while (in.next(r)) {
             const auto d = r.data;
             switch (r.id) {
-            case rec::FILEPASS: return ReadError::Encrypted;
-            case rec::EOF_:
-                for (const auto& [key, code] : byteFormats) byteFormat(key, code, 0);
-                for (const auto& [pos, name] : byteNames) bound_.push_back({pos, bytesText(name)});
-                return ReadError::None;
-            case rec::DATEMODE:
-                if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
-                break;
-            case rec::CODEPAGE:
-                if (!codePage(d)) return ReadError::UnknownCodePage;
-                break;
-            case rec::XF:
-                xfFormat_.push_back(d.size() >= 4 ? u16(d.data() + 2) : 0);
-                break;
-            case rec::FORMAT: {
-                if (d.size() < 2) break;
-                if (biff_ == 5) {
-                    byteFormats.emplace_back(u16(d.data()), std::vector<uint8_t>(d.begin() + 2, d.end()));
+                case rec::FILEPASS:
+                    return ReadError::Encrypted;
+                case rec::EOF_:
+                    for (const auto& [key, code] : byteFormats) byteFormat(key, code, 0);
+                    for (const auto& [pos, name] : byteNames)
+                        bound_.push_back({pos, bytesText(name)});
+                    return ReadError::None;
+                case rec::DATEMODE:
+                    if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
+                    break;
+                case rec::CODEPAGE:
+                    if (!codePage(d)) return ReadError::UnknownCodePage;
+                    break;
+                case rec::XF:
+                    xfFormat_.push_back(d.size() >= 4 ? u16(d.data() + 2) : 0);
+                    break;
+                case rec::FORMAT: {
+                    if (d.size() < 2) break;
+                    if (biff_ == 5) {
+                        byteFormats.emplace_back(u16(d.data()),
+                                                 std::vector<uint8_t>(d.begin() + 2, d.end()));
+                        break;
+                    }
+                    size_t pos = 2;
+                    std::u16string code;
+                    if (readString(d, pos, 2, code)) format(u16(d.data()), code);
                     break;
                 }
-                size_t pos = 2;
-                std::u16string code;
-                if (readString(d, pos, 2, code)) format(u16(d.data()), code);
-                break;
-            }
-            case rec::BOUNDSHEET: {
-                if (d.size() < 8) return ReadError::Damaged;
-                if (d[5] != rec::SHEET_WORKSHEET) break;  // chart, macro and module sheets
-                if (biff_ == 5) {
-                    if (size_t(d[6]) > d.size() - 7) return ReadError::Damaged;
-                    byteNames.emplace_back(u32(d.data()), std::vector<uint8_t>(d.begin() + 7, d.begin() + 7 + d[6]));
+                case rec::BOUNDSHEET: {
+                    if (d.size() < 8) return ReadError::Damaged;
+                    if (d[5] != rec::SHEET_WORKSHEET) break;  // chart, macro and module sheets
+                    if (biff_ == 5) {
+                        if (size_t(d[6]) > d.size() - 7) return ReadError::Damaged;
+                        byteNames.emplace_back(
+                            u32(d.data()),
+                            std::vector<uint8_t>(d.begin() + 7, d.begin() + 7 + d[6]));
+                        break;
+                    }
+                    size_t pos = 6;
+                    std::u16string name;
+                    if (!readString(d, pos, 1, name)) return ReadError::Damaged;
+                    bound_.push_back({u32(d.data()), text::utf16ToGbk(name)});
                     break;
                 }
-                size_t pos = 6;
-                std::u16string name;
-                if (!readString(d, pos, 1, name)) return ReadError::Damaged;
-                bound_.push_back({u32(d.data()), text::utf16ToGbk(name)});
-                break;
-            }
-            case rec::SST:
-                if (biff_ == 8 && !sst(in, d)) return ReadError::Damaged;
-                break;
-            default:
-                break;
+                case rec::SST:
+                    if (biff_ == 8 && !sst(in, d)) return ReadError::Damaged;
+                    break;
+                default:
+                    break;
             }
         }
         return ReadError::Damaged;  // no EOF: cut off
@@ -439,53 +467,65 @@ private:
     bool oldSheetSettings(const Record& r) {
         const auto d = r.data;
         switch (r.id) {
-        case rec::FILEPASS:
-            encrypted_ = true;
-            return false;
-        case rec::CODEPAGE:
-            unknownCodePage_ = !codePage(d);
-            return !unknownCodePage_;
-        case rec::DATEMODE:
-            if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
-            return true;
-        case rec::FORMAT_BIFF2:
-        case rec::FORMAT:
-            // Numbered in order; BIFF4's FORMAT has two bytes before its text.
-            byteFormat(oldFormats_++, d, r.id == rec::FORMAT ? 2 : 0);
-            return true;
-        case rec::XF_BIFF2:
-            xfFormat_.push_back(d.size() >= 3 ? d[2] & 0x3F : 0);
-            return true;
-        case rec::XF_BIFF3:
-        case rec::XF_BIFF4:
-            xfFormat_.push_back(d.size() >= 2 ? d[1] : 0);
-            return true;
-        case rec::IXFE:
-            if (d.size() >= 2) ixfe_ = u16(d.data());
-            return true;
-        default:
-            return true;
+            case rec::FILEPASS:
+                encrypted_ = true;
+                return false;
+            case rec::CODEPAGE:
+                unknownCodePage_ = !codePage(d);
+                return !unknownCodePage_;
+            case rec::DATEMODE:
+                if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
+                return true;
+            case rec::FORMAT_BIFF2:
+            case rec::FORMAT:
+                // Numbered in order; BIFF4's FORMAT has two bytes before its text.
+                byteFormat(oldFormats_++, d, r.id == rec::FORMAT ? 2 : 0);
+                return true;
+            case rec::XF_BIFF2:
+                xfFormat_.push_back(d.size() >= 3 ? d[2] & 0x3F : 0);
+                return true;
+            case rec::XF_BIFF3:
+            case rec::XF_BIFF4:
+                xfFormat_.push_back(d.size() >= 2 ? d[1] : 0);
+                return true;
+            case rec::IXFE:
+                if (d.size() >= 2) ixfe_ = u16(d.data());
+                return true;
+            default:
+                return true;
         }
     }
 
     static bool isCellRecord(uint16_t id) {
         switch (id) {
-        case rec::BLANK: case rec::MULBLANK: case rec::NUMBER: case rec::RK: case rec::MULRK:
-        case rec::LABELSST: case rec::LABEL: case rec::RSTRING: case rec::BOOLERR: case rec::FORMULA:
-        case rec::FORMULA_BIFF3: case rec::FORMULA_BIFF4:
-            return true;
-        default:
-            return false;
+            case rec::BLANK:
+            case rec::MULBLANK:
+            case rec::NUMBER:
+            case rec::RK:
+            case rec::MULRK:
+            case rec::LABELSST:
+            case rec::LABEL:
+            case rec::RSTRING:
+            case rec::BOOLERR:
+            case rec::FORMULA:
+            case rec::FORMULA_BIFF3:
+            case rec::FORMULA_BIFF4:
+                return true;
+            default:
+                return false;
         }
     }
 
     static bool isBiff2CellRecord(uint16_t id) {
         switch (id) {
-        case rec::BLANK_BIFF2: case rec::INTEGER_BIFF2: case rec::NUMBER_BIFF2: case rec::LABEL_BIFF2:
-        case rec::BOOLERR_BIFF2:
-            return true;
-        default:
-            return false;
+            case rec::BLANK_BIFF2:
+            case rec::INTEGER_BIFF2:
+            case rec::NUMBER_BIFF2:
+            case rec::LABEL_BIFF2:
+            case rec::BOOLERR_BIFF2:
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -497,23 +537,23 @@ private:
             return true;
         }
         switch (result[0]) {
-        case 0:  // text, in the STRING record that follows
-            c.kind = CellKind::Text;
-            pendingText = true;
-            return true;
-        case 1:
-            c.kind = CellKind::Bool;
-            c.boolean = result[2] != 0;
-            return true;
-        case 2:
-            c.kind = CellKind::Error;
-            c.error = result[2];
-            return true;
-        case 3:
-            c.kind = CellKind::Text;  // the empty text
-            return true;
-        default:
-            return false;
+            case 0:  // text, in the STRING record that follows
+                c.kind = CellKind::Text;
+                pendingText = true;
+                return true;
+            case 1:
+                c.kind = CellKind::Bool;
+                c.boolean = result[2] != 0;
+                return true;
+            case 2:
+                c.kind = CellKind::Error;
+                c.error = result[2];
+                return true;
+            case 3:
+                c.kind = CellKind::Text;  // the empty text
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -524,13 +564,14 @@ private:
         Records in(s_, pos);
         Record r;
         const bool old = biff_ <= 4;
-        if (!in.next(r) || r.data.size() < 4 || (old ? !isOldBof(r.id) : r.id != rec::BOF)) return false;
+        if (!in.next(r) || r.data.size() < 4 || (old ? !isOldBof(r.id) : r.id != rec::BOF))
+            return false;
         if (u16(r.data.data() + 2) != rec::BOF_WORKSHEET) {
             isWorksheet = false;
             return true;
         }
         detail::SheetBuilder b(budget_);
-        int depth = 0;               // embedded substreams (charts on the sheet) are skipped
+        int depth = 0;                    // embedded substreams (charts on the sheet) are skipped
         size_t pendingString = SIZE_MAX;  // formula cell waiting for its STRING record
         while (in.next(r)) {
             if (in.pos() - pos > sheetBytesLeft_) return false;
@@ -604,70 +645,72 @@ private:
                 continue;
             }
             switch (r.id) {
-            case rec::BLANK:
-                if (col < kMaxCols) b.touch(row, col);
-                break;
-            case rec::MULBLANK: {
-                const int32_t count = int32_t(d.size() - 6) / 2;
-                for (int32_t i = 0; i < count && col + i < kMaxCols; ++i) b.touch(row, col + i);
-                break;
-            }
-            case rec::NUMBER:
-                if (d.size() < 14) return false;
-                if (col < kMaxCols) number(b.add(row, col), isDate(xf), f64(p + 6));
-                break;
-            case rec::RK:
-                if (d.size() < 10) return false;
-                if (col < kMaxCols) number(b.add(row, col), isDate(xf), decodeRk(u32(p + 6)));
-                break;
-            case rec::MULRK: {
-                const int32_t count = int32_t(d.size() - 6) / 6;
-                for (int32_t i = 0; i < count && col + i < kMaxCols; ++i)
-                    number(b.add(row, col + i), isDate(u16(p + 4 + 6 * i)), decodeRk(u32(p + 6 + 6 * i)));
-                break;
-            }
-            case rec::LABELSST: {
-                if (d.size() < 10) return false;
-                const uint32_t isst = u32(p + 6);
-                if (isst >= strings_.size()) return false;
-                if (col < kMaxCols) textCell(b, row, col, strings_[isst]);
-                break;
-            }
-            case rec::LABEL:
-            case rec::RSTRING: {
-                std::string text;
-                if (biff_ < 8) {
-                    if (!readBytes(d, 6, 2, text)) return false;
-                } else {
-                    size_t pos = 6;
-                    std::u16string s;
-                    if (!readString(d, pos, 2, s)) return false;
-                    text = text::utf16ToGbk(s);
+                case rec::BLANK:
+                    if (col < kMaxCols) b.touch(row, col);
+                    break;
+                case rec::MULBLANK: {
+                    const int32_t count = int32_t(d.size() - 6) / 2;
+                    for (int32_t i = 0; i < count && col + i < kMaxCols; ++i) b.touch(row, col + i);
+                    break;
                 }
-                if (col < kMaxCols) textCell(b, row, col, std::move(text));
-                break;
-            }
-            case rec::BOOLERR: {
-                if (d.size() < 8) return false;
-                if (col < kMaxCols) boolOrError(b.add(row, col), p[6], p[7]);
-                break;
-            }
-            case rec::FORMULA:
-            case rec::FORMULA_BIFF3:
-            case rec::FORMULA_BIFF4: {
-                // BIFF2 has three attribute bytes where later versions have the XF index.
-                const size_t resultAt = biff2Formula ? 7 : 6;
-                if (d.size() < (biff_ >= 5 ? 20 : resultAt + 8)) return false;
-                if (col >= kMaxCols) break;
-                const size_t index = b.size();
-                bool pendingText = false;
-                const bool date = biff2Formula ? isDate(attributes) : isDate(xf);
-                if (!formulaResult(b.add(row, col), p + resultAt, date, pendingText)) return false;
-                if (pendingText) pendingString = index;
-                break;
-            }
-            default:
-                break;
+                case rec::NUMBER:
+                    if (d.size() < 14) return false;
+                    if (col < kMaxCols) number(b.add(row, col), isDate(xf), f64(p + 6));
+                    break;
+                case rec::RK:
+                    if (d.size() < 10) return false;
+                    if (col < kMaxCols) number(b.add(row, col), isDate(xf), decodeRk(u32(p + 6)));
+                    break;
+                case rec::MULRK: {
+                    const int32_t count = int32_t(d.size() - 6) / 6;
+                    for (int32_t i = 0; i < count && col + i < kMaxCols; ++i)
+                        number(b.add(row, col + i), isDate(u16(p + 4 + 6 * i)),
+                               decodeRk(u32(p + 6 + 6 * i)));
+                    break;
+                }
+                case rec::LABELSST: {
+                    if (d.size() < 10) return false;
+                    const uint32_t isst = u32(p + 6);
+                    if (isst >= strings_.size()) return false;
+                    if (col < kMaxCols) textCell(b, row, col, strings_[isst]);
+                    break;
+                }
+                case rec::LABEL:
+                case rec::RSTRING: {
+                    std::string text;
+                    if (biff_ < 8) {
+                        if (!readBytes(d, 6, 2, text)) return false;
+                    } else {
+                        size_t pos = 6;
+                        std::u16string s;
+                        if (!readString(d, pos, 2, s)) return false;
+                        text = text::utf16ToGbk(s);
+                    }
+                    if (col < kMaxCols) textCell(b, row, col, std::move(text));
+                    break;
+                }
+                case rec::BOOLERR: {
+                    if (d.size() < 8) return false;
+                    if (col < kMaxCols) boolOrError(b.add(row, col), p[6], p[7]);
+                    break;
+                }
+                case rec::FORMULA:
+                case rec::FORMULA_BIFF3:
+                case rec::FORMULA_BIFF4: {
+                    // BIFF2 has three attribute bytes where later versions have the XF index.
+                    const size_t resultAt = biff2Formula ? 7 : 6;
+                    if (d.size() < (biff_ >= 5 ? 20 : resultAt + 8)) return false;
+                    if (col >= kMaxCols) break;
+                    const size_t index = b.size();
+                    bool pendingText = false;
+                    const bool date = biff2Formula ? isDate(attributes) : isDate(xf);
+                    if (!formulaResult(b.add(row, col), p + resultAt, date, pendingText))
+                        return false;
+                    if (pendingText) pendingString = index;
+                    break;
+                }
+                default:
+                    break;
             }
         }
         return false;  // cut off before its EOF
@@ -684,34 +727,34 @@ private:
     }
 
     // The BIFF2 forms of the cell records: attributes instead of an XF index.
-    bool biff2CellRecord(uint16_t id, std::span<const uint8_t> d, detail::SheetBuilder& b, int32_t row, int32_t col,
-                         CellAttributes attributes) {
+    bool biff2CellRecord(uint16_t id, std::span<const uint8_t> d, detail::SheetBuilder& b,
+                         int32_t row, int32_t col, CellAttributes attributes) {
         const uint8_t* p = d.data();
         const bool inSheet = col < kMaxCols;
         switch (id) {
-        case rec::BLANK_BIFF2:
-            if (inSheet) b.touch(row, col);
-            return true;
-        case rec::INTEGER_BIFF2:
-            if (d.size() < 9) return false;
-            if (inSheet) number(b.add(row, col), isDate(attributes), u16(p + 7));
-            return true;
-        case rec::NUMBER_BIFF2:
-            if (d.size() < 15) return false;
-            if (inSheet) number(b.add(row, col), isDate(attributes), f64(p + 7));
-            return true;
-        case rec::LABEL_BIFF2: {
-            std::string text;
-            if (!readBytes(d, 7, 1, text)) return false;
-            if (inSheet) textCell(b, row, col, std::move(text));
-            return true;
-        }
-        case rec::BOOLERR_BIFF2:
-            if (d.size() < 9) return false;
-            if (inSheet) boolOrError(b.add(row, col), p[7], p[8]);
-            return true;
-        default:
-            return true;
+            case rec::BLANK_BIFF2:
+                if (inSheet) b.touch(row, col);
+                return true;
+            case rec::INTEGER_BIFF2:
+                if (d.size() < 9) return false;
+                if (inSheet) number(b.add(row, col), isDate(attributes), u16(p + 7));
+                return true;
+            case rec::NUMBER_BIFF2:
+                if (d.size() < 15) return false;
+                if (inSheet) number(b.add(row, col), isDate(attributes), f64(p + 7));
+                return true;
+            case rec::LABEL_BIFF2: {
+                std::string text;
+                if (!readBytes(d, 7, 1, text)) return false;
+                if (inSheet) textCell(b, row, col, std::move(text));
+                return true;
+            }
+            case rec::BOOLERR_BIFF2:
+                if (d.size() < 9) return false;
+                if (inSheet) boolOrError(b.add(row, col), p[7], p[8]);
+                return true;
+            default:
+                return true;
         }
     }
 
@@ -742,14 +785,16 @@ namespace {
 void readWorkbookInto(std::span<const uint8_t> bytes, ReadResult& result) {
     Workbook book;
     // A bare BIFF2-4 worksheet file is no container but starts with its BOF record.
-    if (bytes.size() >= 4 && bytes[0] == 0x09 && (bytes[1] == 0x00 || bytes[1] == 0x02 || bytes[1] == 0x04)) {
+    if (bytes.size() >= 4 && bytes[0] == 0x09 &&
+        (bytes[1] == 0x00 || bytes[1] == 0x02 || bytes[1] == 0x04)) {
         result.error = BiffReader(bytes).run(book);
         if (result.error == ReadError::None) result.workbook = std::move(book);
         return;
     }
     auto cfb = cfb::Reader::open(bytes);
     if (cfb.error() != cfb::Error::None) {
-        result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
+        result.error =
+            cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
         return;
     }
     // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book.
@@ -759,7 +804,8 @@ void readWorkbookInto(std::span<const uint8_t> bytes, ReadResult& result) {
     auto stream = cfb.rootStreamBytes(u"Workbook", storage);
     if (!stream && cfb.error() == cfb::Error::None) stream = cfb.rootStreamBytes(u"Book", storage);
     if (!stream) {
-        result.error = cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
+        result.error =
+            cfb.error() == cfb::Error::Damaged ? ReadError::Damaged : ReadError::NotCompoundFile;
         return;
     }
     BiffReader reader(*stream);

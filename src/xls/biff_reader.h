@@ -14,16 +14,16 @@ namespace qv::xls {
 
 enum class ReadError {
     None,
-    CannotOpen,       // the file could not be read
-    NotCompoundFile,  // not an Excel workbook at all
-    NotBiff8,         // an Excel 4.0 workbook of several sheets, a chart or macro sheet file
-    Encrypted,        // protected by a password
-    Damaged,          // broken container or records
-    NotWorkbook,      // none of the kinds of workbook or text file we read
-    BinaryWorkbook,   // an Excel binary workbook (.xlsb)
-    TooLarge,         // more than a workbook can hold, or a part that inflates past the limits
-    UnknownCodePage,  // Excel 95 or older texts in a code page other than GBK, a single-byte one,
-                      // or the double-byte 932, 949 and 950
+    CannotOpen,         // the file could not be read
+    NotCompoundFile,    // not an Excel workbook at all
+    NotBiff8,           // an Excel 4.0 workbook of several sheets, a chart or macro sheet file
+    Encrypted,          // protected by a password
+    Damaged,            // broken container or records
+    NotWorkbook,        // none of the kinds of workbook or text file we read
+    BinaryWorkbook,     // an Excel binary workbook (.xlsb)
+    TooLarge,           // more than a workbook can hold, or a part that inflates past the limits
+    UnknownCodePage,    // Excel 95 or older texts in a code page other than GBK, a single-byte one,
+                        // or the double-byte 932, 949 and 950
     UnterminatedQuote,  // a text file's quoted field runs to the end of the file
 };
 

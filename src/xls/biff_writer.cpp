@@ -42,13 +42,20 @@ OutCell OutCell::makeSum(int32_t firstRow, int32_t firstCol, int32_t lastRow, in
 
 std::string_view describe(WriteError error) {
     switch (error) {
-    case WriteError::None: return "";
-    case WriteError::NoSheets: return texts::workbook::noSheets;
-    case WriteError::BadSheetName: return texts::workbook::badSheetName;
-    case WriteError::TooManyRows: return texts::workbook::tooManyRows;
-    case WriteError::TooManyColumns: return texts::workbook::tooManyColumns;
-    case WriteError::TextTooLong: return texts::workbook::textTooLong;
-    case WriteError::BadFormula: return texts::workbook::badFormula;
+        case WriteError::None:
+            return "";
+        case WriteError::NoSheets:
+            return texts::workbook::noSheets;
+        case WriteError::BadSheetName:
+            return texts::workbook::badSheetName;
+        case WriteError::TooManyRows:
+            return texts::workbook::tooManyRows;
+        case WriteError::TooManyColumns:
+            return texts::workbook::tooManyColumns;
+        case WriteError::TextTooLong:
+            return texts::workbook::textTooLong;
+        case WriteError::BadFormula:
+            return texts::workbook::badFormula;
     }
     return "";
 }
@@ -150,7 +157,7 @@ void xf(Stream& s, uint16_t format, uint16_t typeAndParent, uint8_t usedAttribut
 // twice when it grows. The distinct texts are copied one after another, so comparing with
 // them reads a small block instead of the caller's texts spread over its memory.
 class TextNumbers {
-public:
+  public:
     // The text's number, and whether it was new.
     std::pair<uint32_t, bool> add(std::string_view text) {
         const uint32_t tag = hashOf(text);
@@ -171,20 +178,20 @@ public:
         }
     }
 
-private:
-  // Most cell texts are short: those are mixed from one word, the rest hashed as the
-  // library does.
-  static uint32_t hashOf(std::string_view text) {
-      if (text.size() > 8) return uint32_t(std::hash<std::string_view>{}(text));
-      uint64_t x = uint64_t(text.size()) << 60;
-      for (size_t i = 0; i < text.size(); ++i) x ^= uint64_t(uint8_t(text[i])) << (8 * i);
-      x ^= x >> 33;
-      x *= 0xFF51AFD7ED558CCDull;
-      x ^= x >> 33;
-      x *= 0xC4CEB9FE1A85EC53ull;
-      x ^= x >> 33;
-      return uint32_t(x);
-  }
+  private:
+    // Most cell texts are short: those are mixed from one word, the rest hashed as the
+    // library does.
+    static uint32_t hashOf(std::string_view text) {
+        if (text.size() > 8) return uint32_t(std::hash<std::string_view>{}(text));
+        uint64_t x = uint64_t(text.size()) << 60;
+        for (size_t i = 0; i < text.size(); ++i) x ^= uint64_t(uint8_t(text[i])) << (8 * i);
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53ull;
+        x ^= x >> 33;
+        return uint32_t(x);
+    }
 
     struct Slot {
         uint32_t tag = 0;     // the text's hash (low bits), which also picks its slot

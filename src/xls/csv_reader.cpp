@@ -119,8 +119,8 @@ void readCsvInto(std::span<const uint8_t> bytes, std::string_view gbkSheetName,
     detail::SheetBuilder b(budget);
     // Every cell ends at a separator or a line end: room for them all at once, held to what a
     // workbook may have (a file of separators only has no cells at all).
-    b.reserve(
-        size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) + 1);
+    b.reserve(size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) +
+              1);
     int32_t row = 0, col = 0;
     std::string field;
     bool pending = false;    // the record has begun

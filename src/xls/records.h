@@ -47,16 +47,18 @@ inline constexpr uint16_t MULBLANK = 0x00BE;
 inline constexpr uint16_t NUMBER = 0x0203;
 inline constexpr uint16_t RK = 0x027E;
 inline constexpr uint16_t MULRK = 0x00BD;
-inline constexpr uint16_t BOOLERR = 0x0205;  // LibreOffice stores TRUE/FALSE values as NUMBER 1/0 instead
-inline constexpr uint16_t LABEL = 0x0204;     // documented as BIFF2-7 only, yet some BIFF8 writers emit it
+inline constexpr uint16_t BOOLERR =
+    0x0205;  // LibreOffice stores TRUE/FALSE values as NUMBER 1/0 instead
+inline constexpr uint16_t LABEL =
+    0x0204;  // documented as BIFF2-7 only, yet some BIFF8 writers emit it
 inline constexpr uint16_t LABELSST = 0x00FD;
-inline constexpr uint16_t RSTRING = 0x00D6;   // same remark as LABEL
+inline constexpr uint16_t RSTRING = 0x00D6;  // same remark as LABEL
 // FORMULA keeps the last computed result. Some writers (xlwt among them) store "text" as the
 // result type and no STRING record after it: the cell then reads as empty text.
 inline constexpr uint16_t FORMULA = 0x0006;
-inline constexpr uint16_t STRING = 0x0207;    // string result of the FORMULA just before it
-inline constexpr uint16_t SHRFMLA = 0x04BC;   // may sit between FORMULA and STRING
-inline constexpr uint16_t ARRAY = 0x0221;     // likewise
+inline constexpr uint16_t STRING = 0x0207;   // string result of the FORMULA just before it
+inline constexpr uint16_t SHRFMLA = 0x04BC;  // may sit between FORMULA and STRING
+inline constexpr uint16_t ARRAY = 0x0221;    // likewise
 inline constexpr uint16_t FORMULA_BIFF3 = 0x0206;
 inline constexpr uint16_t FORMULA_BIFF4 = 0x0406;
 

@@ -59,7 +59,7 @@ ReadResult guardedRead(Read&& read) {
 
 // Collects a sheet's cells in record order, then orders them by position.
 class SheetBuilder {
-public:
+  public:
     explicit SheetBuilder(Budget& budget) : budget_(budget) {}
 
     void touch(int32_t row, int32_t col) {
@@ -143,7 +143,7 @@ public:
         // back would copy every cell.
     }
 
-private:
+  private:
     Budget& budget_;
     bool empty_ = true;
     bool ordered_ = true;

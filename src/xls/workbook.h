@@ -13,25 +13,25 @@ inline constexpr int32_t kSheetColumns = 256;
 
 // Limits no real roster comes near; a workbook beyond one is refused as TooLarge, naming it.
 // They hold the memory a read takes to a few hundred megabytes whatever the file claims.
-inline constexpr int32_t kMaxRows = 1048576;     // rows of a sheet
-inline constexpr int32_t kMaxColumns = 16384;    // columns of a sheet (A..XFD)
-inline constexpr size_t kMaxCells = 4000000;     // cells holding a value, all sheets together
-inline constexpr size_t kMaxStrings = 4000000;   // items of a shared-string table
+inline constexpr int32_t kMaxRows = 1048576;    // rows of a sheet
+inline constexpr int32_t kMaxColumns = 16384;   // columns of a sheet (A..XFD)
+inline constexpr size_t kMaxCells = 4000000;    // cells holding a value, all sheets together
+inline constexpr size_t kMaxStrings = 4000000;  // items of a shared-string table
 inline constexpr uint64_t kMaxTextBytes = uint64_t(256) << 20;  // text of all cells together
 
 // Which limit a refused workbook passed.
 enum class Limit : uint8_t {
     None,
-    FileSize,   // of the file itself
-    Entries,    // files in a ZIP package
-    PartSize,   // one part of a package, inflated
-    Inflated,   // all parts of a package together, inflated
+    FileSize,  // of the file itself
+    Entries,   // files in a ZIP package
+    PartSize,  // one part of a package, inflated
+    Inflated,  // all parts of a package together, inflated
     Rows,
     Columns,
     Cells,
     Strings,
     TextBytes,
-    Memory,     // the machine's memory ran out first
+    Memory,  // the machine's memory ran out first
 };
 
 enum class CellKind : uint8_t { Empty, Text, Number, Date, Bool, Error };
@@ -54,7 +54,7 @@ class SheetBuilder;
 }
 
 class Sheet {
-public:
+  public:
     std::string name;  // GBK
 
     // The used range: the bounding box of every cell record present, blank cells included,
@@ -84,7 +84,7 @@ public:
     // when there is none. Formatted blank cells further down are no rows of data.
     int32_t lastFilledRow() const { return lastFilledRow_; }
 
-private:
+  private:
     friend class detail::SheetBuilder;
     int32_t firstRow_ = 0, lastRow_ = -1, firstCol_ = 0, lastCol_ = -1;
     int32_t lastFilledRow_ = -1;

@@ -113,7 +113,8 @@ ReadResult readKnownKind(std::span<const uint8_t> bytes, std::string_view gbkTex
 ReadResult readWorkbookBytes(std::span<const uint8_t> bytes, std::string_view gbkTextSheetName) {
     // Each reader refuses what passes its limits; memory running out anywhere on the way is
     // a refusal as well.
-    return detail::guardedRead([&](ReadResult& out) { out = readKnownKind(bytes, gbkTextSheetName); });
+    return detail::guardedRead(
+        [&](ReadResult& out) { out = readKnownKind(bytes, gbkTextSheetName); });
 }
 
 ReadResult readWorkbookFile(const std::filesystem::path& file) {

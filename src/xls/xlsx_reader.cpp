@@ -218,7 +218,7 @@ struct Relationship {
 };
 
 class XlsxReader {
-public:
+  public:
     explicit XlsxReader(std::span<const uint8_t> bytes) : zip_(zip::Archive::open(bytes)) {}
 
     ReadError run(Workbook& book) {
@@ -308,7 +308,7 @@ public:
         return ReadError::None;
     }
 
-private:
+  private:
     ReadError zipError(Limit limit) const {
         if (zip_.error() == zip::Error::TooLarge) throw detail::LimitPassed{limit};
         return ReadError::Damaged;
@@ -480,8 +480,7 @@ private:
                         } else {
                             cellRow = std::max(row, 0);
                             cellCol = col + 1;
-                            if (cellCol >= kMaxColumns)
-                                throw detail::LimitPassed{Limit::Columns};
+                            if (cellCol >= kMaxColumns) throw detail::LimitPassed{Limit::Columns};
                         }
                         row = cellRow;
                         col = cellCol;

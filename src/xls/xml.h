@@ -18,7 +18,7 @@ inline constexpr int kMaxDepth = 64;
 inline constexpr int kMaxAttributes = 256;  // on one element
 
 class Reader {
-public:
+  public:
     // `doc` must outlive the reader. The whole document is checked for broken UTF-8 and
     // characters XML forbids before the first token.
     explicit Reader(std::string_view doc);
@@ -39,7 +39,7 @@ public:
     // The number of open elements (a Start counts itself, an End no longer counts).
     int depth() const { return int(open_.size()); }
 
-private:
+  private:
     Token fail() {
         failed_ = true;
         return Token::Error;

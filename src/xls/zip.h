@@ -27,7 +27,7 @@ inline constexpr uint64_t kMaxRatio = 1040;
 // A parsed directory over bytes the caller keeps alive. Every offset, size and count read
 // from the bytes is checked against the file; ZIP64 sizes and offsets are understood.
 class Archive {
-public:
+  public:
     static Archive open(std::span<const uint8_t> file);
 
     Error error() const { return error_; }
@@ -39,7 +39,7 @@ public:
     // error() None when there is no such entry; false with error() set when it cannot be read.
     bool read(std::string_view name, std::string& out);
 
-private:
+  private:
     struct Entry {
         std::string name;
         uint16_t flags = 0, method = 0;

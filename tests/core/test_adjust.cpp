@@ -100,7 +100,8 @@ TEST_F(Adjust, TheClassGridFollowsEveryChange) {
         Ids after;
     };
     const std::vector<Case> cases = {
-        {"1002 moved in", [&] { return commands::moveStudents(session, divisionGrid, {1}, 1); },
+        {"1002 moved in",
+         [&] { return commands::moveStudents(session, divisionGrid, {1}, 1); },
          {"1001", "1002", "1004", "1007"}},
         {"1001 moved out from the class grid",
          [&] {
@@ -110,10 +111,14 @@ TEST_F(Adjust, TheClassGridFollowsEveryChange) {
              return false;
          },
          {"1002", "1004", "1007"}},
-        {"1004 swapped with 1003", [&] { return commands::swapStudents(session, divisionGrid, {2, 3}); },
+        {"1004 swapped with 1003",
+         [&] {
+             return commands::swapStudents(session, divisionGrid, {2, 3});
+         },
          {"1002", "1003", "1007"}},
         {"undo", [&] { return commands::undoAdjustment(session); }, {"1002", "1004", "1007"}},
-        {"undo again", [&] { return commands::undoAdjustment(session); },
+        {"undo again",
+         [&] { return commands::undoAdjustment(session); },
          {"1001", "1002", "1004", "1007"}},
         {"redo", [&] { return commands::redoAdjustment(session); }, {"1002", "1004", "1007"}},
         {"redo again", [&] { return commands::redoAdjustment(session); }, {"1002", "1003", "1007"}},

@@ -27,7 +27,8 @@ TEST(Architecture, CoreIncludesNoQtHeader) {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            EXPECT_FALSE(std::regex_search(line, qtInclude)) << rel << ":" << lineNo << ": " << line;
+            EXPECT_FALSE(std::regex_search(line, qtInclude))
+                << rel << ":" << lineNo << ": " << line;
         }
     }
     EXPECT_GT(scanned, 0) << "no core source found under " << src;

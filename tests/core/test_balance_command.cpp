@@ -66,7 +66,8 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_NE(statistics.text(), dealtStatistics);
     int32_t moved = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) moved += rows[i][7] != dealt[i][7];
-    EXPECT_EQ(status.text(), text::utf8ToGbk("均衡优化完成：" + std::to_string(moved) + "名学生换了班级"));
+    EXPECT_EQ(status.text(),
+              text::utf8ToGbk("均衡优化完成：" + std::to_string(moved) + "名学生换了班级"));
     // The class grid lists class 2 as balanced.
     EXPECT_NE(rowsOf(classGrid), classTwo);
     EXPECT_TRUE(classGridIsFresh());
@@ -76,7 +77,8 @@ TEST_F(BalanceCommand, OneUndoableStepThatKeepsPinsAndHeadCounts) {
     EXPECT_EQ(rowsOf(divisionGrid), dealt);
     EXPECT_EQ(statistics.text(), dealtStatistics);
     EXPECT_EQ(rowsOf(classGrid), classTwo);
-    EXPECT_EQ(status.text(), text::utf8ToGbk("已撤销：均衡优化（" + std::to_string(moved) + "名学生换班）"));
+    EXPECT_EQ(status.text(),
+              text::utf8ToGbk("已撤销：均衡优化（" + std::to_string(moved) + "名学生换班）"));
 }
 
 // Without its pins the balancing would not know whom it may not move: a pins file that is
@@ -89,10 +91,11 @@ TEST_F(BalanceCommand, APinsFileThatCannotBeReadStopsIt) {
     request.rules = {{cohort[10].id, cohort[11].id, true}};
     EXPECT_FALSE(commands::balanceDivision(session, request));
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(text::gbkToUtf8(dialogs.messages()[0].text),
-              "指定班级文件 " + text::gbkToUtf8(platform::pathToText(session.paths.pins)) +
-                  " 存在，但无法读取：这是一个文件夹，不是文件。\r\n"
-                  "指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。");
+    EXPECT_EQ(
+        text::gbkToUtf8(dialogs.messages()[0].text),
+        "指定班级文件 " + text::gbkToUtf8(platform::pathToText(session.paths.pins)) +
+            " 存在，但无法读取：这是一个文件夹，不是文件。\r\n"
+            "指定了班级的学生不能调动，所以这次没有调整班级。请检查该文件（或把它移走）后重试。");
     EXPECT_EQ(tableRows(), dealt);
     EXPECT_EQ(statistics.text(), dealtStatistics);
 }
@@ -179,7 +182,8 @@ TEST_F(BalanceCommand, AGroupLargerThanAClassIsNamedAsSuch) {
     int largest = 0;
     for (const auto& [c, n] : perClass) largest = std::max(largest, n);
     balance::Request request;  // a chain of largest + 1 students
-    for (int i = 0; i < largest; ++i) request.rules.push_back({cohort[i].id, cohort[i + 1].id, true});
+    for (int i = 0; i < largest; ++i)
+        request.rules.push_back({cohort[i].id, cohort[i + 1].id, true});
     // The group is given up, named with the true reason; the other requests are still served.
     const auto tooLarge = commands::balanceDivision(session, request);
     ASSERT_TRUE(tooLarge);
@@ -196,7 +200,8 @@ TEST_F(BalanceCommand, AGroupLargerThanAClassIsNamedAsSuch) {
     EXPECT_TRUE(dialogs.messages().empty());
 
     balance::Request unknown;
-    for (int i = 0; i < 25; ++i) unknown.rules.push_back({"x" + std::to_string(10 + i), cohort[0].id, false});
+    for (int i = 0; i < 25; ++i)
+        unknown.rules.push_back({"x" + std::to_string(10 + i), cohort[0].id, false});
     unknown.seconds = 0.1;
     const auto outcome = commands::balanceDivision(session, unknown);
     ASSERT_TRUE(outcome);
@@ -239,8 +244,9 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     EXPECT_EQ(planBalance(dialogs, {}, false, 10)->request.seed, balance::kDefaultSeed);
     EXPECT_EQ(planBalance(dialogs, {}, false, 10, " 42 ")->request.seed, 42u);
     EXPECT_EQ(planBalance(dialogs, {}, false, 10, "\xA3\xB7")->request.seed, 7u);  // ７
-    const auto chosen = planBalance(dialogs, {}, false, 10, "",
-                                    std::vector<ColumnChoice>{{"A", true, 0}, {"B", true, 10}}, true);
+    const auto chosen =
+        planBalance(dialogs, {}, false, 10, "",
+                    std::vector<ColumnChoice>{{"A", true, 0}, {"B", true, 10}}, true);
     ASSERT_EQ(chosen->request.columns.size(), 2u);
     EXPECT_EQ(chosen->request.columns[1].title, "B");
     EXPECT_EQ(chosen->request.columns[1].bands, 10);

@@ -150,9 +150,12 @@ TEST(Optimize, GathersAGroupWhoseClassHoldsANamesake) {
         st.scores = {70, 70, 70, 210};
         s.push_back(st);
     };
-    add("A", "Wang", boy, 1), add("b1", "P1", boy, 1), add("li1", "Li", girl, 1), add("g1", "Q1", girl, 1);
-    add("B", "Li", boy, 2), add("b2", "P2", boy, 2), add("wang1", "Wang", girl, 2), add("g2", "Q2", girl, 2);
-    add("b3", "P3", boy, 3), add("b4", "P4", boy, 3), add("li2", "Li", girl, 3), add("wang2", "Wang", girl, 3);
+    add("A", "Wang", boy, 1), add("b1", "P1", boy, 1), add("li1", "Li", girl, 1),
+        add("g1", "Q1", girl, 1);
+    add("B", "Li", boy, 2), add("b2", "P2", boy, 2), add("wang1", "Wang", girl, 2),
+        add("g2", "Q2", girl, 2);
+    add("b3", "P3", boy, 3), add("b4", "P4", boy, 3), add("li2", "Li", girl, 3),
+        add("wang2", "Wang", girl, 3);
     Request request;
     request.sameNameApart = true;
     request.rules = {{"A", "B", true}};
@@ -177,8 +180,8 @@ TEST(Optimize, MeetsEveryRequestOfFeasibleRandomRosters) {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         const int32_t classes = 3 + static_cast<int32_t>(seed % 5);
         const int32_t size = classes * (8 + static_cast<int32_t>(seed % 7));
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << size << " students, "
-                                          << classes << " classes");
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << ", " << size << " students, " << classes << " classes");
         auto students = qv::testing::dealtCohort(size, classes, seed);
         std::mt19937 random(seed);
         for (int32_t i = 0; i < size; ++i) {
@@ -213,8 +216,8 @@ TEST(Optimize, MeetsEveryRequestOfFeasibleRandomRosters) {
             std::vector<int32_t> group{first};
             used.insert(first);
             for (int m = 1 + static_cast<int>(random() % 3); m > 0; --m) {
-                const int32_t next = pick(
-                    [&](int32_t i) { return !used.count(i) && hidden[i] == hidden[first]; });
+                const int32_t next =
+                    pick([&](int32_t i) { return !used.count(i) && hidden[i] == hidden[first]; });
                 request.rules.push_back({students[group.back()].id, students[next].id, true});
                 group.push_back(next);
                 used.insert(next);
@@ -283,7 +286,9 @@ TEST(Optimize, SaysWhyARequestCannotBeMetAndMeetsTheRest) {
 }
 
 // The largest spread of class means over the four scores.
-double widest(const Scores& s) { return *std::max_element(s.begin(), s.end()); }
+double widest(const Scores& s) {
+    return *std::max_element(s.begin(), s.end());
+}
 
 // A plain search to measure against: random exchanges of two students of one sex, kept when
 // the widest spread does not grow and the squared deviations of the means shrink.
@@ -345,7 +350,8 @@ TEST(Optimize, SpreadsAtLeastAsNarrowAsAPlainSearchOfEqualEffort) {
         request.seconds = 1e6;  // the budget decides
         const Outcome out = optimize(students, classes, request);
         ASSERT_FALSE(out.timeCut);
-        EXPECT_LE(widest(out.spreadAfter), referenceSearch(students, classes, out.steps, seed) + 1e-9);
+        EXPECT_LE(widest(out.spreadAfter),
+                  referenceSearch(students, classes, out.steps, seed) + 1e-9);
     }
 }
 
@@ -355,7 +361,8 @@ TEST(Optimize, TheSeedAloneDecidesTheClasses) {
     auto students = qv::testing::dealtCohort(600, 12, 31, 300);
     Request request;
     request.sameNameApart = true;
-    request.rules = {{students[1].id, students[2].id, true}, {students[3].id, students[4].id, false}};
+    request.rules = {{students[1].id, students[2].id, true},
+                     {students[3].id, students[4].id, false}};
     request.seed = 777;
     request.seconds = 100;
     const Outcome first = optimize(students, 12, request);
@@ -414,8 +421,9 @@ TEST(Optimize, ATextColumnIsSpreadEvenly) {
 TEST(Optimize, KeepsNamesThatSoundAlikeApart) {
     auto students = qv::testing::dealtCohort(120, 6, 41, 100000);
     const std::vector<std::vector<std::string>> groups = {
-        {"张伟", "张玮", "章伟"}, {"李娜", "李纳"}, {"单田", "善田"},
-        {"王芳", "王方", "汪芳", "王放", "王访", "汪方", "王坊"}, {"王哲", "汪哲"}, {"王喆"}};
+        {"张伟", "张玮", "章伟"}, {"李娜", "李纳"},
+        {"单田", "善田"},         {"王芳", "王方", "汪芳", "王放", "王访", "汪方", "王坊"},
+        {"王哲", "汪哲"},         {"王喆"}};
     // Each group's students all in one class at first, where they can be.
     std::vector<std::vector<int32_t>> members(groups.size());
     int32_t next = 0;
@@ -441,7 +449,8 @@ TEST(Optimize, KeepsNamesThatSoundAlikeApart) {
     // 王哲 and 汪哲 apart; with 王喆 among them they would be three in two classes.
     std::vector<Student> two = {students[members[4][0]], students[members[4][1]],
                                 students[members[5][0]], students[3]};
-    for (std::size_t i = 0; i < two.size(); ++i) two[i].classNumber = 1 + static_cast<int32_t>(i % 2);
+    for (std::size_t i = 0; i < two.size(); ++i)
+        two[i].classNumber = 1 + static_cast<int32_t>(i % 2);
     two[3].sex = two[1].sex;
     const Outcome small = optimize(two, 2, request);
     EXPECT_TRUE(small.contradictions.empty());

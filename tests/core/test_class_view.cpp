@@ -8,10 +8,10 @@
 #include "support/test_session.h"
 
 using namespace qv;
-using qv::testing::TestSession;
 using qv::testing::kFemale;
 using qv::testing::kInfo;
 using qv::testing::kMale;
+using qv::testing::TestSession;
 using Row = TestSession::Row;
 
 namespace {

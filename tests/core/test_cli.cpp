@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "support/run_command.h"
-#include "support/zip_writer.h"
 #include "support/temp_dir.h"
+#include "support/zip_writer.h"
 #include "tables/schema.h"
 #include "text/codec.h"
 #include "xls/biff_reader.h"
@@ -47,8 +47,8 @@ Result cli(const fs::path& dir, const std::string& args, const fs::path& program
     commandLine += L"\" " + qv::testing::widen(args);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     auto create = [&](const char* name) {
-        return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = create("out.txt"), err = create("err.txt");
     STARTUPINFOW si{};
@@ -59,7 +59,8 @@ Result cli(const fs::path& dir, const std::string& args, const fs::path& program
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
     DWORD code = DWORD(-1);
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                       &si, &pi)) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hThread);
@@ -73,7 +74,8 @@ Result cli(const fs::path& dir, const std::string& args, const fs::path& program
                             qv::testing::shellQuote(fs::absolute(program)) + " " + args +
                             " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out.txt"),
+            slurp(dir / "err.txt")};
 #endif
 }
 
@@ -138,8 +140,10 @@ std::vector<std::string> expectedStatistics(const fs::path& templateFile, int cl
 TEST(Cli, TheTemplateDividedIntoFourClasses) {
     qv::testing::TempDir dir;
     // A data folder that does not exist yet is made and provisioned.
-    const Result r = cli(dir.path(), "--dir data --pins none.ini import data/学生名册模板.xls divide 4 print stats "
-                                     "view 3 print class export all.xls export class3.xls --class");
+    const Result r =
+        cli(dir.path(),
+            "--dir data --pins none.ini import data/学生名册模板.xls divide 4 print stats "
+            "view 3 print class export all.xls export class3.xls --class");
     ASSERT_EQ(r.code, 0) << r.err;
     // No pin was applied, so no line names the pins file.
     EXPECT_EQ(r.err, "导入成功: 导入成功！共导入记录：200条，可以点击立即分班按钮进行分班了。\n");
@@ -184,7 +188,8 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         {"view 1 print class", "信息：您输入的班级数字超出了分班范围！\n", 1},
         {"divide 2 print stats", "请先点击“导入学生名册”", 1},
         {"import 学生名册模板.xls divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
-        {"import 学生名册模板.xls divide 2 export missing/x.xls print stats", "信息：导出失败：", 1},
+        {"import 学生名册模板.xls divide 2 export missing/x.xls print stats", "信息：导出失败：",
+         1},
         {"divide abc", "needs a whole number", 2},
         {"sort division 学号x", "no column", 2},
         {"frobnicate", "unknown command", 2},
@@ -194,7 +199,8 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
         {"divide 99999999999", "divide needs a whole number of classes from 2 to 65535", 2},
         // (The division of an earlier case in this folder is loaded at start: 1 to 2.)
         {"view -99999999999", "view needs a class number from 1 to 2", 2},
-        {"import 学生名册模板.xls divide 4 view 99999999999", "view needs a class number from 1 to 4", 2},
+        {"import 学生名册模板.xls divide 4 view 99999999999",
+         "view needs a class number from 1 to 4", 2},
         {"import 学生名册模板.xls divide 4 move 20250001 99999999999",
          "move needs a class number from 1 to 4", 2},
         {"import 学生名册模板.xls divide 4 optimize --seconds " + std::string(400, '9'),
@@ -270,7 +276,8 @@ TEST(Cli, ARunGoesOnFromTheLastDivision) {
     ASSERT_EQ(fresh.code, 0) << fresh.err;
     EXPECT_EQ(lines(fresh.out).size(), 1u) << "no statistics, and the working grid's titles alone";
 
-    const auto ranked = lines(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls print working").out);
+    const auto ranked =
+        lines(cli(dir.path(), "--dir . --pins none.ini import 学生名册模板.xls print working").out);
     ASSERT_EQ(ranked.size(), 201u);
     const std::string early = cellsOf(ranked[3]).at(0), late = cellsOf(ranked[60]).at(0);
     std::ofstream(dir / "pins.ini") << "[zd]\na=" << early << "\na1=9\nb=" << late << "\nb1=7\n";
@@ -281,8 +288,9 @@ TEST(Cli, ARunGoesOnFromTheLastDivision) {
     const auto firstOut = lines(first.out);
     ASSERT_EQ(firstOut.size(), 4u + 201u);
 
-    const Result again = cli(dir.path(), pins + "print stats print division view 3 print class "
-                                                "export all.xls report balance balance.xls");
+    const Result again = cli(dir.path(), pins +
+                                             "print stats print division view 3 print class "
+                                             "export all.xls report balance balance.xls");
     ASSERT_EQ(again.code, 0) << again.err;
     const auto againOut = lines(again.out);
     ASSERT_GE(againOut.size(), 4u + 201u + 1u);
@@ -319,14 +327,18 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
         rows.back().push_back(qv::xls::OutCell::makeText(title));
     // 男 and 女 in GBK; a blank row and a missing score among them.
     const std::vector<std::vector<std::string>> students = {
-        {"1001", "a", "\xC4\xD0", "90", "80", "70", "240"}, {"1002", "b", "\xC5\xAE", "60", "50", "40", "150"},
-        {"1003", "c", "M", "70", "70", "70", "210"},         {"1004", "d", "", "70", "70", "70", "210"},
-        {"", "", "", "", "", "", ""},                        {"1005", "e", "\xC4\xD0", "88", "", "66", "154"},
+        {"1001", "a", "\xC4\xD0", "90", "80", "70", "240"},
+        {"1002", "b", "\xC5\xAE", "60", "50", "40", "150"},
+        {"1003", "c", "M", "70", "70", "70", "210"},
+        {"1004", "d", "", "70", "70", "70", "210"},
+        {"", "", "", "", "", "", ""},
+        {"1005", "e", "\xC4\xD0", "88", "", "66", "154"},
         {"1006", "f", "\xC5\xAE", "77", "66", "55", "198"}};
     for (const auto& student : students) {
         rows.emplace_back();
         for (const auto& cell : student)
-            rows.back().push_back(cell.empty() ? qv::xls::OutCell{} : qv::xls::OutCell::makeText(cell));
+            rows.back().push_back(cell.empty() ? qv::xls::OutCell{}
+                                               : qv::xls::OutCell::makeText(cell));
     }
     const auto book = qv::xls::writeWorkbook({{"Sheet1", rows}});
     ASSERT_EQ(book.error, qv::xls::WriteError::None);
@@ -338,13 +350,14 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
     ASSERT_EQ(cli(dir.path(), "--dir . print stats").code, 0);  // the data files are written
     std::ofstream(dir / "fenban.edb", std::ios::trunc) << "damaged";
 
-    const Result r = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 print stats "
-                                     "view 1 print class export all.xls "
-                                     "optimize --seconds 0.1 --constraints rules.csv");
+    const Result r = cli(dir.path(),
+                         "--dir . --pins pins.ini import messy.xls divide 2 print stats "
+                         "view 1 print class export all.xls "
+                         "optimize --seconds 0.1 --constraints rules.csv");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* notice : {"名学生的性别既不是“男”也不是“女”", "1003  c", "1004  d",
-                               "指定的班级 9 不在 1 到 2 之间", "fenban.edb 已损坏",
-                               "以下要求未能满足：\n名单中没有学号 99999999"})
+    for (const char* notice :
+         {"名学生的性别既不是“男”也不是“女”", "1003  c", "1004  d", "指定的班级 9 不在 1 到 2 之间",
+          "fenban.edb 已损坏", "以下要求未能满足：\n名单中没有学号 99999999"})
         EXPECT_NE(r.err.find(notice), std::string::npos) << notice << "\n" << r.err;
     EXPECT_EQ(r.err.find("did not run"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(dir / "fenban.edb.damaged1"), "damaged") << "the damaged table is kept";
@@ -361,18 +374,20 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("均衡优化完成"), std::string::npos) << r.out;
 
     // A refusal still stops the run, with exit status 1.
-    const Result refused = cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 view 5 print stats");
+    const Result refused =
+        cli(dir.path(), "--dir . --pins pins.ini import messy.xls divide 2 view 5 print stats");
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.err.find("view was refused; the commands after it did not run"), std::string::npos)
+    EXPECT_NE(refused.err.find("view was refused; the commands after it did not run"),
+              std::string::npos)
         << refused.err;
     EXPECT_EQ(refused.out, "");
 }
 
-
 TEST(Cli, BalanceReportAndClassLists) {
     qv::testing::TempDir dir;
-    std::string args = "--dir . --pins none.ini import 学生名册模板.xls divide 4 print balance "
-                       "report balance balance.xls report classes classes.pdf";
+    std::string args =
+        "--dir . --pins none.ini import 学生名册模板.xls divide 4 print balance "
+        "report balance balance.xls report classes classes.pdf";
     for (int c = 1; c <= 4; ++c) args += " view " + std::to_string(c) + " print class";
     const Result r = cli(dir.path(), args);
 #if !QV_CLI_PDF
@@ -424,7 +439,8 @@ TEST(Cli, BalanceReportAndClassLists) {
             rows.push_back(cells[0] + " " + cells[1]);
         }
         expected.push_back("第" + std::to_string(c) + "班 共" + std::to_string(rows.size()) +
-                           "人（男生" + std::to_string(boys) + "人，女生" + std::to_string(girls) + "人）");
+                           "人（男生" + std::to_string(boys) + "人，女生" + std::to_string(girls) +
+                           "人）");
         expected.insert(expected.end(), rows.begin(), rows.end());
     }
     const auto [status, pdfText] =
@@ -440,7 +456,8 @@ TEST(Cli, BalanceReportAndClassLists) {
     std::size_t next = 0;
     for (const std::string& line : seen)
         if (next < expected.size() && line.rfind(expected[next], 0) == 0) ++next;
-    EXPECT_EQ(next, expected.size()) << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
+    EXPECT_EQ(next, expected.size())
+        << "missing or out of order: " << expected[std::min(next, expected.size() - 1)];
     EXPECT_NE(pdfText.find("第 1 页，共 4 页"), std::string::npos);
     EXPECT_NE(pdfText.find("第 4 页，共 4 页"), std::string::npos);
 }
@@ -480,16 +497,18 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
     const Case cases[] = {
         {"a damaged roster table", true, "import roster.xls export roster.xls export out.xls",
          "xinxi.edb 已损坏"},
-        {"the imported workbook as the export", false, "import roster.xls divide 3 export roster.xls",
-         "这是本次导入学生名册所用的工作簿"},
+        {"the imported workbook as the export", false,
+         "import roster.xls divide 3 export roster.xls", "这是本次导入学生名册所用的工作簿"},
         {"the imported workbook as the balance report", false,
-         "import roster.xls divide 4 report balance ./roster.xls", "这是本次导入学生名册所用的工作簿"},
+         "import roster.xls divide 4 report balance ./roster.xls",
+         "这是本次导入学生名册所用的工作簿"},
 #if QV_CLI_PDF
         {"the imported workbook as the class lists", false,
-         "import roster.xls divide 4 report classes roster.xls", "这是本次导入学生名册所用的工作簿"},
+         "import roster.xls divide 4 report classes roster.xls",
+         "这是本次导入学生名册所用的工作簿"},
 #endif
-        {"the division table as the export", false, "import roster.xls divide 3 export ./fenban.edb",
-         "这是分班程序自己的数据文件"},
+        {"the division table as the export", false,
+         "import roster.xls divide 3 export ./fenban.edb", "这是分班程序自己的数据文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,13 +540,15 @@ TEST(Cli, AWorkbookTheMemoryCannotHoldIsRefusedAndChangesNothing) {
         std::ofstream big(dir / "big.csv", std::ios::binary);
         for (int i = 0; i < 15000; ++i) big << line;  // 3.84 million cells
     }
-    const std::string cmd = "cd " + qv::testing::shellQuote(dir.path()) + " && ulimit -v 200000 && " +
+    const std::string cmd = "cd " + qv::testing::shellQuote(dir.path()) +
+                            " && ulimit -v 200000 && " +
                             qv::testing::shellQuote(fs::absolute(QV_CLI)) +
                             " --dir . --pins none.ini import big.csv >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(slurp(dir / "err.txt").find("连接失败\n工作簿太大，无法读取（内存不足）"), std::string::npos)
+    EXPECT_NE(slurp(dir / "err.txt").find("连接失败\n工作簿太大，无法读取（内存不足）"),
+              std::string::npos)
         << slurp(dir / "err.txt");
     EXPECT_EQ(slurp(dir / "xinxi.edb"), roster);
 #endif
@@ -562,9 +583,11 @@ TEST(Cli, ASessionInAChineseFolderWithSpacesAndAPinsFile) {
 
     const fs::path data = dir / u8"学年 2026 新生 数据";
     const fs::path exported = data / u8"全部 班级.xls";
-    const Result r = cli(dir.path(), "--dir \"学年 2026 新生 数据\" " + pinsOption + "import " +
-                                         qv::testing::shellQuote(data / u8"学生名册模板.xls") +
-                                         " divide 4 print stats print division export \"学年 2026 新生 数据/全部 班级.xls\"");
+    const Result r = cli(
+        dir.path(),
+        "--dir \"学年 2026 新生 数据\" " + pinsOption + "import " +
+            qv::testing::shellQuote(data / u8"学生名册模板.xls") +
+            " divide 4 print stats print division export \"学年 2026 新生 数据/全部 班级.xls\"");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string pinsLine = "2 students placed by the pins file ";
     pinsLine += qv::testing::utf8(pins) + "\n";
@@ -608,7 +631,8 @@ TEST(Cli, CellsAndHelp) {
     const Result r = cli(dir / "work", "cells ../data/学生名册模板.xls");
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(dir / "work")) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir / "work"))
+        files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"err.txt", "out.txt"}));
     const auto out = lines(r.out);
@@ -632,7 +656,8 @@ TEST(Cli, CellsAndHelp) {
         {"S", {{qv::xls::OutCell::makeText(std::string("a\0b", 3))}}}});
     ASSERT_EQ(book.error, qv::xls::WriteError::None);
     std::ofstream(dir / "zero.xls", std::ios::binary)
-        .write(reinterpret_cast<const char*>(book.bytes.data()), std::streamsize(book.bytes.size()));
+        .write(reinterpret_cast<const char*>(book.bytes.data()),
+               std::streamsize(book.bytes.size()));
     const std::string errors =
         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"
         "<c r=\"B1\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
@@ -660,17 +685,20 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     const std::string base = "--dir . --pins none.ini import 学生名册模板.xls divide 4 ";
     const auto dealt = classesOf(cli(dir.path(), base + "print division").out);
     ASSERT_EQ(dealt.size(), 201u);  // the titles and 200 students
-    const std::string a = std::next(dealt.begin(), 1)->first, b = std::next(dealt.begin(), 2)->first;
+    const std::string a = std::next(dealt.begin(), 1)->first,
+                      b = std::next(dealt.begin(), 2)->first;
     ASSERT_NE(dealt.at(a), dealt.at(b));
 
-    const Result moved = cli(dir.path(), base + "move " + a + " " + dealt.at(b) + " print division");
+    const Result moved =
+        cli(dir.path(), base + "move " + a + " " + dealt.at(b) + " print division");
     ASSERT_EQ(moved.code, 0) << moved.err;
     auto now = classesOf(moved.out);
     EXPECT_EQ(now.at(a), dealt.at(b));
     now[a] = dealt.at(a);
     EXPECT_EQ(now, dealt) << "only the moved student changed class";
 
-    const Result swapped = cli(dir.path(), base + "swap " + a + " " + b + " undo redo print division");
+    const Result swapped =
+        cli(dir.path(), base + "swap " + a + " " + b + " undo redo print division");
     ASSERT_EQ(swapped.code, 0) << swapped.err;
     now = classesOf(swapped.out);
     EXPECT_EQ(now.at(a), dealt.at(b));
@@ -684,7 +712,8 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     auto heads = [](const std::vector<std::string>& statsLines) {
         std::vector<std::string> counts;
         for (const auto& line : statsLines)
-            if (line.find("男生人数") != std::string::npos) counts.push_back(line.substr(line.find("男生人数")));
+            if (line.find("男生人数") != std::string::npos)
+                counts.push_back(line.substr(line.find("男生人数")));
         return counts;
     };
     EXPECT_EQ(heads(lines(balanced.out)), heads(dealtStats));
@@ -702,7 +731,8 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
     const Result chosen = cli(dir.path(), base + "optimize --balance 指标分数三 --balance 性别");
     ASSERT_EQ(chosen.code, 0) << chosen.err;
     EXPECT_NE(chosen.out.find("\n指标分数三："), std::string::npos) << chosen.out;
-    EXPECT_NE(chosen.out.find("\n性别（各班同一值人数的最大差）："), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("\n性别（各班同一值人数的最大差）："), std::string::npos)
+        << chosen.out;
     EXPECT_EQ(chosen.out.find("指标分数一："), std::string::npos) << chosen.out;
     const Result unknown = cli(dir.path(), base + "optimize --balance 语文");
     EXPECT_NE(unknown.err.find("名册中没有“语文”这一列"), std::string::npos) << unknown.err;
@@ -732,12 +762,14 @@ TEST(Cli, MoveSwapUndoAndOptimize) {
                                        "1001,甲,男,1,1,90,1\n1002,乙,女,1,1,70,1\n"
                                        "1001,丙,男,1,1,80,1\n";
     for (const std::string args : {"move 1001 2", "swap 1002 1001"}) {
-        const Result r = cli(dir.path(), "--dir . --pins none.ini import same.csv divide 2 " + args +
-                                             " print division");
+        const Result r = cli(dir.path(), "--dir . --pins none.ini import same.csv divide 2 " +
+                                             args + " print division");
         EXPECT_EQ(r.code, 1) << args;
-        EXPECT_NE(r.err.find("分班表中学号为 1001 的学生不止一名（第1、2行），无法确定要调动哪一名"),
-                  std::string::npos)
-            << args << "\n" << r.err;
+        EXPECT_NE(
+            r.err.find("分班表中学号为 1001 的学生不止一名（第1、2行），无法确定要调动哪一名"),
+            std::string::npos)
+            << args << "\n"
+            << r.err;
         EXPECT_EQ(r.out, "") << args;
     }
 }
@@ -756,7 +788,8 @@ TEST(Cli, BalancesTheRostersOtherColumns) {
                                 ",0";
         plain += row + "\n";
         // The school follows the dealing order closely, so the dealt classes are uneven in it.
-        full += row + "," + std::to_string(80 + (i * 7) % 19) + "," + (i < 40 ? "一小" : "二小") + "\n";
+        full +=
+            row + "," + std::to_string(80 + (i * 7) % 19) + "," + (i < 40 ? "一小" : "二小") + "\n";
     }
     std::ofstream(dir.path() / "full.csv", std::ios::binary) << full;
     auto bytesOf = [](const fs::path& file) {
@@ -783,13 +816,16 @@ TEST(Cli, BalancesTheRostersOtherColumns) {
     EXPECT_EQ(out[4].rfind("指标分数一：", 0), 0u) << r.out;
 
     // Score bands beside the four scores, and the names that sound alike kept apart.
-    const Result banded =
-        cli(dir.path(), "--dir . --pins none.ini import full.csv divide 4 optimize --same-sound --bands 语文:5");
+    const Result banded = cli(
+        dir.path(),
+        "--dir . --pins none.ini import full.csv divide 4 optimize --same-sound --bands 语文:5");
     ASSERT_EQ(banded.code, 0) << banded.err;
     const auto bandLines = lines(banded.out);
     ASSERT_EQ(bandLines.size(), 7u) << banded.out;
     EXPECT_EQ(bandLines[2].rfind("指标分数一：", 0), 0u) << banded.out;
     EXPECT_EQ(bandLines[6].rfind("语文分数段（各班同一值人数的最大差）：", 0), 0u) << banded.out;
-    const Result notNumbers = cli(dir.path(), "--dir . --pins none.ini import full.csv divide 4 optimize --bands 毕业学校");
-    EXPECT_NE(notNumbers.err.find("“毕业学校”这一列不全是数字"), std::string::npos) << notNumbers.err;
+    const Result notNumbers = cli(
+        dir.path(), "--dir . --pins none.ini import full.csv divide 4 optimize --bands 毕业学校");
+    EXPECT_NE(notNumbers.err.find("“毕业学校”这一列不全是数字"), std::string::npos)
+        << notNumbers.err;
 }

@@ -62,7 +62,8 @@ class Iconv {
     bool ok() const { return false; }
     std::optional<std::string> operator()(std::string_view) { return std::nullopt; }
 };
-#define QV_SKIP_WITHOUT_ICONV() GTEST_SKIP() << "the reference converter is glibc's iconv (Linux only)"
+#define QV_SKIP_WITHOUT_ICONV() \
+    GTEST_SKIP() << "the reference converter is glibc's iconv (Linux only)"
 #endif
 
 std::string utf32le(char32_t c) {

@@ -157,7 +157,10 @@ TEST(ColumnSort, DateTimeKeys) {
     auto g = gridOf({{"2024-03-01", "a"},
                      {"2024/01/15 08:30", "b"},
                      {"not a date", "c"},
-                     {"2023\xC4\xEA" "12\xD4\xC2" "31\xC8\xD5", "d"},  // 2023年12月31日
+                     {"2023\xC4\xEA"
+                      "12\xD4\xC2"
+                      "31\xC8\xD5",
+                      "d"},  // 2023年12月31日
                      {"2024-01-15", "e"},
                      {"1899-12-29 06:00", "f"}});
     sortColumn(g, 0, dates);
@@ -167,22 +170,49 @@ TEST(ColumnSort, DateTimeKeys) {
 std::string randomKey(std::mt19937& rng, int keyType) {
     auto pick = [&](int n) { return static_cast<int>(rng() % n); };
     if (keyType == 10) {
-        static const char* pool[] = {"", "a", "A", "ab", "AB", "aB", "b", "B", "10", "9",
-                                     "\xC0\xEE", "\xC0\xEE" "a", "\xD5\xC5", "\x81\x61", "\x81\x41",
-                                     "z", "Z ", " z"};
+        static const char* pool[] = {"",
+                                     "a",
+                                     "A",
+                                     "ab",
+                                     "AB",
+                                     "aB",
+                                     "b",
+                                     "B",
+                                     "10",
+                                     "9",
+                                     "\xC0\xEE",
+                                     "\xC0\xEE"
+                                     "a",
+                                     "\xD5\xC5",
+                                     "\x81\x61",
+                                     "\x81\x41",
+                                     "z",
+                                     "Z ",
+                                     " z"};
         std::string s = pool[pick(18)];
         if (pick(3) == 0) s += pool[pick(18)];
         return s;
     }
     if (keyType == 8) {
-        static const char* pool[] = {"2024-01-01", "2024/01/01", "2024-01-01 12:00",
-                                     "1899-12-29 06:00", "1899-12-29 18:00", "1899-12-30",
-                                     "0099-01-01", "garbage", "", "2024\xC4\xEA" "1\xD4\xC2" "1\xC8\xD5",
-                                     "1900-02-28 23:59:59", "9999-12-31 23:00"};
+        static const char* pool[] = {"2024-01-01",
+                                     "2024/01/01",
+                                     "2024-01-01 12:00",
+                                     "1899-12-29 06:00",
+                                     "1899-12-29 18:00",
+                                     "1899-12-30",
+                                     "0099-01-01",
+                                     "garbage",
+                                     "",
+                                     "2024\xC4\xEA"
+                                     "1\xD4\xC2"
+                                     "1\xC8\xD5",
+                                     "1900-02-28 23:59:59",
+                                     "9999-12-31 23:00"};
         return pool[pick(12)];
     }
-    static const char* pool[] = {"90", "90.00000001", "89.99999995", "90.0000002", "85.5",
-                                 "100", "", "abc", "0", "-0.00000005", "1e-7", "-3", "90.0"};
+    static const char* pool[] = {"90",  "90.00000001", "89.99999995", "90.0000002",  "85.5", "100",
+                                 "",    "abc",         "0",           "-0.00000005", "1e-7", "-3",
+                                 "90.0"};
     return pool[pick(13)];
 }
 
@@ -375,12 +405,22 @@ TEST(DateTime, ParseFormatAndSerials) {
     EXPECT_EQ(dt.minute, 1);
     EXPECT_EQ(dt.second, 1);
     // 年 月 日 时 分 秒
-    const std::string ymd = "2024\xC4\xEA" "2\xD4\xC2" "29\xC8\xD5";
-    EXPECT_EQ(text::formatDateTime(dt), ymd + "12\xCA\xB1" "1\xB7\xD6" "1\xC3\xEB");
-    EXPECT_EQ(text::formatDateTime({2024, 2, 29, 12, 1, 0}), ymd + "12\xCA\xB1" "1\xB7\xD6");
+    const std::string ymd =
+        "2024\xC4\xEA"
+        "2\xD4\xC2"
+        "29\xC8\xD5";
+    EXPECT_EQ(text::formatDateTime(dt), ymd +
+                                            "12\xCA\xB1"
+                                            "1\xB7\xD6"
+                                            "1\xC3\xEB");
+    EXPECT_EQ(text::formatDateTime({2024, 2, 29, 12, 1, 0}), ymd +
+                                                                 "12\xCA\xB1"
+                                                                 "1\xB7\xD6");
     EXPECT_EQ(text::formatDateTime({2024, 2, 29, 12, 0, 0}), ymd + "12\xCA\xB1");
     EXPECT_EQ(text::formatDateTime({2024, 2, 29, 0, 0, 0}), ymd);
-    EXPECT_EQ(text::formatDateTime({2024, 2, 29, 0, 5, 0}), ymd + "0\xCA\xB1" "5\xB7\xD6");
+    EXPECT_EQ(text::formatDateTime({2024, 2, 29, 0, 5, 0}), ymd +
+                                                                "0\xCA\xB1"
+                                                                "5\xB7\xD6");
     // What the import writes reads back as the same date.
     EXPECT_DOUBLE_EQ(*text::parseDateTime(text::formatDateTime(dt)), 45351.5 + 61.0 / 86400);
 }

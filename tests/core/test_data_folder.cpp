@@ -32,7 +32,8 @@ void touch(const fs::path& p) {
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(qv::testing::utf8(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(qv::testing::utf8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -49,7 +50,8 @@ struct RuleCase {
 
 const RuleCase kRuleCases[] = {
     {"PortableWritable", "", true, false, true, startup::DataFolderKind::ProgramFolder, false},
-    {"PortableReadOnly", "", false, false, true, startup::DataFolderKind::ProgramFolderReadOnly, true},
+    {"PortableReadOnly", "", false, false, true, startup::DataFolderKind::ProgramFolderReadOnly,
+     true},
     {"InstalledMarkerBeside", "quorvel.installed", true, false, true,
      startup::DataFolderKind::Installed, true},
     {"InstalledMarkerInLib", "../lib/quorvel/quorvel.installed", true, false, true,
@@ -73,12 +75,12 @@ TEST(DataFolder, TheRuleByCase) {
         const fs::path user = root / "home" / "quorvel";
         const fs::path chosen = root / "chosen";
         std::vector<fs::path> probed;
-        const startup::DataFolder got = startup::chooseDataFolder(
-            {program, c.chosen ? chosen : fs::path{}, c.hasUserFolder ? user : fs::path{},
-             [&](const fs::path& p) {
-                 probed.push_back(p);
-                 return c.programFolderWritable;
-             }});
+        const startup::DataFolder got =
+            startup::chooseDataFolder({program, c.chosen ? chosen : fs::path{},
+                                       c.hasUserFolder ? user : fs::path{}, [&](const fs::path& p) {
+                                           probed.push_back(p);
+                                           return c.programFolderWritable;
+                                       }});
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.path, c.chosen ? chosen : c.inUserFolder ? user : program);
         // The user's folder is made when it is used, and only then.
@@ -97,7 +99,8 @@ TEST(DataFolder, TheRuleByCase) {
 }
 
 TEST(DataFolder, AboutTextShowsVersionAndFolder) {
-    const std::string text = startup::aboutText({fs::u8path(u8"/学年/数据"), startup::DataFolderKind::Chosen});
+    const std::string text =
+        startup::aboutText({fs::u8path(u8"/学年/数据"), startup::DataFolderKind::Chosen});
     EXPECT_NE(text.find(std::string(startup::version())), std::string::npos);
     EXPECT_NE(text.find(platform::pathToText(fs::u8path(u8"/学年/数据"))), std::string::npos);
     EXPECT_NE(text.find("\r\n"), std::string::npos);
@@ -127,7 +130,9 @@ void setEnv(const wchar_t* name, const fs::path& value) {
     _wputenv_s(name, value.wstring().c_str());
 }
 #else
-void setEnv(const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); }
+void setEnv(const char* name, const fs::path& value) {
+    setenv(name, value.c_str(), 1);
+}
 #endif
 
 TEST(DataFolder, UserDataFolderFromTheEnvironment) {
@@ -179,15 +184,15 @@ TEST(DataFolder, InstalledCommandLineKeepsDataInTheUserFolder) {
     EXPECT_NE(version.second.find(qv::testing::utf8(user)), std::string::npos) << version.second;
 
     const fs::path workbook = user / u8"学生名册模板.xls";
-    const auto job = run(exe + " --pins none.ini import " +
-                                             qv::testing::shellQuote(workbook) + " divide 2");
+    const auto job =
+        run(exe + " --pins none.ini import " + qv::testing::shellQuote(workbook) + " divide 2");
     ASSERT_EQ(job.first, 0) << job.second;
     EXPECT_GT(fs::file_size(user / "fenban.edb"), 692u) << "the division is in the user's folder";
-    EXPECT_EQ(namesIn(program), (std::vector<std::string>{cli.filename().string(), "quorvel.installed"}));
+    EXPECT_EQ(namesIn(program),
+              (std::vector<std::string>{cli.filename().string(), "quorvel.installed"}));
 
     const fs::path chosen = root / "chosen";
-    const auto overridden =
-        run(exe + " --dir " + qv::testing::shellQuote(chosen) + " --version");
+    const auto overridden = run(exe + " --dir " + qv::testing::shellQuote(chosen) + " --version");
     EXPECT_NE(overridden.second.find(qv::testing::utf8(chosen)), std::string::npos)
         << overridden.second;
 }

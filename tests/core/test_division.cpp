@@ -629,8 +629,7 @@ namespace {
 // A second start over the data folder of `before`: what the window shows once the last
 // division was loaded.
 struct Restart : MemoryWindow {
-    explicit Restart(const TestSession& before)
-        : session(controls(dialogs), before.session.paths) {
+    explicit Restart(const TestSession& before) : session(controls(dialogs), before.session.paths) {
         loaded = commands::resumeLastDivision(session);
     }
     qv::testing::ScriptedDialogs dialogs;
@@ -708,7 +707,8 @@ TEST(Resume, TheClassCountOfASavedDivision) {
         TestSession t;
         std::vector<Row> roster;  // ranked in this order: 100 on row 0 .. 109 on row 9
         for (int i = 0; i < 10; ++i)
-            roster.push_back({std::to_string(100 + i), "n", kMale, "0", "0", std::to_string(90 - i), "0"});
+            roster.push_back(
+                {std::to_string(100 + i), "n", kMale, "0", "0", std::to_string(90 - i), "0"});
         t.setRoster(roster);
         buildRankedRoster(t.session);
         ASSERT_EQ(t.working.cellText(1, 0), "101");

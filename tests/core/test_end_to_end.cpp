@@ -32,7 +32,8 @@ TEST(EndToEnd, RosterToRankedToDivisionToClassView) {
                   student("D", kMale, "90"), student("E", kFemale, "88.5"),
                   student("F", kMale, "70"), student("G", kFemale, "60")});
     buildRankedRoster(ts.session);
-    EXPECT_EQ(column(TestSession::rowsOf(ts.working), 0), (Strings{"C", "D", "A", "F", "E", "B", "G"}));
+    EXPECT_EQ(column(TestSession::rowsOf(ts.working), 0),
+              (Strings{"C", "D", "A", "F", "E", "B", "G"}));
 
     // Three classes; A is pinned to class 2 and uses up its own turn only.
     ts.writePins("[zd]\r\na=A\r\na1=2\r\n");
@@ -46,19 +47,27 @@ TEST(EndToEnd, RosterToRankedToDivisionToClassView) {
     // 1班 / 2班 / 3班 lines, built from their pieces.
     auto line = [](int c, const std::string& a3, int boys, int girls) {
         return std::to_string(c) +
-               "\xB0\xE0    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
-               "60\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
-               "70\xB7\xD6    \xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA" +
-               a3 + "\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA" "200\xB7\xD6    "
-               "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" + std::to_string(boys) + "  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD" +
-               std::to_string(girls) + "       \xB9\xB2" + std::to_string(boys + girls) + "\xC8\xCB\r\n";
+               "\xB0\xE0    "
+               "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xD2\xBB\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+               "60\xB7\xD6    "
+               "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xB6\xFE\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+               "70\xB7\xD6    "
+               "\xD6\xB8\xB1\xEA\xB7\xD6\xCA\xFD\xC8\xFD\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA" +
+               a3 +
+               "\xB7\xD6     \xD7\xDC\xC6\xBD\xBE\xF9\xB3\xC9\xBC\xA8\xCE\xAA"
+               "200\xB7\xD6    "
+               "\xC4\xD0\xC9\xFA\xC8\xCB\xCA\xFD" +
+               std::to_string(boys) + "  \xC5\xAE\xC9\xFA\xC8\xCB\xCA\xFD" + std::to_string(girls) +
+               "       \xB9\xB2" + std::to_string(boys + girls) + "\xC8\xCB\r\n";
     };
-    EXPECT_EQ(ts.statistics.text(), line(1, "75", 2, 1) + line(2, "89.33", 2, 1) + line(3, "88", 0, 1));
+    EXPECT_EQ(ts.statistics.text(),
+              line(1, "75", 2, 1) + line(2, "89.33", 2, 1) + line(3, "88", 0, 1));
 
     // Class 2, highest third score first; the equal 90s in reverse table order.
     ts.view("2");
     EXPECT_EQ(column(TestSession::rowsOf(ts.classGrid), 0), (Strings{"A", "D", "E"}));
-    EXPECT_EQ(ts.viewClassLabel.text(), "\xB2\xE9\xBF\xB4(2)\xB0\xE0\xD0\xC5\xCF\xA2");  // 查看(2)班信息
+    EXPECT_EQ(ts.viewClassLabel.text(),
+              "\xB2\xE9\xBF\xB4(2)\xB0\xE0\xD0\xC5\xCF\xA2");  // 查看(2)班信息
     EXPECT_TRUE(ts.dialogs.messages().empty());
 }
 

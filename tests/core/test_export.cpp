@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "export/grid_export.h"
-#include "report/report_outputs.h"
 #include "grid/column_sort.h"
 #include "platform/files.h"
+#include "report/report_outputs.h"
 #include "support/failing_writes.h"
 #include "support/run_command.h"
 #include "support/test_session.h"

@@ -238,7 +238,8 @@ TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
     const Case cases[] = {
         {"not a workbook", {0x00, 0x01, 'h', 'i'}, {}},  // and no text either (that would be CSV)
         {"a file that does not exist", {}, {}},
-        {"a CSV quote that never closes", {unclosed.begin(), unclosed.end()},
+        {"a CSV quote that never closes",
+         {unclosed.begin(), unclosed.end()},
          "CSV文件第5行开始的带引号的内容没有结束引号，其后的内容无法读取，请补上引号后再试"},
     };
     for (const Case& c : cases) {

@@ -93,9 +93,9 @@ TEST(RankedRoster, SexWordsAndScores) {
 // scores equal only within the sort's tolerance, and for chains of such scores.
 TEST(RankedRoster, EachSexInTheOrderOfTheWorkingGridsSort) {
     const std::vector<std::string> scores = {
-        "85.5", "85.50000005", "85.5000001", "85.49999995", "85.5", "85.50000015", "70",
-        "85.50000025", "70.00000009", "69.99999995", "70", "85.5000002", "abc", "0", "1e-8",
-        "-1e-8", "85.5", "70.0000001"};
+        "85.5", "85.50000005", "85.5000001",  "85.49999995", "85.5", "85.50000015",
+        "70",   "85.50000025", "70.00000009", "69.99999995", "70",   "85.5000002",
+        "abc",  "0",           "1e-8",        "-1e-8",       "85.5", "70.0000001"};
     TestSession t;
     std::vector<TestSession::Row> roster;
     MemoryGrid boys(tables::recordTitles(7)), girls(tables::recordTitles(7));
@@ -194,7 +194,8 @@ TEST(RankedRoster, StudentsOfNeitherSexAreNamedOnce) {
     ASSERT_EQ(blank.dialogs.messages().size(), 1u);
     const std::string blankSaid = qv::text::gbkToUtf8(blank.dialogs.messages()[0].text);
     EXPECT_NE(blankSaid.find("有 2 名学生"), std::string::npos) << blankSaid;
-    EXPECT_NE(blankSaid.find("：\r\n第3行（空行）\r\n3  name3\r\n"), std::string::npos) << blankSaid;
+    EXPECT_NE(blankSaid.find("：\r\n第3行（空行）\r\n3  name3\r\n"), std::string::npos)
+        << blankSaid;
 
     TestSession plain;
     plain.setRoster({student("1", kBoy, "70"), student("2", kGirl, "80")});

@@ -232,7 +232,7 @@ TEST(TableCrashSafety, AKilledReportLeavesNoTemporaryFileAfterTheNextStart) {
     const fs::path start = root / "start";
     fs::create_directories(start);
     writeRoster(start / "roster.xls", 300, 3);
-    const std::vector<std::string> job = {"import", "roster.xls", "divide", "4",
+    const std::vector<std::string> job = {"import", "roster.xls", "divide",           "4",
                                           "report", "balance",    "elsewhere/rep.xls"};
     int steps = 0;
     {

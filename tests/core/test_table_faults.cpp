@@ -93,8 +93,8 @@ TEST(TableFaults, AFirstStartOnAFullDiskLeavesNoHalfFilesAndTheNextStartMendsIt)
     {
         qv::testing::FailingWrites full;
         startup::provision(dir.path());
-        for (auto kind : {tables::TableKind::Roster, tables::TableKind::Ranked,
-                          tables::TableKind::Division})
+        for (auto kind :
+             {tables::TableKind::Roster, tables::TableKind::Ranked, tables::TableKind::Division})
             EXPECT_EQ(full.writesTo(std::string(tables::fileNameOf(kind))), 1);
     }
     for (const auto& entry : fs::directory_iterator(dir.path())) {

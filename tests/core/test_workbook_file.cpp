@@ -220,8 +220,8 @@ TEST(WorkbookFile, HostileFilesAreRefusedNamingTheLimit) {
     };
     const Case cases[] = {
         {"a shared-string table of millions of empty items",
-         book("", "<sst>" + repeat("<si/>", xls::kMaxStrings + 1) + "</sst>"),
-         xls::Limit::Strings, "（共享文字表的条目超过4000000条）"},
+         book("", "<sst>" + repeat("<si/>", xls::kMaxStrings + 1) + "</sst>"), xls::Limit::Strings,
+         "（共享文字表的条目超过4000000条）"},
         {"a sheet of millions of cells", book(repeat(fullRow, xls::kMaxCells / 256 + 1)),
          xls::Limit::Cells, "（有内容的单元格超过4000000个）"},
         {"a row past the last", book("<row r=\"1048577\"/>"), xls::Limit::Rows,
@@ -264,7 +264,8 @@ TEST(WorkbookFile, RowsAfterTheLastFilledRowAreNoRecords) {
     const std::string rows =
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>学号</t></is></c></row>"
         "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
-        "<row r=\"4\"><c r=\"A4\"><v>2</v></c><c r=\"B4\" t=\"inlineStr\"><is><t></t></is></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><v>2</v></c><c r=\"B4\" "
+        "t=\"inlineStr\"><is><t></t></is></c></row>"
         "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t></t></is></c></row>"
         "<row r=\"1048576\"><c r=\"A1048576\" s=\"1\"/></row>";
     const fs::path file = dir / "roster.xlsx";

@@ -18,12 +18,15 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
 }
 
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
 void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
-size_t sectorAt(uint32_t sector) { return size_t(sector + 1) * 512; }
+size_t sectorAt(uint32_t sector) {
+    return size_t(sector + 1) * 512;
+}
 // Position of the FAT entry of `sector` (the writer's FAT sectors are listed in the header).
 size_t fatEntry(const std::vector<uint8_t>& file, uint32_t sector) {
     return sectorAt(get32(file, 0x4C + 4 * (sector / 128))) + 4 * (sector % 128);
@@ -40,7 +43,8 @@ TEST(XlsCompound, StreamsOfEverySizeComeBack) {
     const std::vector<size_t> sizes{0, 1, 63, 64, 65, 511, 512, 4095, 4096, 4097, 70000};
     std::vector<cfb::Stream> streams;
     for (size_t i = 0; i < sizes.size(); ++i)
-        streams.push_back({u"S" + std::u16string(1, char16_t(u'a' + i)), pattern(sizes[i], uint8_t(i))});
+        streams.push_back(
+            {u"S" + std::u16string(1, char16_t(u'a' + i)), pattern(sizes[i], uint8_t(i))});
     const auto file = cfb::write(streams);
     EXPECT_EQ(file.size() % 512, 0u);
     auto reader = cfb::Reader::open(file);
@@ -99,19 +103,25 @@ TEST(XlsCompound, BrokenStructuresAreReported) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
-        cfb::Error open;     // from open()
-        bool readA, readB;   // whether the streams still read (when open succeeds)
+        cfb::Error open;    // from open()
+        bool readA, readB;  // whether the streams still read (when open succeeds)
     };
     const std::vector<Case> cases{
         {"not a container", [](auto& f) { f[0] = 'P'; }, cfb::Error::NotCompoundFile, false, false},
-        {"shorter than a header", [](auto& f) { f.resize(100); }, cfb::Error::NotCompoundFile, false, false},
-        {"wrong byte order mark", [](auto& f) { f[0x1C] = 0xFF; }, cfb::Error::Damaged, false, false},
+        {"shorter than a header", [](auto& f) { f.resize(100); }, cfb::Error::NotCompoundFile,
+         false, false},
+        {"wrong byte order mark", [](auto& f) { f[0x1C] = 0xFF; }, cfb::Error::Damaged, false,
+         false},
         {"sector size 2^20", [](auto& f) { f[0x1E] = 20; }, cfb::Error::Damaged, false, false},
-        {"FAT count past the file", [](auto& f) { set32(f, 0x2C, 100000); }, cfb::Error::Damaged, false, false},
-        {"FAT sector out of the file", [](auto& f) { set32(f, 0x4C, 0xFFFFFF00); }, cfb::Error::Damaged, false, false},
-        {"directory start out of the file", [](auto& f) { set32(f, 0x30, 5000); }, cfb::Error::Damaged, false, false},
+        {"FAT count past the file", [](auto& f) { set32(f, 0x2C, 100000); }, cfb::Error::Damaged,
+         false, false},
+        {"FAT sector out of the file", [](auto& f) { set32(f, 0x4C, 0xFFFFFF00); },
+         cfb::Error::Damaged, false, false},
+        {"directory start out of the file", [](auto& f) { set32(f, 0x30, 5000); },
+         cfb::Error::Damaged, false, false},
         {"directory chain loops",
-         [](auto& f) { set32(f, fatEntry(f, get32(f, 0x30)), get32(f, 0x30)); }, cfb::Error::Damaged, false, false},
+         [](auto& f) { set32(f, fatEntry(f, get32(f, 0x30)), get32(f, 0x30)); },
+         cfb::Error::Damaged, false, false},
         {"stream chain loops",
          [](auto& f) {
              const uint32_t a = get32(f, dirEntry(f, 1) + 0x74);
@@ -130,8 +140,9 @@ TEST(XlsCompound, BrokenStructuresAreReported) {
              set32(f, fatEntry(f, a + 2), 0xFFFFFFFE);
          },
          cfb::Error::None, false, true},
-        {"stream larger than the file", [](auto& f) { set32(f, dirEntry(f, 1) + 0x78, 0x7FFFFFFF); },
-         cfb::Error::None, false, true},
+        {"stream larger than the file",
+         [](auto& f) { set32(f, dirEntry(f, 1) + 0x78, 0x7FFFFFFF); }, cfb::Error::None, false,
+         true},
         {"mini chain loops",
          [](auto& f) {
              const size_t miniFat = sectorAt(get32(f, 0x3C));
@@ -140,13 +151,15 @@ TEST(XlsCompound, BrokenStructuresAreReported) {
          cfb::Error::None, true, false},
         {"mini stream start past it", [](auto& f) { set32(f, dirEntry(f, 2) + 0x74, 4000); },
          cfb::Error::None, true, false},
-        {"sibling links loop back", [](auto& f) {
+        {"sibling links loop back",
+         [](auto& f) {
              // "B" is the tree's root with "A" on its left; A now links to itself and to B.
              set32(f, dirEntry(f, 1) + 0x44, 1);
              set32(f, dirEntry(f, 1) + 0x48, 2);
          },
          cfb::Error::None, true, true},
-        {"cut in the middle", [](auto& f) { f.resize(f.size() / 2); }, cfb::Error::Damaged, false, false},
+        {"cut in the middle", [](auto& f) { f.resize(f.size() / 2); }, cfb::Error::Damaged, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-fs::path data(const char* name) { return fs::path(QV_TEST_DATA) / name; }
+fs::path data(const char* name) {
+    return fs::path(QV_TEST_DATA) / name;
+}
 
 Bytes readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -31,12 +33,18 @@ Bytes readFile(const fs::path& p) {
 
 const char* kindName(CellKind k) {
     switch (k) {
-    case CellKind::Empty: return "Empty";
-    case CellKind::Text: return "Text";
-    case CellKind::Number: return "Number";
-    case CellKind::Date: return "Date";
-    case CellKind::Bool: return "Bool";
-    case CellKind::Error: return "Error";
+        case CellKind::Empty:
+            return "Empty";
+        case CellKind::Text:
+            return "Text";
+        case CellKind::Number:
+            return "Number";
+        case CellKind::Date:
+            return "Date";
+        case CellKind::Bool:
+            return "Bool";
+        case CellKind::Error:
+            return "Error";
     }
     return "?";
 }
@@ -58,16 +66,26 @@ struct Expect {
 
 void expectCells(const Sheet& sheet, const std::vector<Expect>& cells) {
     for (const auto& e : cells) {
-        SCOPED_TRACE(testing::Message() << gbkToUtf8(sheet.name) << " R" << e.row + 1 << "C" << e.col + 1);
+        SCOPED_TRACE(testing::Message()
+                     << gbkToUtf8(sheet.name) << " R" << e.row + 1 << "C" << e.col + 1);
         const Cell& c = sheet.cell(e.row, e.col);
         EXPECT_STREQ(kindName(c.kind), kindName(e.kind));
         switch (e.kind) {
-        case CellKind::Text: EXPECT_EQ(gbkToUtf8(c.text), e.text); break;
-        case CellKind::Number:
-        case CellKind::Date: EXPECT_DOUBLE_EQ(c.number, e.number); break;
-        case CellKind::Bool: EXPECT_EQ(c.boolean, e.number != 0); break;
-        case CellKind::Error: EXPECT_EQ(c.error, uint8_t(e.number)); break;
-        case CellKind::Empty: break;
+            case CellKind::Text:
+                EXPECT_EQ(gbkToUtf8(c.text), e.text);
+                break;
+            case CellKind::Number:
+            case CellKind::Date:
+                EXPECT_DOUBLE_EQ(c.number, e.number);
+                break;
+            case CellKind::Bool:
+                EXPECT_EQ(c.boolean, e.number != 0);
+                break;
+            case CellKind::Error:
+                EXPECT_EQ(c.error, uint8_t(e.number));
+                break;
+            case CellKind::Empty:
+                break;
         }
     }
 }
@@ -89,7 +107,7 @@ constexpr auto D = CellKind::Date;
 constexpr auto L = CellKind::Bool;  // logical
 constexpr auto E = CellKind::Error;
 constexpr auto X = CellKind::Empty;
-constexpr double kSept1 = 45536;            // 2024-09-01 in the 1900 system
+constexpr double kSept1 = 45536;  // 2024-09-01 in the 1900 system
 constexpr double kSept1At1330 = 45536.5625;
 
 const std::vector<Expect> kRosterTitles{{0, 0, T, "学号", 0},       {0, 1, T, "姓名", 0},
@@ -97,9 +115,9 @@ const std::vector<Expect> kRosterTitles{{0, 0, T, "学号", 0},       {0, 1, T, 
                                         {0, 4, T, "指标分数二", 0}, {0, 5, T, "指标分数三", 0},
                                         {0, 6, T, "总分", 0}};
 const std::vector<Expect> kRosterStudents{
-    {1, 0, T, "007", 0}, {1, 1, T, "张三", 0}, {1, 2, T, "男", 0},   {1, 3, N, "", 85},  {1, 4, N, "", 85.5},
-    {1, 5, N, "", 90},   {2, 0, T, "008", 0},  {2, 3, N, "", 70},    {2, 4, X, "", 0},   {2, 5, N, "", 80},
-    {3, 1, T, "欧阳明月", 0}, {3, 2, T, "女", 0}};
+    {1, 0, T, "007", 0}, {1, 1, T, "张三", 0}, {1, 2, T, "男", 0},       {1, 3, N, "", 85},
+    {1, 4, N, "", 85.5}, {1, 5, N, "", 90},    {2, 0, T, "008", 0},      {2, 3, N, "", 70},
+    {2, 4, X, "", 0},    {2, 5, N, "", 80},    {3, 1, T, "欧阳明月", 0}, {3, 2, T, "女", 0}};
 
 }  // namespace
 
@@ -113,20 +131,22 @@ TEST(XlsReader, LibreOfficeRoster) {
     expectRange(*sheet1, {0, 0, 3, 6});
     expectCells(*sheet1, kRosterTitles);
     expectCells(*sheet1, kRosterStudents);
-    expectCells(*sheet1, {{1, 6, N, "", 260.5}, {2, 6, N, "", 150}, {3, 6, N, "", 183}});  // SUM results, a number
+    expectCells(
+        *sheet1,
+        {{1, 6, N, "", 260.5}, {2, 6, N, "", 150}, {3, 6, N, "", 183}});  // SUM results, a number
 
     const Sheet& kinds = book.sheets[2];
     expectRange(kinds, {0, 0, 10, 1});
     expectCells(kinds, {
-                           {0, 1, D, "", kSept1},          // yyyy-mm-dd
-                           {1, 1, D, "", kSept1At1330},    // yyyy-mm-dd hh:mm
-                           {2, 1, D, "", kSept1},          // yyyy"年"m"月"d"日"
-                           {3, 1, N, "", 1},               // LibreOffice stores TRUE as the number 1
-                           {4, 1, E, "", 0x07},            // =1/0
-                           {5, 1, T, "abc", 0},            // text result in a STRING record
-                           {6, 1, T, "", 0},               // =""
-                           {7, 1, L, "", 1},               // =1<2
-                           {8, 1, N, "", 0.25},            // 0.00%
+                           {0, 1, D, "", kSept1},        // yyyy-mm-dd
+                           {1, 1, D, "", kSept1At1330},  // yyyy-mm-dd hh:mm
+                           {2, 1, D, "", kSept1},        // yyyy"年"m"月"d"日"
+                           {3, 1, N, "", 1},             // LibreOffice stores TRUE as the number 1
+                           {4, 1, E, "", 0x07},          // =1/0
+                           {5, 1, T, "abc", 0},          // text result in a STRING record
+                           {6, 1, T, "", 0},             // =""
+                           {7, 1, L, "", 1},             // =1<2
+                           {8, 1, N, "", 0.25},          // 0.00%
                            {9, 1, N, "", -12.75},
                            {10, 1, N, "", 123456789012},
                        });
@@ -158,13 +178,13 @@ TEST(XlsReader, XlwtRosterAndItsLibreOfficeResave) {
                                 {0, 1, D, "", kSept1},        // YYYY-MM-DD
                                 {1, 1, D, "", kSept1At1330},  // YYYY-MM-DD HH:MM:SS
                                 {2, 1, L, "", 1},
-                                {3, 1, E, "", 0x2A},          // #N/A
+                                {3, 1, E, "", 0x2A},  // #N/A
                                 {4, 2, X, "", 0},
                                 {5, 1, T, "plain bold 中文", 0},  // rich text runs skipped
                                 {6, 1, N, "", 42},
-                                {7, 1, N, "", 12.34},          // an RK value in hundredths
-                                {8, 1, D, "", 1.5},            // [h]:mm, an elapsed time
-                                {9, 1, N, "", 7},              // 0 "days": the d is quoted
+                                {7, 1, N, "", 12.34},  // an RK value in hundredths
+                                {8, 1, D, "", 1.5},    // [h]:mm, an elapsed time
+                                {9, 1, N, "", 7},      // 0 "days": the d is quoted
                             });
     }
 }
@@ -399,7 +419,8 @@ TEST(XlsReader, EveryCutOfARealFileIsDamagedOrComplete) {
         if (r.error == ReadError::None) {
             // Only trailing sectors the workbook does not use were cut.
             ASSERT_EQ(r.workbook->sheets.size(), 3u) << len;
-            EXPECT_EQ(r.workbook->sheets[1].valueCount(), full.workbook->sheets[1].valueCount()) << len;
+            EXPECT_EQ(r.workbook->sheets[1].valueCount(), full.workbook->sheets[1].valueCount())
+                << len;
         } else {
             EXPECT_EQ(r.error, ReadError::Damaged) << len;
         }
@@ -411,7 +432,8 @@ TEST(XlsReader, EveryCutOfAnOldWorksheetFileIsDamaged) {
         const Bytes whole = readFile(data(file));
         ASSERT_FALSE(whole.empty()) << file;
         for (size_t len = 4; len < whole.size(); ++len)
-            ASSERT_EQ(readWorkbook(std::span<const uint8_t>(whole.data(), len)).error, ReadError::Damaged)
+            ASSERT_EQ(readWorkbook(std::span<const uint8_t>(whole.data(), len)).error,
+                      ReadError::Damaged)
                 << file << " cut to " << len;
     }
 }
@@ -462,14 +484,18 @@ struct B {
     B& rec(uint16_t id, const B& data) { return u16(id).u16(uint16_t(data.b.size())).raw(data.b); }
 };
 
-B bofData(uint16_t type) { return B().u16(0x0600).u16(type).u16(0).u16(0).u32(0).u32(6); }
-B cellHead(int row, int col, int xf = 15) { return B().u16(uint16_t(row)).u16(uint16_t(col)).u16(uint16_t(xf)); }
+B bofData(uint16_t type) {
+    return B().u16(0x0600).u16(type).u16(0).u16(0).u32(0).u32(6);
+}
+B cellHead(int row, int col, int xf = 15) {
+    return B().u16(uint16_t(row)).u16(uint16_t(col)).u16(uint16_t(xf));
+}
 
 struct SheetSpec {
     std::string name;
-    uint8_t type = 0;          // BOUNDSHEET sheet type
-    uint16_t bofType = 0x10;   // the type the substream's BOF states
-    Bytes body;                // records between BOF and EOF
+    uint8_t type = 0;         // BOUNDSHEET sheet type
+    uint16_t bofType = 0x10;  // the type the substream's BOF states
+    Bytes body;               // records between BOF and EOF
 };
 
 // A workbook stream: BOF, `globals`, one BOUNDSHEET per sheet, EOF, then the sheets.
@@ -478,7 +504,12 @@ Bytes workbookStream(const Bytes& globals, const std::vector<SheetSpec>& sheets)
         B s;
         s.rec(0x0809, bofData(0x0005)).raw(globals);
         for (size_t i = 0; i < sheets.size(); ++i)
-            s.rec(0x0085, B().u32(pos[i]).u8(0).u8(sheets[i].type).u8(uint8_t(sheets[i].name.size())).u8(0).ascii(sheets[i].name));
+            s.rec(0x0085, B().u32(pos[i])
+                              .u8(0)
+                              .u8(sheets[i].type)
+                              .u8(uint8_t(sheets[i].name.size()))
+                              .u8(0)
+                              .ascii(sheets[i].name));
         s.rec(0x000A, B());
         std::vector<uint32_t> at;
         for (const auto& sh : sheets) {
@@ -491,7 +522,9 @@ Bytes workbookStream(const Bytes& globals, const std::vector<SheetSpec>& sheets)
     return build(first.second).first;
 }
 
-Bytes container(const Bytes& stream) { return cfb::write({{u"Workbook", stream}}); }
+Bytes container(const Bytes& stream) {
+    return cfb::write({{u"Workbook", stream}});
+}
 
 ReadResult readStream(const Bytes& globals, const std::vector<SheetSpec>& sheets) {
     return readWorkbook(container(workbookStream(globals, sheets)));
@@ -500,7 +533,8 @@ ReadResult readStream(const Bytes& globals, const std::vector<SheetSpec>& sheets
 // Standard XF list: 16 XFs with the General format, then those given.
 Bytes xfs(std::initializer_list<uint16_t> formats) {
     B g;
-    for (int i = 0; i < 16; ++i) g.rec(0x00E0, B().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).raw(Bytes(14, 0)));
+    for (int i = 0; i < 16; ++i)
+        g.rec(0x00E0, B().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).raw(Bytes(14, 0)));
     for (uint16_t f : formats) g.rec(0x00E0, B().u16(0).u16(f).u16(0x0001).raw(Bytes(14, 0)));
     return g.b;
 }
@@ -517,13 +551,19 @@ TEST(XlsReader, SharedStringPiecesAcrossContinueRecords) {
     B c2 = B().u16(5).u16(3).u8(0x04).u32(6).ascii("xyz").u8(1).u8(2).u8(3);
     B c3 = B().u8(4).u8(5).u8(6).u16(2).u8(0x00);
     B c4 = B().u8(0x01).wide(u"KL");
-    B globals = B().raw(xfs({})).rec(0x00FC, sst).rec(0x003C, c1).rec(0x003C, c2).rec(0x003C, c3).rec(0x003C, c4);
+    B globals = B().raw(xfs({}))
+                    .rec(0x00FC, sst)
+                    .rec(0x003C, c1)
+                    .rec(0x003C, c2)
+                    .rec(0x003C, c3)
+                    .rec(0x003C, c4);
     B body;
     for (int i = 0; i < 4; ++i) body.rec(0x00FD, cellHead(i, 0).u32(uint32_t(i)));
     const auto r = readStream(globals.b, {{"S", 0, 0x10, body.b}});
     ASSERT_EQ(r.error, ReadError::None);
-    expectCells(r.workbook->sheets.at(0),
-                {{0, 0, T, "abc中文字", 0}, {1, 0, T, "名单", 0}, {2, 0, T, "xyz", 0}, {3, 0, T, "KL", 0}});
+    expectCells(
+        r.workbook->sheets.at(0),
+        {{0, 0, T, "abc中文字", 0}, {1, 0, T, "名单", 0}, {2, 0, T, "xyz", 0}, {3, 0, T, "KL", 0}});
 }
 
 TEST(XlsReader, DateFormatsAreToldFromNumberFormats) {
@@ -532,21 +572,41 @@ TEST(XlsReader, DateFormatsAreToldFromNumberFormats) {
         uint16_t id;
         bool date;
     } cases[] = {
-        {nullptr, 14, true},  {nullptr, 22, true},  {nullptr, 31, true},  {nullptr, 46, true},
-        {nullptr, 57, true},  {nullptr, 0, false},  {nullptr, 2, false},  {nullptr, 49, false},
-        {nullptr, 10, false}, {"yyyy-mm-dd", 164, true}, {"h:mm AM/PM", 165, true},
-        {"[h]:mm:ss", 166, true}, {"mm:ss.0", 167, true}, {"[$-804]yyyy\"年\"m\"月\"d\"日\"", 168, true},
-        {"General", 169, false}, {"0.00", 170, false}, {"0 \"days\"", 171, false},
-        {"[Red]0.00;[Blue]-0.00", 172, false}, {"\\d0", 173, false}, {"#,##0_);(#,##0)", 174, false},
-        {"@", 175, false}, {"[DBNum1]General", 176, false}, {"0.0*d", 177, false},
-        {"0.00E+00", 178, false}, {"\"TRUE\";\"TRUE\";\"FALSE\"", 179, false},
+        {nullptr, 14, true},
+        {nullptr, 22, true},
+        {nullptr, 31, true},
+        {nullptr, 46, true},
+        {nullptr, 57, true},
+        {nullptr, 0, false},
+        {nullptr, 2, false},
+        {nullptr, 49, false},
+        {nullptr, 10, false},
+        {"yyyy-mm-dd", 164, true},
+        {"h:mm AM/PM", 165, true},
+        {"[h]:mm:ss", 166, true},
+        {"mm:ss.0", 167, true},
+        {"[$-804]yyyy\"年\"m\"月\"d\"日\"", 168, true},
+        {"General", 169, false},
+        {"0.00", 170, false},
+        {"0 \"days\"", 171, false},
+        {"[Red]0.00;[Blue]-0.00", 172, false},
+        {"\\d0", 173, false},
+        {"#,##0_);(#,##0)", 174, false},
+        {"@", 175, false},
+        {"[DBNum1]General", 176, false},
+        {"0.0*d", 177, false},
+        {"0.00E+00", 178, false},
+        {"\"TRUE\";\"TRUE\";\"FALSE\"", 179, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code ? c.code : std::to_string(c.id));
         B globals;
-        if (c.code) globals.rec(0x041E, B().u16(c.id).u16(uint16_t(std::strlen(c.code))).u8(0).ascii(c.code));
+        if (c.code)
+            globals.rec(0x041E,
+                        B().u16(c.id).u16(uint16_t(std::strlen(c.code))).u8(0).ascii(c.code));
         globals.raw(xfs({c.id}));
-        const auto r = readStream(globals.b, {{"S", 0, 0x10, B().rec(0x0203, cellHead(0, 0, 16).f64(45000.25)).b}});
+        const auto r = readStream(
+            globals.b, {{"S", 0, 0x10, B().rec(0x0203, cellHead(0, 0, 16).f64(45000.25)).b}});
         ASSERT_EQ(r.error, ReadError::None);
         expectCells(r.workbook->sheets[0], {{0, 0, c.date ? D : N, "", 45000.25}});
     }
@@ -555,12 +615,15 @@ TEST(XlsReader, DateFormatsAreToldFromNumberFormats) {
 TEST(XlsReader, OtherSheetKindsAndEmbeddedSubstreamsAreSkipped) {
     B chartInside;  // a chart object on a worksheet: its own BOF..EOF, with values of its own
     chartInside.rec(0x0809, bofData(0x20)).rec(0x0203, cellHead(50, 50).f64(9)).rec(0x000A, B());
-    B sheetBody = B().rec(0x0203, cellHead(0, 0).f64(1)).raw(chartInside.b).rec(0x0203, cellHead(1, 1).f64(2));
+    B sheetBody = B().rec(0x0203, cellHead(0, 0).f64(1))
+                      .raw(chartInside.b)
+                      .rec(0x0203, cellHead(1, 1).f64(2));
     const std::vector<SheetSpec> sheets{
         {"Chart1", 2, 0x20, B().rec(0x0203, cellHead(0, 0).f64(7)).b},
         {"Data", 0, 0x10, sheetBody.b},
         {"Macro1", 1, 0x40, B().rec(0x0203, cellHead(0, 0).f64(8)).b},
-        {"Lying", 0, 0x20, B().rec(0x0203, cellHead(0, 0).f64(8)).b},  // listed as worksheet, BOF says chart
+        {"Lying", 0, 0x20,
+         B().rec(0x0203, cellHead(0, 0).f64(8)).b},  // listed as worksheet, BOF says chart
     };
     const auto r = readStream(xfs({}), sheets);
     ASSERT_EQ(r.error, ReadError::None);
@@ -575,24 +638,33 @@ TEST(XlsReader, CellsInAnyOrderAndRepeatedPositions) {
     body.rec(0x0203, cellHead(5, 3).f64(1))
         .rec(0x0203, cellHead(2, 7).f64(2))
         .rec(0x0203, cellHead(5, 1).f64(3))
-        .rec(0x0203, cellHead(5, 3).f64(4))            // the later record of a position wins
-        .rec(0x027E, cellHead(0, 0).u32(0xFFFFFFFE))   // RK integer -1
-        .rec(0x0201, cellHead(9, 0))                   // a blank widens the range only
-        .rec(0x0203, cellHead(1, 300).f64(5))          // past the 256 columns: left out
+        .rec(0x0203, cellHead(5, 3).f64(4))           // the later record of a position wins
+        .rec(0x027E, cellHead(0, 0).u32(0xFFFFFFFE))  // RK integer -1
+        .rec(0x0201, cellHead(9, 0))                  // a blank widens the range only
+        .rec(0x0203, cellHead(1, 300).f64(5))         // past the 256 columns: left out
         .rec(0x0205, cellHead(3, 2).u8(1).u8(0))
         .rec(0x0204, cellHead(4, 4).u16(2).u8(1).wide(u"标签"));
     const auto r = readStream(xfs({}), {{"S", 0, 0x10, body.b}});
     ASSERT_EQ(r.error, ReadError::None);
     const Sheet& s = r.workbook->sheets[0];
     expectRange(s, {0, 0, 9, 7});
-    expectCells(s, {{5, 3, N, "", 4}, {2, 7, N, "", 2}, {5, 1, N, "", 3}, {0, 0, N, "", -1}, {9, 0, X, "", 0},
-                    {3, 2, L, "", 1}, {4, 4, T, "标签", 0}, {5, 2, X, "", 0}, {-1, 0, X, "", 0}, {0, -1, X, "", 0},
+    expectCells(s, {{5, 3, N, "", 4},
+                    {2, 7, N, "", 2},
+                    {5, 1, N, "", 3},
+                    {0, 0, N, "", -1},
+                    {9, 0, X, "", 0},
+                    {3, 2, L, "", 1},
+                    {4, 4, T, "标签", 0},
+                    {5, 2, X, "", 0},
+                    {-1, 0, X, "", 0},
+                    {0, -1, X, "", 0},
                     {70000, 0, X, "", 0}});
     EXPECT_EQ(s.valueCount(), 6u);
 }
 
 TEST(XlsReader, FormulaTextResultsAfterSharedFormulaAndAcrossContinue) {
-    B formulaHead = cellHead(0, 0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF).u16(0).u32(0).u16(0);
+    B formulaHead =
+        cellHead(0, 0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF).u16(0).u32(0).u16(0);
     B body;
     body.rec(0x0006, formulaHead)
         .rec(0x04BC, B().raw(Bytes(10, 0)))
@@ -619,7 +691,8 @@ namespace {
 // An Excel 5.0/95 workbook stream of one sheet named `name` holding `text` in A1, both as
 // bytes; `codePage` 0 leaves the CODEPAGE record out, and `codePageLast` puts it after the
 // sheet list.
-Bytes biff5Stream(uint16_t codePage, bool codePageLast, std::string_view name, std::string_view text) {
+Bytes biff5Stream(uint16_t codePage, bool codePageLast, std::string_view name,
+                  std::string_view text) {
     const B bof = B().u16(0x0500).u16(5).u16(0).u16(0);
     const B sheetBof = B().u16(0x0500).u16(0x10).u16(0).u16(0);
     B cp;
@@ -627,12 +700,16 @@ Bytes biff5Stream(uint16_t codePage, bool codePageLast, std::string_view name, s
     B g;
     g.rec(0x0809, bof);
     if (!codePageLast) g.raw(cp.b);
-    for (int i = 0; i < 16; ++i) g.rec(0x00E0, B().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 1).raw(Bytes(10, 0)));
-    const uint32_t sheetAt = uint32_t(g.b.size() + 4 + 7 + name.size() + (codePageLast ? cp.b.size() : 0) + 4);
+    for (int i = 0; i < 16; ++i)
+        g.rec(0x00E0, B().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 1).raw(Bytes(10, 0)));
+    const uint32_t sheetAt =
+        uint32_t(g.b.size() + 4 + 7 + name.size() + (codePageLast ? cp.b.size() : 0) + 4);
     g.rec(0x0085, B().u32(sheetAt).u8(0).u8(0).u8(uint8_t(name.size())).ascii(name));
     if (codePageLast) g.raw(cp.b);
     g.rec(0x000A, B());
-    g.rec(0x0809, sheetBof).rec(0x0204, cellHead(0, 0).u16(uint16_t(text.size())).ascii(text)).rec(0x000A, B());
+    g.rec(0x0809, sheetBof)
+        .rec(0x0204, cellHead(0, 0).u16(uint16_t(text.size())).ascii(text))
+        .rec(0x000A, B());
     return g.b;
 }
 
@@ -659,17 +736,21 @@ TEST(XlsReader, ByteStringsOfOldWorkbooksInTheirCodePage) {
         {949, false, "\xC7\xD1\xB1\xB9", "한국"},
         {950, false, "\xA4\xA4\xB0\xEA", "中國"},
         {950, true, "a\xA4\xA4\xA4", "a中\xEF\xBF\xBD"},  // a lead byte at the end stands alone
-        {950, false, "\xA4\x30", "\xEF\xBF\xBD" "0"},  // no pair: the next byte is its own
+        {950, false, "\xA4\x30",
+         "\xEF\xBF\xBD"
+         "0"},  // no pair: the next byte is its own
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " " << c.utf8);
-        const auto r = readWorkbook(container(biff5Stream(c.codePage, c.codePageLast, c.bytes, c.bytes)));
+        const auto r =
+            readWorkbook(container(biff5Stream(c.codePage, c.codePageLast, c.bytes, c.bytes)));
         ASSERT_EQ(r.error, ReadError::None);
         EXPECT_EQ(sheetNames(*r.workbook), std::vector<std::string>{c.utf8});
         expectCells(r.workbook->sheets[0], {{0, 0, T, c.utf8.c_str(), 0}});
     }
     for (uint16_t unknown : {1361, 1200, 65001}) {
-        EXPECT_EQ(readWorkbook(container(biff5Stream(unknown, false, "S", "x"))).error, ReadError::UnknownCodePage)
+        EXPECT_EQ(readWorkbook(container(biff5Stream(unknown, false, "S", "x"))).error,
+                  ReadError::UnknownCodePage)
             << unknown;
     }
 }
@@ -697,7 +778,8 @@ TEST(XlsReader, BrokenRecordStreams) {
          [&] {
              auto s = workbookStream(withSst(1), {{"S", 0, 0x10, goodSheet}});
              const Bytes boundsheet{0x85, 0x00};
-             const auto at = std::search(s.begin(), s.end(), boundsheet.begin(), boundsheet.end()) - s.begin();
+             const auto at =
+                 std::search(s.begin(), s.end(), boundsheet.begin(), boundsheet.end()) - s.begin();
              s[size_t(at) + 7] = 0x7F;
              return s;
          }(),
@@ -738,7 +820,10 @@ TEST(XlsReader, BrokenRecordStreams) {
              const uint32_t sheetAt = uint32_t(g.b.size() + 2 * (4 + 8 + 1) + 4);
              for (int i = 0; i < 2; ++i)
                  g.rec(0x0085, B().u32(sheetAt).u8(0).u8(0).u8(1).u8(0).ascii("S"));
-             g.rec(0x000A, B()).rec(0x0809, bofData(0x10)).rec(0x0203, cellHead(0, 0).f64(1)).rec(0x000A, B());
+             g.rec(0x000A, B())
+                 .rec(0x0809, bofData(0x10))
+                 .rec(0x0203, cellHead(0, 0).f64(1))
+                 .rec(0x000A, B());
              return g.b;
          }(),
          ReadError::Damaged},
@@ -749,8 +834,10 @@ TEST(XlsReader, BrokenRecordStreams) {
         EXPECT_EQ(r.error, c.error);
     }
     // The container holds no workbook stream at all.
-    EXPECT_EQ(readWorkbook(cfb::write({{u"Other", Bytes(100, 1)}})).error, ReadError::NotCompoundFile);
+    EXPECT_EQ(readWorkbook(cfb::write({{u"Other", Bytes(100, 1)}})).error,
+              ReadError::NotCompoundFile);
     // The older stream name still finds a BIFF8 workbook.
-    const auto book = cfb::write({{u"Book", workbookStream(withSst(1), {{"S", 0, 0x10, goodSheet}})}});
+    const auto book =
+        cfb::write({{u"Book", workbookStream(withSst(1), {{"S", 0, 0x10, goodSheet}})}});
     EXPECT_EQ(readWorkbook(book).error, ReadError::None);
 }

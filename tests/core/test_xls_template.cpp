@@ -19,13 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 fs::path saveTemplate() {
     const fs::path dir = fs::path(QV_BINARY_DIR) / "xls-template-test";
     fs::create_directories(dir);
     const fs::path p = dir / "roster.xls";
     const auto& bytes = rosterTemplateImage();
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return p;
 }
 
@@ -59,7 +59,8 @@ TEST(XlsTemplate, LayoutAndTitles) {
     EXPECT_EQ(s.lastRow(), 200);
     EXPECT_EQ(s.firstCol(), 0);
     EXPECT_EQ(s.lastCol(), 6);
-    const char* titles[] = {"学号", "姓名", "性别", "指标分数一", "指标分数二", "指标分数三", "总分"};
+    const char* titles[] = {"学号",       "姓名",       "性别", "指标分数一",
+                            "指标分数二", "指标分数三", "总分"};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(s.cell(0, c).kind, CellKind::Text);
         EXPECT_EQ(gbkToUtf8(s.cell(0, c).text), titles[c]);
@@ -79,7 +80,8 @@ TEST(XlsTemplate, TwoHundredPlausibleStudents) {
         EXPECT_EQ(s.cell(r, 0).text, number);
 
         const std::string& name = s.cell(r, 1).text;  // GBK: two bytes a character
-        EXPECT_TRUE(name.size() % 2 == 0 && name.size() >= 4 && name.size() <= 10) << gbkToUtf8(name);
+        EXPECT_TRUE(name.size() % 2 == 0 && name.size() >= 4 && name.size() <= 10)
+            << gbkToUtf8(name);
         for (unsigned char b : name) EXPECT_GE(b, 0xA1) << gbkToUtf8(name);
         names.insert(name);
 
@@ -122,7 +124,8 @@ TEST(XlsTemplate, XlrdReadsTheSameCellsAndFormats) {
             char number[40];
             std::snprintf(number, sizeof number, "%.17g", cell.number);
             want += std::to_string(r) + "\t" + std::to_string(c) + "\t" +
-                    (cell.kind == CellKind::Text ? "text\t" + gbkToUtf8(cell.text) : std::string("number\t") + number) +
+                    (cell.kind == CellKind::Text ? "text\t" + gbkToUtf8(cell.text)
+                                                 : std::string("number\t") + number) +
                     "\t" + (c == 0 && r > 0 ? "@" : "General") + "\n";
         }
     want += "sheet\tSheet2\nsheet\tSheet3\n";
@@ -139,11 +142,12 @@ TEST(XlsTemplate, LibreOfficeSeesTheValuesAndTheSumFormula) {
     const fs::path dir = file.parent_path();
     fs::remove(dir / "roster.csv");
     // CSV in UTF-8 with formulas exported as formulas (token 10), values as stored.
-    const std::string command = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                                (dir / "lo-profile").string() +
-                                " --headless --norestore --convert-to "
-                                "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,true' "
-                                "--outdir . roster.xls >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+        (dir / "lo-profile").string() +
+        " --headless --norestore --convert-to "
+        "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,true' "
+        "--outdir . roster.xls >/dev/null 2>&1";
     ASSERT_EQ(qv::testing::runCommand(command).first, 0);
     std::ifstream in(dir / "roster.csv", std::ios::binary);
     const std::string csv{std::istreambuf_iterator<char>(in), {}};

@@ -34,13 +34,17 @@ std::string expectedDump(const std::vector<OutSheet>& sheets) {
                 const OutCell& cell = s.rows[r][c];
                 std::string line = std::to_string(r) + "\t" + std::to_string(c) + "\t";
                 switch (cell.kind) {
-                case OutCell::Kind::Empty:
-                    if (!cell.textFormat) continue;
-                    line += "blank\t";
-                    break;
-                case OutCell::Kind::Text: line += "text\t" + gbkToUtf8(cell.text); break;
-                case OutCell::Kind::Number:
-                case OutCell::Kind::Sum: line += "number\t" + num(cell.number); break;
+                    case OutCell::Kind::Empty:
+                        if (!cell.textFormat) continue;
+                        line += "blank\t";
+                        break;
+                    case OutCell::Kind::Text:
+                        line += "text\t" + gbkToUtf8(cell.text);
+                        break;
+                    case OutCell::Kind::Number:
+                    case OutCell::Kind::Sum:
+                        line += "number\t" + num(cell.number);
+                        break;
                 }
                 out += line + "\t" + (cell.textFormat ? "@" : "General") + "\n";
             }
@@ -56,10 +60,10 @@ fs::path scratchDir() {
 
 fs::path save(const std::vector<uint8_t>& bytes, const char* name) {
     const fs::path p = scratchDir() / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return p;
 }
-
 
 std::string xlrdDump(const fs::path& file) {
     const auto [status, out] = qv::testing::xlrdDump(file);
@@ -67,13 +71,16 @@ std::string xlrdDump(const fs::path& file) {
     return out;
 }
 
-OutCell text(const char* utf8, bool asText = false) { return OutCell::makeText(utf8ToGbk(utf8), asText); }
+OutCell text(const char* utf8, bool asText = false) {
+    return OutCell::makeText(utf8ToGbk(utf8), asText);
+}
 
 std::vector<OutSheet> mixedSheets() {
     OutSheet a{utf8ToGbk("名单"), {}};
     a.rows = {
         {text("学号", true), text("姓名"), text("分数"), text("总分")},
-        {text("007", true), text("张三"), OutCell::makeNumber(85), OutCell::makeSum(1, 2, 2, 2, 170.5)},
+        {text("007", true), text("张三"), OutCell::makeNumber(85),
+         OutCell::makeSum(1, 2, 2, 2, 170.5)},
         {text("008", true), text("Ann"), OutCell::makeNumber(85.5)},
         {},
         {OutCell{}, text(""), OutCell::makeNumber(-1e300), OutCell::makeNumber(0.1)},
@@ -81,7 +88,8 @@ std::vector<OutSheet> mixedSheets() {
     OutCell blankText;
     blankText.textFormat = true;
     a.rows[4][0] = blankText;
-    OutSheet b{"Sheet2", {{}, {OutCell{}, OutCell{}, text("张三")}}};  // a text shared with the first sheet
+    OutSheet b{"Sheet2",
+               {{}, {OutCell{}, OutCell{}, text("张三")}}};  // a text shared with the first sheet
     OutSheet c{"Empty", {}};
     return {a, b, c};
 }
@@ -134,7 +142,8 @@ TEST(XlsWriter, SharedStringsOverflowIntoContinueRecords) {
     // record, and strings whose characters cross a record end.
     OutSheet s{"Sheet1", {}};
     for (int i = 0; i < 3000; ++i) {
-        const std::string t = i % 3 ? "学生" + std::to_string(i) : "student number " + std::to_string(i);
+        const std::string t =
+            i % 3 ? "学生" + std::to_string(i) : "student number " + std::to_string(i);
         s.rows.push_back({text(t.c_str()), OutCell::makeNumber(i)});
     }
     std::string longWide, longAscii(20000, 'x');
@@ -158,7 +167,9 @@ TEST(XlsWriter, TenThousandRowsOfTextReadBackByBothReaders) {
     OutSheet s{"Sheet1", {}};
     for (int r = 0; r < 10000; ++r) {
         std::vector<OutCell> row;
-        for (int c = 0; c < 8; ++c) row.push_back(text(("行" + std::to_string(r) + "列" + std::to_string(c)).c_str(), true));
+        for (int c = 0; c < 8; ++c)
+            row.push_back(
+                text(("行" + std::to_string(r) + "列" + std::to_string(c)).c_str(), true));
         s.rows.push_back(std::move(row));
     }
     const std::vector<OutSheet> sheets{s};
@@ -255,13 +266,22 @@ TEST(XlsWriter, PastTheLimitsAnErrorInsteadOfAFile) {
         {"bracket", one({"[x]", {}}), WriteError::BadSheetName, 0, -1, -1},
         {"leading apostrophe", one({"'x", {}}), WriteError::BadSheetName, 0, -1, -1},
         {"same name, other case", {ok, {"SHEET1", {}}}, WriteError::BadSheetName, 1, -1, -1},
-        {"65,537 rows", {ok, {"B", std::vector<std::vector<OutCell>>(65537)}}, WriteError::TooManyRows, 1, 65536, -1},
-        {"257 columns", one({"A", {{}, std::vector<OutCell>(257)}}), WriteError::TooManyColumns, 0, 1, 256},
+        {"65,537 rows",
+         {ok, {"B", std::vector<std::vector<OutCell>>(65537)}},
+         WriteError::TooManyRows,
+         1,
+         65536,
+         -1},
+        {"257 columns", one({"A", {{}, std::vector<OutCell>(257)}}), WriteError::TooManyColumns, 0,
+         1, 256},
         {"32,768 characters", one({"A", {{OutCell{}, OutCell::makeText(std::string(32768, 'x'))}}}),
          WriteError::TextTooLong, 0, 0, 1},
-        {"sum reversed", one({"A", {{OutCell::makeSum(0, 3, 0, 1, 0)}}}), WriteError::BadFormula, 0, 0, 0},
-        {"sum past the rows", one({"A", {{OutCell::makeSum(0, 0, 65536, 0, 0)}}}), WriteError::BadFormula, 0, 0, 0},
-        {"sum negative", one({"A", {{OutCell::makeSum(-1, 0, 0, 0, 0)}}}), WriteError::BadFormula, 0, 0, 0},
+        {"sum reversed", one({"A", {{OutCell::makeSum(0, 3, 0, 1, 0)}}}), WriteError::BadFormula, 0,
+         0, 0},
+        {"sum past the rows", one({"A", {{OutCell::makeSum(0, 0, 65536, 0, 0)}}}),
+         WriteError::BadFormula, 0, 0, 0},
+        {"sum negative", one({"A", {{OutCell::makeSum(-1, 0, 0, 0, 0)}}}), WriteError::BadFormula,
+         0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +294,9 @@ TEST(XlsWriter, PastTheLimitsAnErrorInsteadOfAFile) {
         EXPECT_FALSE(describe(w.error).empty());
     }
     // 31 characters, Chinese names and 32,767 characters are still fine.
-    EXPECT_EQ(writeWorkbook(one({std::string(31, 'a'), {{OutCell::makeText(std::string(32767, 'x'))}}})).error,
-              WriteError::None);
+    EXPECT_EQ(
+        writeWorkbook(one({std::string(31, 'a'), {{OutCell::makeText(std::string(32767, 'x'))}}}))
+            .error,
+        WriteError::None);
     EXPECT_EQ(gbkToUtf8(describe(WriteError::TooManyRows)), "行数超过65536");
 }

@@ -248,8 +248,7 @@ TEST(XlsxReader, CellForms) {
          "<c r=\"B1\" t=\"inlineStr\"><is><t>a_x0001_b_x0009_c_x000a_d</t></is></c>"
          "<c r=\"C1\" t=\"inlineStr\"><is><t>_xD840__xDC00_|_xD800_z|_xDC00_|_xFFFF_</t></is></c>"
          "<c r=\"D1\" t=\"str\"><v>_x4E2D_x_x0041</v></c></row>",
-         "",
-         "A1\ttext\t前后\nB1\ttext\tab\\tc\\nd\nC1\ttext\t𠀀|z||\nD1\ttext\t中x_x0041\n"},
+         "", "A1\ttext\t前后\nB1\ttext\tab\\tc\\nd\nC1\ttext\t𠀀|z||\nD1\ttext\t中x_x0041\n"},
         {"the last row a sheet can have",
          "<row r=\"1048576\"><c r=\"B1048576\" t=\"d\"><v>2024-09-01</v></c></row>", "",
          "B1048576\tdate\t45536.000000\n"},

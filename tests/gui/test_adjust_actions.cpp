@@ -150,7 +150,8 @@ class AdjustActionsTest : public QObject {
             std::vector<std::vector<std::string>> rows;
             for (int r = 0; r < grid.rowCount(); ++r) {
                 rows.emplace_back();
-                for (int c = 0; c < grid.columnCount(); ++c) rows.back().push_back(grid.cellText(r, c));
+                for (int c = 0; c < grid.columnCount(); ++c)
+                    rows.back().push_back(grid.cellText(r, c));
             }
             return rows;
         };

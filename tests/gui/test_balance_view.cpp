@@ -137,8 +137,8 @@ class BalanceViewTest : public QObject {
     void theBalancingWindowsSeedAndColumnsReachTheReport() {
         rank(40);
         divide(4);
-        qv::app::BalanceDialog dialog(window_->session(), [](const auto& f) { f(); },
-                                      window_.get());
+        qv::app::BalanceDialog dialog(
+            window_->session(), [](const auto& f) { f(); }, window_.get());
         QCOMPARE(dialog.seed()->text(), QStringLiteral("20240901"));
         QCOMPARE(dialog.columns()->count(), 8);  // the four scores, then their bands
         QVERIFY(dialog.columns()->item(6)->checkState() == Qt::Unchecked);

@@ -24,11 +24,11 @@ using qv::app::MainWindow;
 namespace {
 
 const QStringList kShownControls = {
-    QStringLiteral("分组框1"), QStringLiteral("编辑框1"),     QStringLiteral("选择1"),
-    QStringLiteral("分组框3"), QStringLiteral("开始"),        QStringLiteral("退出"),
-    QStringLiteral("透明标签1"), QStringLiteral("分组框2"),   QStringLiteral("选择列表框1"),
-    QStringLiteral("全选"),    QStringLiteral("取消"),        QStringLiteral("分组框4"),
-    QStringLiteral("反选"),    QStringLiteral("选择列表框2")};
+    QStringLiteral("分组框1"),   QStringLiteral("编辑框1"),    QStringLiteral("选择1"),
+    QStringLiteral("分组框3"),   QStringLiteral("开始"),       QStringLiteral("退出"),
+    QStringLiteral("透明标签1"), QStringLiteral("分组框2"),    QStringLiteral("选择列表框1"),
+    QStringLiteral("全选"),      QStringLiteral("取消"),       QStringLiteral("分组框4"),
+    QStringLiteral("反选"),      QStringLiteral("选择列表框2")};
 
 template <class W>
 W* child(QWidget* parent, const QString& name) {
@@ -47,7 +47,7 @@ QStringList items(QListWidget* list) {
 
 class TestImportDialog : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void controlsAtCreation();
     void wholeImportThroughTheWindow();
     void windowsRepaintDuringTheProgressAnimation();
@@ -80,13 +80,17 @@ void TestImportDialog::controlsAtCreation() {
              QStringLiteral("选择Execl数据：(请按模板项目填写)"));
     QCOMPARE(child<QGroupBox>(&dialog, QStringLiteral("分组框2"))->title(),
              QStringLiteral("选择要导入的列(注意要与右边的字段名相同) "));
-    QCOMPARE(child<QPushButton>(&dialog, QStringLiteral("开始"))->text(), QStringLiteral("开始导入"));
+    QCOMPARE(child<QPushButton>(&dialog, QStringLiteral("开始"))->text(),
+             QStringLiteral("开始导入"));
     // The field listing ran at creation: the roster table's eight fields.
     QCOMPARE(items(child<QListWidget>(&dialog, QStringLiteral("选择列表框2"))),
              QStringList({QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                           QStringLiteral("指标分数一"), QStringLiteral("指标分数二"),
-                          QStringLiteral("指标分数三"), QStringLiteral("总分"), QStringLiteral("班级")}));
-    QVERIFY(child<QLineEdit>(&dialog, QStringLiteral("编辑框2"))->text().endsWith(QStringLiteral("xinxi.edb")));
+                          QStringLiteral("指标分数三"), QStringLiteral("总分"),
+                          QStringLiteral("班级")}));
+    QVERIFY(child<QLineEdit>(&dialog, QStringLiteral("编辑框2"))
+                ->text()
+                .endsWith(QStringLiteral("xinxi.edb")));
     window.session().store.close();  // the listing left the roster table open
 }
 
@@ -106,7 +110,8 @@ void TestImportDialog::wholeImportThroughTheWindow() {
         QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("选择1")), Qt::LeftButton);
         QCOMPARE(columns->count(), 7);
         QCOMPARE(columns->item(0)->text(), QStringLiteral("学号"));
-        for (int i = 0; i < columns->count(); ++i) QCOMPARE(columns->item(i)->checkState(), Qt::Checked);
+        for (int i = 0; i < columns->count(); ++i)
+            QCOMPARE(columns->item(i)->checkState(), Qt::Checked);
         QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("反选")), Qt::LeftButton);
         QCOMPARE(columns->item(3)->checkState(), Qt::Unchecked);
         QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("全选")), Qt::LeftButton);

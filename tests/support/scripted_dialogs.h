@@ -12,10 +12,10 @@
 namespace qv::testing {
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
-        std::string kind;  // "message", "okCancel", "input", "open", "save"
-        std::string text;  // message text, input prompt, file filter
+        std::string kind;     // "message", "okCancel", "input", "open", "save"
+        std::string text;     // message text, input prompt, file filter
         std::string caption;  // message caption, input title, save dialog's initial name
     };
 
@@ -69,7 +69,7 @@ public:
     std::string lastInitial;
     std::string lastDefaultExtension;
 
-private:
+  private:
     template <class T>
     static std::optional<T> next(std::deque<std::optional<T>>& q) {
         if (q.empty()) return std::nullopt;

@@ -20,8 +20,8 @@ class TempDir {
         const auto base = std::filesystem::temp_directory_path();
         std::filesystem::create_directories(base);
         do {
-            path_ = base / ("quorvel-test-" + std::to_string(rd()) + "-" +
-                            std::to_string(counter++));
+            path_ =
+                base / ("quorvel-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
         } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() {

@@ -4,6 +4,7 @@
 // go back and forth exactly; copy puts the rows on the clipboard.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose declarations it builds on.
 #include <commctrl.h>
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/picture_button.h"
-#include "win/win_dialogs.h"
 #include "win/wide_text.h"
+#include "win/win_dialogs.h"
 #include "win_support.h"
 
 namespace {
