@@ -526,8 +526,17 @@ TEST(Cli, AnExportNeverWritesOverTheImportedWorkbook) {
 #ifndef _WIN32
 // A workbook within the limits that needs more memory than there is (an address-space limit
 // stands in for a small machine) is refused like any other, and the roster stays as it was.
-TEST(Cli, AWorkbookTheMemoryCannotHoldIsRefusedAndChangesNothing) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+
+TEST(Cli, AWorkbookTheMemoryCannotHoldIsRefusedAndChangesNothing) {
+#if defined(QV_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #else
     qv::testing::TempDir dir;
