@@ -1311,7 +1311,7 @@ Column bandColumn(const Column& scores, int32_t bands) {
     banded.texts.assign(n, {});
     for (std::size_t rank = 0; rank < n; ++rank) {
         const auto band = static_cast<int64_t>(rank) * bands / static_cast<int64_t>(n);
-        char label[16];
+        char label[24];  // room for any 64-bit number
         std::snprintf(label, sizeof label, "%03lld", static_cast<long long>(band + 1));
         banded.texts[order[rank]] = label;
     }
