@@ -1,6 +1,7 @@
 // The few operating-system calls the core needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,12 @@ enum class ReadFailure { None, Missing, Folder, NoPermission, Other };
 // The same, saying why when it fails.
 ReadFailure readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                           ReadFailure* why);
+
+// A hint that the `bytes` from `data` on, not yet touched, will all be filled: where the
+// system maps memory in large pages on request (Linux), the whole-page part of the range is
+// mapped so, a fault per 2 MiB instead of per 4 KiB. Only worth it for buffers of megabytes;
+// nothing to do elsewhere.
+void adviseLargePages(const void* data, std::size_t bytes);
 
 // File names and paths as GBK text for the controls, and back.
 std::string pathToText(const std::filesystem::path& path);
