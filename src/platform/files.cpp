@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "text/codec.h"
@@ -142,6 +143,41 @@ void adviseLargePages(const void* data, std::size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void releaseLargePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    // Whole large pages only: a large page is never split, and no byte outside the range is
+    // lost.
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+LargeBuffer::LargeBuffer(std::size_t bytes) : size_(bytes) {
+#ifdef __linux__
+    void* p = ::mmap(nullptr, std::max<std::size_t>(bytes, 1), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    adviseLargePages(data_, bytes);
+#else
+    data_ = new char[std::max<std::size_t>(bytes, 1)];
+#endif
+}
+
+LargeBuffer::~LargeBuffer() {
+#ifdef __linux__
+    ::munmap(data_, std::max<std::size_t>(size_, 1));
+#else
+    delete[] data_;
 #endif
 }
 

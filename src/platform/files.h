@@ -98,6 +98,33 @@ ReadFailure readWholeFile(const std::filesystem::path& path, std::vector<uint8_t
 // nothing to do elsewhere.
 void adviseLargePages(const void* data, std::size_t bytes);
 
+// The `bytes` from `data` on will not be read again: the memory of the whole large pages
+// (2 MiB) inside goes back to the system at once (Linux), and reading there would give zeros.
+// For a document of megabytes parsed from front to back while its result grows. Nothing to
+// do elsewhere.
+void releaseLargePages(const void* data, std::size_t bytes);
+
+// A buffer of megabytes needed for a while and then not at all (an inflated document), in
+// memory of its own apart from the heap: all of it goes back to the system when the buffer
+// goes, where the heap would keep it for the next work to touch beside what it already
+// holds. Its bytes are not set. Throws std::bad_alloc when there is no room.
+class LargeBuffer {
+  public:
+    explicit LargeBuffer(std::size_t bytes);
+    ~LargeBuffer();
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // File names and paths as GBK text for the controls, and back.
 std::string pathToText(const std::filesystem::path& path);
 std::filesystem::path textToPath(std::string_view gbk);
