@@ -7,13 +7,13 @@
 
 #include "balance/balance_record.h"
 #include "balance/rules_file.h"
-#include "report/report_outputs.h"
+#include "session/balance_window.h"
+#include "session/report_outputs.h"
 #include "support/cohort.h"
 #include "support/test_session.h"
 #include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/balance_window.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
 
