@@ -41,6 +41,9 @@ struct Column {
     int32_t bands = 0;
 };
 
+// How many score bands a column may be split into, and how many unless said.
+constexpr int32_t kMinBands = 2, kMaxBands = 100, kDefaultBands = 10;
+
 // One row of a constraints file: two 学号 that must share a class or must not.
 struct Rule {
     std::string first, second;

@@ -469,8 +469,8 @@ inline constexpr std::string_view recordNotSaved =
     gbk<"均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是"
         "否可以写入。">;
 inline constexpr std::string_view bandSuffix = gbk<"分数段">;
-inline constexpr std::string_view bandsOpen = gbk<"（">;
-inline constexpr std::string_view bandsCount = gbk<"段）">;
+// Beside the columns: how many bands each banded column is split into.
+inline constexpr std::string_view bandsLabel = gbk<"分数段数：">;
 // “TITLE”这一列不全是数字，无法分成分数段。请选择一列分数。
 inline constexpr std::string_view bandsNeedNumbers = gbk<"“">;
 inline constexpr std::string_view bandsNeedNumbersEnd =
