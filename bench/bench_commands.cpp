@@ -7,12 +7,12 @@
 
 #include "export/grid_export.h"
 #include "grid/column_sort.h"
-#include "import/import_window.h"
-#include "import/ranked_roster.h"
 #include "platform/files.h"
+#include "session/commands.h"
+#include "session/import_window.h"
+#include "session/ranked_roster.h"
 #include "support/literal_sort.h"
 #include "support/test_session.h"
-#include "ui/commands.h"
 #include "xls/biff_writer.h"
 
 using namespace qv;

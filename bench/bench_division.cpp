@@ -10,9 +10,9 @@
 #include "../tests/support/scripted_dialogs.h"
 #include "grid/grid.h"
 #include "platform/files.h"
+#include "session/commands.h"
+#include "session/session.h"
 #include "startup/provision.h"
-#include "ui/commands.h"
-#include "ui/session.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

@@ -11,8 +11,8 @@
 #include "app/gbk_qstring.h"
 #include "app/grid_view.h"
 #include "app/pins_dialog.h"
+#include "session/commands.h"
 #include "text/texts.h"
-#include "ui/commands.h"
 
 namespace qv::app {
 

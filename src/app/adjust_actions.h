@@ -7,7 +7,7 @@
 #include <QObject>
 #include <functional>
 
-#include "ui/session.h"
+#include "session/session.h"
 
 class QAction;
 class QWidget;

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "app/gbk_qstring.h"
+#include "session/balance_window.h"
 #include "text/texts.h"
-#include "ui/balance_window.h"
 
 namespace qv::app {
 

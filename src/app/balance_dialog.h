@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "ui/balance_window.h"
-#include "ui/session.h"
+#include "session/balance_window.h"
+#include "session/session.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -20,7 +20,7 @@
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
 #include "pdf/class_lists_pdf.h"
-#include "report/report_outputs.h"
+#include "session/report_outputs.h"
 #include "text/texts.h"
 
 namespace qv::app {

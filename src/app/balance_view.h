@@ -11,7 +11,7 @@
 #include "pdf/class_lists_pdf.h"
 #include "report/balance.h"
 #include "report/class_lists.h"
-#include "ui/session.h"
+#include "session/session.h"
 
 class QChart;
 class QChartView;

@@ -13,8 +13,8 @@
 
 #include "app/gbk_qstring.h"
 #include "app/text_controls.h"
+#include "forms/control_table.h"
 #include "text/texts.h"
-#include "ui/control_table.h"
 
 namespace qv::app {
 

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <memory>
 
-#include "import/import_window.h"
-#include "ui/session.h"
+#include "session/import_window.h"
+#include "session/session.h"
 
 class QGroupBox;
 class QLabel;
@@ -51,7 +51,7 @@ class ImportDialog : public QDialog, private ImportWindowControls {
     void pause(int milliseconds) override;
     void closeWindow() override;
 
-    // The rows of ui::import_window (ui/control_table.h), which say what each is for.
+    // The rows of ui::import_window (forms/control_table.h), which say what each is for.
     QGroupBox* workbookGroup_;  // workbookGroup
     QLineEdit* workbookPath_;   // workbookPath
     QPushButton* choose_;       // chooseButton

@@ -7,9 +7,9 @@
 #include "app/adjust_actions.h"
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "forms/control_table.h"
 #include "startup/provision.h"
 #include "tables/schema.h"
-#include "ui/control_table.h"
 
 namespace qv::app {
 

@@ -19,8 +19,8 @@
 #include "app/proportional_layout.h"
 #include "app/qt_dialogs.h"
 #include "app/text_controls.h"
-#include "ui/commands.h"
-#include "ui/session.h"
+#include "session/commands.h"
+#include "session/session.h"
 
 namespace qv::app {
 
@@ -76,7 +76,7 @@ class MainWindow : public QWidget {
     QPointer<ProportionalLayout> layout_;
 
     // The controls the window reaches again after building them; each is the row of the same
-    // name in ui::main_window (ui/control_table.h), which says what it is for.
+    // name in ui::main_window (forms/control_table.h), which says what it is for.
     PictureButton* importPicture_ = nullptr;
     PictureButton* dividePicture_ = nullptr;
     PictureButton* viewPicture_ = nullptr;

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <filesystem>
 
-#include "ui/pins_editor.h"
-#include "ui/ports.h"
+#include "session/pins_editor.h"
+#include "session/ports.h"
 
 class QTableWidget;
 class QPushButton;

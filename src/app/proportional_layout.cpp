@@ -8,7 +8,7 @@
 #include <deque>
 #include <utility>
 
-#include "ui/layout_ratios.h"
+#include "forms/layout_ratios.h"
 
 namespace qv::app {
 

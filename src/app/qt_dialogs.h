@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/ports.h"
+#include "session/ports.h"
 
 class QLineEdit;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-#include "ui/ports.h"
+#include "session/ports.h"
 
 namespace qv::app {
 

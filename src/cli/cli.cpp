@@ -13,20 +13,20 @@
 #include "balance/rules_file.h"
 #include "cli/class_lists_output.h"
 #include "grid/grid.h"
-#include "import/import_window.h"
 #include "import/value_text.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
-#include "report/report_outputs.h"
+#include "session/balance_window.h"
+#include "session/commands.h"
+#include "session/import_window.h"
+#include "session/memory_window.h"
+#include "session/report_outputs.h"
+#include "session/session.h"
 #include "startup/data_folder.h"
 #include "startup/provision.h"
 #include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/balance_window.h"
-#include "ui/commands.h"
-#include "ui/memory_window.h"
-#include "ui/session.h"
 #include "xls/workbook_file.h"
 
 namespace fs = std::filesystem;
@@ -325,10 +325,10 @@ class Runner {
                                  : "view needs a class number from 1 to " + classRange(s));
             // A division is the plain step: nothing is asked, not even over adjusted work
             // (undo brings that back).
-            if (command == "view") s.dialogs.inputs.push_back(*n);
+            const auto number = int32_t(text::toInteger(*n));
             s.session.run([&] {
-                command == "divide" ? commands::divideInto(s.session, text::toInteger(*n))
-                                    : commands::promptedView(s.session);
+                command == "divide" ? commands::divideInto(s.session, number)
+                                    : commands::viewClass(s.session, number);
             });
             if (command == "divide" && s.session.pinnedRows > 0) {
                 const std::u8string name = s.session.paths.pins.u8string();
@@ -362,10 +362,11 @@ class Runner {
             const auto file = next();
             if (!file) return usage("export needs a file name");
             const bool classGrid = i_ < args_.size() && args_[i_] == "--class" && (++i_, true);
-            s.dialogs.files.push_back(fs::u8path(*file));
             s.session.run([&] {
-                classGrid ? commands::exportClassGrid(s.session)
-                          : commands::exportDivisionGrid(s.session);
+                commands::exportGridTo(s.session,
+                                       classGrid ? static_cast<const Grid&>(s.classGrid)
+                                                 : static_cast<const Grid&>(s.divisionGrid),
+                                       fs::u8path(*file));
             });
             return 0;
         }

@@ -9,7 +9,6 @@
 
 #include "grid/grid.h"
 #include "text/texts.h"
-#include "ui/ports.h"
 
 namespace qv {
 

@@ -42,7 +42,7 @@ inline constexpr std::string_view infoCaption = gbk<"信息：">;
 inline constexpr std::string_view fullWidthSpace = gbk<u8"\u3000">;
 }  // namespace common
 
-// The main window's texts (see ui/control_table.h for the control each belongs to).
+// The main window's texts (see forms/control_table.h for the control each belongs to).
 namespace window {
 inline constexpr std::string_view greeting = gbk<"欢迎使用自动分班程序！">;
 // A second program started on the same data folder.

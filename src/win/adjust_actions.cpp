@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "session/commands.h"
 #include "text/texts.h"
-#include "ui/commands.h"
 #include "win/balance_dialog.h"
 #include "win/pins_dialog.h"
 #include "win/wide_text.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/session.h"
+#include "session/session.h"
 #include "win/grid_view.h"
 
 namespace qv::win {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "session/balance_window.h"
 #include "text/texts.h"
-#include "ui/balance_window.h"
 #include "win/dialog_controls.h"
 #include "win/fonts.h"
 #include "win/import_dialog.h"

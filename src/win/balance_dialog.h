@@ -1,7 +1,7 @@
 // The balancing window: the constraints file, the same-name switch, the time limit, the seed, the
 // columns to balance and the number of score bands; a progress bar and 取消 while the search runs
 // (the window keeps repainting); then the spreads before and after and every request not met. Its
-// behaviour is in ui/balance_window.h; this is its Win32 face.
+// behaviour is in session/balance_window.h; this is its Win32 face.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/balance_window.h"
-#include "ui/session.h"
+#include "session/balance_window.h"
+#include "session/session.h"
 #include "win/dialog_controls.h"
 #include "win/import_dialog.h"  // ListViewCheckList
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "forms/control_table.h"
 #include "text/codec.h"
 #include "text/texts.h"
-#include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"

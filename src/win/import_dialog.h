@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "import/import_window.h"
-#include "ui/control_table.h"
-#include "ui/session.h"
+#include "forms/control_table.h"
+#include "session/import_window.h"
+#include "session/session.h"
 #include "win/dialog_controls.h"
 #include "win/text_controls.h"
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <utility>
 
+#include "forms/control_table.h"
 #include "startup/provision.h"
 #include "tables/schema.h"
 #include "text/codec.h"
 #include "text/texts.h"
-#include "ui/control_table.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/window_class.h"

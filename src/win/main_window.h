@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/commands.h"
-#include "ui/control_table.h"
-#include "ui/session.h"
+#include "forms/control_table.h"
+#include "session/commands.h"
+#include "session/session.h"
 #include "win/adjust_actions.h"
 #include "win/grid_view.h"
 #include "win/picture_button.h"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/pins_editor.h"
-#include "ui/ports.h"
+#include "session/pins_editor.h"
+#include "session/ports.h"
 #include "win/dialog_controls.h"
 #include "win/win_dialogs.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "ui/layout_ratios.h"
+#include "forms/layout_ratios.h"
 
 namespace qv::win {
 

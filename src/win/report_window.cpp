@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "report/report_outputs.h"
+#include "session/report_outputs.h"
 #include "text/rules.h"
 #include "text/texts.h"
 #include "win/fonts.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "report/balance.h"
-#include "ui/session.h"
+#include "session/session.h"
 #include "win/report_print.h"
 
 namespace qv::win {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/ports.h"
+#include "session/ports.h"
 
 namespace qv::win {
 

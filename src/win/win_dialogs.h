@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/ports.h"
+#include "session/ports.h"
 
 namespace qv::win {
 

@@ -7,7 +7,7 @@
 
 #include "report/balance.h"
 #include "report/class_lists.h"
-#include "report/report_outputs.h"
+#include "session/report_outputs.h"
 #include "support/run_command.h"
 #include "support/test_session.h"
 #include "text/codec.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/ranked_roster.h"
+#include "session/ranked_roster.h"
 #include "support/test_session.h"
 
 using namespace qv;

@@ -7,12 +7,12 @@
 #include "export/grid_export.h"
 #include "grid/column_sort.h"
 #include "platform/files.h"
-#include "report/report_outputs.h"
+#include "session/commands.h"
+#include "session/report_outputs.h"
 #include "support/failing_writes.h"
 #include "support/run_command.h"
 #include "support/test_session.h"
 #include "text/codec.h"
-#include "ui/commands.h"
 #include "xls/biff_reader.h"
 
 using namespace qv;

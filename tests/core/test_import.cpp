@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "import/import_window.h"
-#include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
+#include "session/commands.h"
+#include "session/import_window.h"
+#include "session/ranked_roster.h"
 #include "support/failing_writes.h"
 #include "support/test_session.h"
 #include "text/codec.h"
 #include "text/texts.h"
-#include "ui/commands.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
 #include "xls/workbook_file.h"

@@ -1,7 +1,7 @@
 // The proportional layout's arithmetic, shared by the Qt and the native window.
 #include <gtest/gtest.h>
 
-#include "ui/layout_ratios.h"
+#include "forms/layout_ratios.h"
 
 namespace {
 

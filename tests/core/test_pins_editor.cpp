@@ -1,7 +1,7 @@
 // The pins window's behaviour, shared by the Qt and the Win32 windows: rows from the file,
 // names from the roster, the limit, the checks before saving, and a save that keeps the
 // rest of the file.
-#include "ui/pins_editor.h"
+#include "session/pins_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "grid/column_sort.h"
-#include "import/ranked_roster.h"
+#include "session/ranked_roster.h"
 #include "support/failing_writes.h"
 #include "support/test_session.h"
 #include "tables/schema.h"

@@ -242,7 +242,7 @@ const std::map<std::string, std::string> kExempt = {
     {"text/texts.h", "the texts unit: every text, readable, encoded while compiling"},
     {"text/byte_order_marks.h", "byte-order marks: byte signatures, not texts"},
     {"text/gbk_literal.h", "the encoder's check that the compiler reads literals as UTF-8"},
-    {"ui/control_table.h",
+    {"forms/control_table.h",
      "the one table of the controls' object names (the design's names, never shown)"},
     {"cli/help.cpp", "the command line's usage text, bilingual and printed as UTF-8 as written"},
 };

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "import/ranked_roster.h"
 #include "platform/files.h"
+#include "session/ranked_roster.h"
 #include "startup/provision.h"
 #include "support/failing_writes.h"
 #include "support/temp_dir.h"

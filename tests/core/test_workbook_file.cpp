@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "import/import_window.h"
 #include "import/value_text.h"
 #include "platform/files.h"
+#include "session/commands.h"
+#include "session/import_window.h"
 #include "support/run_command.h"
 #include "support/test_session.h"
 #include "support/zip_writer.h"
 #include "text/codec.h"
-#include "ui/commands.h"
 #include "xls/compound.h"
 #include "xls/workbook_file.h"
 

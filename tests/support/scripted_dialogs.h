@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ports.h"
+#include "session/ports.h"
 
 namespace qv::testing {
 

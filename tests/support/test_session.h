@@ -10,6 +10,9 @@
 
 #include "grid/grid.h"
 #include "platform/files.h"
+#include "session/commands.h"
+#include "session/memory_window.h"
+#include "session/session.h"
 #include "startup/provision.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -18,9 +21,6 @@
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
-#include "ui/memory_window.h"
-#include "ui/session.h"
 
 namespace qv::testing {
 

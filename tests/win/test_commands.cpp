@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/control_table.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "tables/table.h"
 #include "text/codec.h"
-#include "ui/control_table.h"
 #include "win/import_dialog.h"
 #include "win/main_window.h"
 #include "win/win_dialogs.h"

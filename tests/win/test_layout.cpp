@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "forms/control_table.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/proportional_layout.h"
 #include "win_support.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "forms/control_table.h"
 #include "platform/files.h"
 #include "startup/provision.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/codec.h"
 #include "text/texts.h"
-#include "ui/control_table.h"
 #include "win/main_window.h"
 #include "win/picture_button.h"
 #include "win/wide_text.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "ui/layout_ratios.h"
+#include "forms/layout_ratios.h"
 #include "win/wide_text.h"
 
 namespace qv::layout {

@@ -8,12 +8,12 @@
 #include "balance/roster_columns.h"
 #include "balance/rules_file.h"
 #include "division/pins.h"
+#include "session/commands.h"
+#include "session/table_access.h"
 #include "tables/schema.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
-#include "ui/table_access.h"
 
 namespace qv::commands {
 

@@ -1,4 +1,4 @@
-#include "ui/table_access.h"
+#include "session/table_access.h"
 #include "text/texts.h"
 
 #include "tables/schema.h"

@@ -12,13 +12,13 @@
 
 #include "adjust/history.h"
 #include "grid/grid.h"
+#include "session/ports.h"
 #include "tables/store.h"
-#include "ui/ports.h"
 
 namespace qv {
 
 // The controls of the main window that the commands read and write. The front ends build them
-// from the rows of ui::main_window (ui/control_table.h) named after each.
+// from the rows of ui::main_window (forms/control_table.h) named after each.
 struct MainControls {
     Grid& workingGrid;            // hiddenWorkingGrid: the ranked roster, never shown
     Grid& divisionGrid;           // divisionGrid: every student with the class given
@@ -72,7 +72,7 @@ class Session {
     // command starts from it instead of reading the file again.
     std::unique_ptr<tables::Table> savedRoster;
     // The ranked table the same run worked out from that roster and saved, when its file
-    // opened as it was (see import/ranked_roster.h): the import command shows it.
+    // opened as it was (see session/ranked_roster.h): the import command shows it.
     struct RankedTable {
         // Declared, so that std::optional sees a default constructor while Session is being
         // defined (clang does not, with the defaults below, before the class is complete).

@@ -1,5 +1,5 @@
-#include "import/ranked_roster.h"
-#include "ui/commands.h"
+#include "session/commands.h"
+#include "session/ranked_roster.h"
 
 namespace qv::commands {
 

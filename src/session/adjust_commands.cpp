@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "adjust/history.h"
+#include "session/commands.h"
+#include "session/table_access.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
-#include "ui/table_access.h"
 
 namespace qv::commands {
 

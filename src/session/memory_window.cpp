@@ -1,4 +1,4 @@
-#include "ui/memory_window.h"
+#include "session/memory_window.h"
 
 #include "tables/schema.h"
 #include "text/texts.h"

@@ -1,4 +1,4 @@
-#include "ui/ports.h"
+#include "session/ports.h"
 
 #include "text/rules.h"
 

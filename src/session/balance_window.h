@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "balance/optimizer.h"
-#include "ui/session.h"
+#include "session/session.h"
 
 namespace qv {
 

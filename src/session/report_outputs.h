@@ -14,7 +14,7 @@
 #include "grid/grid.h"
 #include "report/balance.h"
 #include "report/class_lists.h"
-#include "ui/session.h"
+#include "session/session.h"
 #include "xls/biff_writer.h"
 
 namespace qv::report {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/session.h"
+#include "session/session.h"
 
 namespace qv {
 

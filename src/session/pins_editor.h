@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "division/pins_file.h"
-#include "ui/ports.h"
+#include "session/ports.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ui/layout_ratios.h"
+#include "forms/layout_ratios.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "session/session.h"
 #include "tables/table.h"
-#include "ui/session.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ui/pins_editor.h"
+#include "session/pins_editor.h"
 
 #include "text/rules.h"
 #include "text/texts.h"

@@ -1,4 +1,4 @@
-#include "import/ranked_roster.h"
+#include "session/ranked_roster.h"
 
 #include <array>
 #include <memory>
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "grid/column_sort.h"
+#include "session/table_access.h"
 #include "tables/schema.h"
 #include "text/codec.h"
 #include "text/pronunciation.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/table_access.h"
 
 namespace qv {
 

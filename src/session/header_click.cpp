@@ -1,5 +1,5 @@
 #include "grid/column_sort.h"
-#include "ui/commands.h"
+#include "session/commands.h"
 
 namespace qv::commands {
 

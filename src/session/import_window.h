@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ports.h"
-#include "ui/session.h"
+#include "session/ports.h"
+#include "session/session.h"
 #include "xls/biff_reader.h"
 
 namespace qv {
@@ -91,7 +91,7 @@ class NoImportWindow : public ImportWindowControls {
 };
 
 struct ImportControls {
-    // The rows of ui::import_window (ui/control_table.h) these stand for.
+    // The rows of ui::import_window (forms/control_table.h) these stand for.
     TextControl& workbookPath;     // workbookPath: the workbook to import
     TextControl& tablePath;        // hiddenTablePath: the table whose fields are listed
     TextControl& progressCaption;  // progressGroup's caption: what the import is doing

@@ -12,12 +12,12 @@
 #include "division/pins.h"
 #include "platform/files.h"
 #include "platform/private_profile.h"
+#include "session/commands.h"
+#include "session/table_access.h"
 #include "tables/table.h"
 #include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
-#include "ui/table_access.h"
 
 namespace qv::commands {
 

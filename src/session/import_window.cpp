@@ -1,4 +1,4 @@
-#include "import/import_window.h"
+#include "session/import_window.h"
 
 #include <algorithm>
 #include <future>
@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "balance/roster_columns.h"
-#include "import/ranked_roster.h"
 #include "import/value_text.h"
 #include "platform/files.h"
+#include "session/ranked_roster.h"
+#include "session/table_access.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/table_access.h"
 #include "xls/workbook_file.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // name the design gave it (its object name, by which the proportional layout and the tests
 // find it), its kind, its place and size as designed, its first text and whether it is ever
 // shown. The Qt and Win32 windows build their controls from these rows; the commands reach
-// the controls through the ports in ui/session.h and import/import_window.h.
+// the controls through the ports in session/session.h and session/import_window.h.
 #pragma once
 
 #include <span>

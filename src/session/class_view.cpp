@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "grid/column_sort.h"
+#include "session/commands.h"
+#include "session/table_access.h"
 #include "tables/table.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
-#include "ui/table_access.h"
 
 namespace qv::commands {
 
@@ -24,6 +24,11 @@ void promptedView(Session& session) {
     MainControls& ui = session.ui;
     int32_t n = 0;
     askInteger(ui.dialogs, texts::view::askClass, texts::view::askClass, "2", n);
+    viewClass(session, n);
+}
+
+void viewClass(Session& session, int32_t n) {
+    MainControls& ui = session.ui;
     ui.viewClassBox.setText(text::fromInteger(n));
     if (n >= 1 && n <= session.classCount) {
         view(session);

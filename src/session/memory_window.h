@@ -3,8 +3,8 @@
 #pragma once
 
 #include "grid/grid.h"
-#include "ui/ports.h"
-#include "ui/session.h"
+#include "session/ports.h"
+#include "session/session.h"
 
 namespace qv {
 
@@ -18,7 +18,7 @@ struct MemoryWindow {
                 classCountBox, viewClassBox, viewClassLabel, dialogs};
     }
 
-    // Each starts as its row of ui::main_window (ui/control_table.h) does.
+    // Each starts as its row of ui::main_window (forms/control_table.h) does.
     MemoryGrid working;         // hiddenWorkingGrid
     MemoryGrid divisionGrid;    // divisionGrid
     MemoryGrid classGrid;       // classGrid

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@
 
 #include "adjust/history.h"
 #include "balance/optimizer.h"
+#include "session/session.h"
 #include "tables/table.h"
-#include "ui/session.h"
 
 namespace qv::commands {
 
@@ -36,6 +37,9 @@ void divideInto(Session& session, int32_t requested);
 
 // View: asks for a class number, checks it against the last division and lists that class.
 void promptedView(Session& session);
+// Puts `classNumber` into the class number box and lists that class; refused when it is not
+// a class of the last division.
+void viewClass(Session& session, int32_t classNumber);
 // Lists the class whose number stands in the class number box.
 void view(Session& session);
 // The same from the open division table: the class grid lists exactly the class's members
@@ -44,6 +48,9 @@ void listClass(Session& session, tables::Table& division);
 
 // Export of a grid to a new workbook; the save dialog proposes `initialName`.
 void exportGrid(Session& session, const Grid& grid, std::string_view initialName);
+// The same without the dialog: writes `file` in one replace. False (after a message) when
+// it could not be written; a file already there is then left as it was.
+bool exportGridTo(Session& session, const Grid& grid, const std::filesystem::path& file);
 // Export of the class grid, proposing the class number box's text + "班".
 void exportClassGrid(Session& session);
 // Export of the division grid, proposing "全部班级".

@@ -1,13 +1,13 @@
-#include "ui/balance_window.h"
+#include "session/balance_window.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "balance/roster_columns.h"
 #include "balance/rules_file.h"
+#include "session/commands.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/commands.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "report/report_outputs.h"
+#include "session/report_outputs.h"
 
 #include "balance/balance_record.h"
 #include "platform/files.h"
+#include "session/table_access.h"
 #include "text/rules.h"
 #include "text/texts.h"
-#include "ui/table_access.h"
 
 namespace qv::report {
 
