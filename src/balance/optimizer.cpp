@@ -1293,11 +1293,14 @@ class Search {
                 {stuck ? ProblemKind::ApartCannotMove : ProblemKind::ApartNotSeparated,
                  {s_[a].id, s_[b].id}});
         }
-        for (std::size_t g = 0; g < nameGroups_.size(); ++g)
-            if (nameGroupUnmet[g])
-                out.unmet.push_back({request_.sameSoundApart ? ProblemKind::SameSoundNotSeparated
-                                                             : ProblemKind::SameNameNotSeparated,
-                                     idsOf(nameGroups_[g])});
+        for (std::size_t g = 0; g < nameGroups_.size(); ++g) {
+            if (!nameGroupUnmet[g]) continue;
+            std::vector<std::string> ids = idsOf(nameGroups_[g]);
+            std::sort(ids.begin(), ids.end());  // as a reader looks them up
+            out.unmet.push_back({request_.sameSoundApart ? ProblemKind::SameSoundNotSeparated
+                                                         : ProblemKind::SameNameNotSeparated,
+                                 std::move(ids)});
+        }
     }
 
     std::span<const Student> s_;

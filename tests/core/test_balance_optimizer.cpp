@@ -494,9 +494,7 @@ TEST(Optimize, NamesakesLeftTogetherAreNamedAsOneGroup) {
         EXPECT_TRUE(out.contradictions.empty());
         ASSERT_EQ(out.unmet.size(), 1u);
         EXPECT_EQ(out.unmet[0].kind, c.kind);
-        std::vector<std::string> named = out.unmet[0].ids;
-        std::sort(named.begin(), named.end());
-        EXPECT_EQ(named, ids);
+        EXPECT_EQ(out.unmet[0].ids, ids);  // in order of 学号
     }
 }
 
