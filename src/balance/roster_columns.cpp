@@ -95,6 +95,17 @@ std::optional<RosterColumns> readRosterColumns(const std::filesystem::path& file
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+bool numericColumn(const RosterColumns& columns, std::size_t k) {
+    bool any = false;
+    for (const auto& record : columns.values) {
+        if (k >= record.size() || record[k].empty()) continue;
+        double value = 0;
+        if (!isNumber(record[k], value)) return false;
+        any = true;
+    }
+    return any;
+}
+
 std::optional<Column> rosterColumn(const RosterColumns& columns, std::string_view title,
                                    std::span<const Student> students) {
     std::size_t k = 0;

@@ -470,11 +470,11 @@ class Runner {
                 std::smatch m;
                 const std::string arg = args_[i_++];
                 balance::Column column;
-                column.bands = 10;
+                column.bands = balance::kDefaultBands;
                 if (std::regex_match(arg, m, std::regex("(.+):([0-9]{1,3})"))) {
                     column.bands = std::stoi(m[2].str());
                     column.title = gbk(m[1].str());
-                    if (column.bands < 2 || column.bands > 100)
+                    if (column.bands < balance::kMinBands || column.bands > balance::kMaxBands)
                         return usage("optimize: --bands K must be 2 to 100");
                 } else {
                     column.title = gbk(arg);
