@@ -44,7 +44,7 @@ std::string aboutText(const DataFolder& folder) {
 }
 
 std::string helpText(const DataFolder& folder) {
-    return std::string(texts::help::page) + aboutText(folder);
+    return std::string(texts::help::page) + "\r\n" + aboutText(folder);
 }
 
 std::string startNote(const DataFolder& folder) {

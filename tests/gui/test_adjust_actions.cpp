@@ -236,10 +236,17 @@ class AdjustActionsTest : public QObject {
                 }
             });
         };
+        // A key reaches the window's shortcuts while the window is the active one.
+        const auto activeAgain = [this] {
+            window_->activateWindow();
+            return QTest::qWaitForWindowActive(window_.get());
+        };
         closeWhenShown();
         QTest::keyClick(window_->divisionGrid(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(activeAgain());
         closeWhenShown();
-        QTest::keyClick(window_->divisionGrid(), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(window_->classGrid(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(activeAgain());
         closeWhenShown();
         window_->findChild<QPushButton*>(QStringLiteral("均衡优化按钮"))->click();
         QCOMPARE(opened, QStringList({qv::app::fromGbk(qv::texts::adjust::pinsTitle),
