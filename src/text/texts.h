@@ -522,11 +522,11 @@ inline constexpr std::string_view damagedKeptNowhere =
     gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
 inline constexpr std::string_view damagedMovedTo = gbk<" 已损坏，无法读取。原文件已改名为 ">;
 inline constexpr std::string_view damagedReplaced =
-    gbk<" 保留在同一文件夹中，程序换上了一个空表。请重新导入学生名册并分班。">;
+    gbk<" 保留在同一文件夹中，程序换上了一个空表。如果名册或分班结果因此不见了，请重新导入学生名册并分班。">;
 inline constexpr std::string_view damagedNotReplaced =
     gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view missingMadeAnew =
-    gbk<" 不存在，程序已新建一个空表。请重新导入学生名册并分班。">;
+    gbk<" 不存在，程序已新建一个空表。如果名册或分班结果因此不见了，请重新导入学生名册并分班。">;
 inline constexpr std::string_view missingNotMade =
     gbk<" 不存在，也无法新建。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view cannotRead = gbk<"无法读取数据文件 ">;
@@ -547,6 +547,8 @@ inline constexpr std::string_view argumentsUnused =
 inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
 inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+inline constexpr std::string_view nothingToUndo = gbk<"没有可以撤销的调整。">;
+inline constexpr std::string_view nothingToRedo = gbk<"没有可以重做的调整。">;
 // 数据文件夹 X 正被另一个分班程序使用……
 inline constexpr std::string_view folderBusyBefore = gbk<"数据文件夹 ">;
 inline constexpr std::string_view folderBusyAfter =
