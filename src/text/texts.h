@@ -522,7 +522,8 @@ inline constexpr std::string_view damagedKeptNowhere =
     gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
 inline constexpr std::string_view damagedMovedTo = gbk<" 已损坏，无法读取。原文件已改名为 ">;
 inline constexpr std::string_view damagedReplaced =
-    gbk<" 保留在同一文件夹中，程序换上了一个空表。如果名册或分班结果因此不见了，请重新导入学生名册并分班。">;
+    gbk<" 保留在同一文件夹中，程序换上了一个空表。如果名册或分班结果因此不见了，请重新导入学生名册"
+        "并分班。">;
 inline constexpr std::string_view damagedNotReplaced =
     gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view missingMadeAnew =
