@@ -24,6 +24,17 @@ std::vector<int32_t> selectedRows(const GridView* grid) {
     return rows;
 }
 
+namespace {
+
+QKeySequence keysOf(const ui::Shortcut& shortcut) {
+    if (shortcut.letter) return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(shortcut.letter));
+    if (shortcut.function)
+        return QKeySequence(static_cast<Qt::Key>(Qt::Key_F1 + shortcut.function - 1));
+    return {};
+}
+
+}  // namespace
+
 AdjustActions::AdjustActions(QWidget* window, Session& session, GridView* divisionGrid,
                              GridView* classGrid, Run run, std::function<void()> changed)
     : QObject(window),
@@ -33,44 +44,54 @@ AdjustActions::AdjustActions(QWidget* window, Session& session, GridView* divisi
       classGrid_(classGrid),
       run_(std::move(run)),
       changed_(std::move(changed)) {
-    auto make = [this](std::string_view text, const QKeySequence& keys = {}) {
-        auto* action = new QAction(fromGbk(text), window_);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        window_->addAction(action);
-        return action;
+    using ui::ActionId;
+    for (const ui::Action& row : ui::kActions) {
+        auto* a = new QAction(fromGbk(row.text), window_);
+        a->setShortcut(keysOf(row.shortcut));
+        // Copy belongs to the grids: in the statistics box Ctrl+C copies the box's text.
+        if (row.id == ActionId::Copy) {
+            a->setShortcutContext(Qt::WidgetShortcut);
+            divisionGrid_->addAction(a);
+            classGrid_->addAction(a);
+        } else {
+            a->setShortcutContext(Qt::WindowShortcut);
+            window_->addAction(a);
+        }
+        actions_[static_cast<int>(row.id)] = a;
+    }
+    const auto on = [this](ActionId id, auto slot) {
+        connect(action(id), &QAction::triggered, this, slot);
     };
-    move_ = make(texts::adjust::menuMove, QKeySequence(Qt::CTRL | Qt::Key_M));
-    swap_ = make(texts::adjust::menuSwap, QKeySequence(Qt::CTRL | Qt::Key_K));
-    undo_ = make(texts::adjust::menuUndo, QKeySequence::Undo);
-    redo_ = make(texts::adjust::menuRedo, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    copy_ = make(texts::adjust::menuCopy, QKeySequence::Copy);
-    exportClass_ = make(texts::adjust::menuExportClass);
-    exportAll_ = make(texts::adjust::menuExportAll);
-    pins_ = make(texts::adjust::menuPins);
-    balance_ = make(texts::adjust::menuBalance);
-
-    connect(move_, &QAction::triggered, this, [this] {
+    on(ActionId::Move, [this] {
         GridView* grid = activeGrid();
         adjust(
             [this, grid] { commands::moveStudents(session_, grid->grid(), selectedRows(grid)); });
     });
-    connect(swap_, &QAction::triggered, this, [this] {
+    on(ActionId::Swap, [this] {
         GridView* grid = activeGrid();
         adjust(
             [this, grid] { commands::swapStudents(session_, grid->grid(), selectedRows(grid)); });
     });
-    connect(undo_, &QAction::triggered, this,
-            [this] { adjust([this] { commands::undoAdjustment(session_); }); });
-    connect(redo_, &QAction::triggered, this,
-            [this] { adjust([this] { commands::redoAdjustment(session_); }); });
-    connect(copy_, &QAction::triggered, this, &AdjustActions::copyRows);
-    connect(exportClass_, &QAction::triggered, this,
-            [this] { run_([this] { commands::exportClassGrid(session_); }); });
-    connect(exportAll_, &QAction::triggered, this,
-            [this] { run_([this] { commands::exportDivisionGrid(session_); }); });
-    connect(pins_, &QAction::triggered, this, &AdjustActions::showPins);
-    connect(balance_, &QAction::triggered, this, &AdjustActions::showBalance);
+    on(ActionId::Undo, [this] { adjust([this] { commands::undoAdjustment(session_); }); });
+    on(ActionId::Redo, [this] { adjust([this] { commands::redoAdjustment(session_); }); });
+    on(ActionId::Copy, [this] { copyRows(); });
+    on(ActionId::ExportClass, [this] { run_([this] { commands::exportClassGrid(session_); }); });
+    on(ActionId::ExportAll, [this] { run_([this] { commands::exportDivisionGrid(session_); }); });
+    on(ActionId::Pins, [this] { showPins(); });
+    on(ActionId::Balance, [this] { showBalance(); });
+    for (ActionId id : {ActionId::Help, ActionId::Import, ActionId::Divide, ActionId::View,
+                        ActionId::Export, ActionId::Report, ActionId::AdjustMenu})
+        on(id, [this, id] {
+            if (windowCommand) windowCommand(id);
+        });
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == divisionGrid_ || now == classGrid_) lastGrid_ = static_cast<GridView*>(now);
+    });
+    adjustMenu_ = new QMenu(window_);
+    fill(adjustMenu_, ui::kAdjustMenu);
+    connect(adjustMenu_, &QMenu::aboutToShow, this, [this] { enable(true); });
+    connect(adjustMenu_, &QMenu::aboutToHide, this, [this] { enable(false); });
 
     for (GridView* grid : {divisionGrid_, classGrid_}) {
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -81,28 +102,36 @@ AdjustActions::AdjustActions(QWidget* window, Session& session, GridView* divisi
 }
 
 GridView* AdjustActions::activeGrid() const {
-    return classGrid_->hasFocus() ? classGrid_ : divisionGrid_;
+    if (classGrid_->hasFocus()) return classGrid_;
+    if (divisionGrid_->hasFocus() || !lastGrid_) return divisionGrid_;
+    return lastGrid_;
+}
+
+void AdjustActions::fill(QMenu* menu, std::span<const ui::ActionId> ids) {
+    for (ui::ActionId id : ids) {
+        if (id == ui::ActionId::Separator)
+            menu->addSeparator();
+        else
+            menu->addAction(action(id));
+    }
+}
+
+// A menu shows its entries enabled by the table's rules; once it closes, every action is
+// enabled again, since the shortcuts check for themselves (the commands say why they refuse).
+void AdjustActions::enable(bool asThingsStand) {
+    const ui::ActionState state = ui::stateOf(session_);
+    for (const ui::Action& row : ui::kActions)
+        action(row.id)->setEnabled(!asThingsStand || row.enabled(state));
 }
 
 void AdjustActions::showMenu(GridView* grid, const QPoint& at) {
     grid->setFocus();
-    undo_->setEnabled(session_.history.canUndo());
-    redo_->setEnabled(session_.history.canRedo());
     QMenu menu(grid);
-    menu.addAction(move_);
-    menu.addAction(swap_);
-    menu.addSeparator();
-    menu.addAction(undo_);
-    menu.addAction(redo_);
-    menu.addSeparator();
-    menu.addAction(copy_);
-    menu.addAction(grid == classGrid_ ? exportClass_ : exportAll_);
-    menu.addSeparator();
-    menu.addAction(pins_);
-    menu.addAction(balance_);
+    fill(&menu, grid == classGrid_ ? std::span<const ui::ActionId>(ui::kClassGridMenu)
+                                   : std::span<const ui::ActionId>(ui::kDivisionGridMenu));
+    enable(true);
     menu.exec(grid->viewport()->mapToGlobal(at));
-    undo_->setEnabled(true);  // the shortcuts check for themselves
-    redo_->setEnabled(true);
+    enable(false);
 }
 
 void AdjustActions::adjust(const std::function<void()>& command) {
@@ -113,14 +142,7 @@ void AdjustActions::adjust(const std::function<void()>& command) {
 // The selected rows as tab-separated lines, the way a spreadsheet takes a paste.
 void AdjustActions::copyRows() {
     const GridView* view = activeGrid();
-    QString text;
-    for (int32_t row : selectedRows(view)) {
-        for (int32_t c = 0; c < view->grid().columnCount(); ++c) {
-            if (c) text += QLatin1Char('\t');
-            text += fromGbk(view->grid().cellText(row, c));
-        }
-        text += QStringLiteral("\r\n");
-    }
+    const QString text = fromGbk(ui::rowsAsText(view->grid(), selectedRows(view)));
     if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 

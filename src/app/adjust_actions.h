@@ -1,15 +1,18 @@
-// The actions that adjust a division by hand, on the division and class grids: a context
-// menu and keyboard shortcuts for moving and exchanging students, undo and redo, copying
-// rows, the two exports, the pins and the balancing windows. They only ask and show; the
-// commands hold the rules.
+// The window's actions, made from the action table (forms/actions.h): the hand adjustments
+// on the division and class grids (a context menu and the 调整 button's menu for moving and
+// exchanging students, undo and redo, copying rows, the two exports, the pins and the
+// balancing windows) and the keys of the five main commands and the help. They only ask and
+// show; the commands hold the rules.
 #pragma once
 
 #include <QObject>
 #include <functional>
 
+#include "forms/actions.h"
 #include "session/session.h"
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace qv::app {
@@ -26,17 +29,26 @@ class AdjustActions : public QObject {
     AdjustActions(QWidget* window, Session& session, GridView* divisionGrid, GridView* classGrid,
                   Run run, std::function<void()> changed);
 
-    QAction* moveAction() const { return move_; }
-    QAction* swapAction() const { return swap_; }
-    QAction* undoAction() const { return undo_; }
-    QAction* redoAction() const { return redo_; }
-    QAction* copyAction() const { return copy_; }
+    QAction* action(ui::ActionId id) const { return actions_[static_cast<int>(id)]; }
+    QAction* moveAction() const { return action(ui::ActionId::Move); }
+    QAction* swapAction() const { return action(ui::ActionId::Swap); }
+    QAction* undoAction() const { return action(ui::ActionId::Undo); }
+    QAction* redoAction() const { return action(ui::ActionId::Redo); }
+    QAction* copyAction() const { return action(ui::ActionId::Copy); }
+    // The 调整 button's menu, enabled as things stand whenever it opens.
+    QMenu* adjustMenu() const { return adjustMenu_; }
+    // The commands the window itself carries out (the five, the help, the 调整 menu); their
+    // actions call it with their id.
+    std::function<void(ui::ActionId)> windowCommand;
 
-    // The grid whose rows the actions work on: the one with focus, else the division grid.
+    // The grid whose rows the actions work on: the one with focus, else the one that had it
+    // last (the 调整 button takes the focus), at first the division grid.
     GridView* activeGrid() const;
 
   private:
     void showMenu(GridView* grid, const QPoint& at);
+    void fill(QMenu* menu, std::span<const ui::ActionId> ids);
+    void enable(bool asThingsStand);
     void adjust(const std::function<void()>& command);
     void copyRows();
     void showPins();
@@ -48,15 +60,9 @@ class AdjustActions : public QObject {
     GridView* classGrid_;
     Run run_;
     std::function<void()> changed_;
-    QAction* move_;
-    QAction* swap_;
-    QAction* undo_;
-    QAction* redo_;
-    QAction* copy_;
-    QAction* exportClass_;
-    QAction* exportAll_;
-    QAction* pins_;
-    QAction* balance_;
+    QAction* actions_[std::size(ui::kActions)] = {};
+    QMenu* adjustMenu_ = nullptr;
+    GridView* lastGrid_ = nullptr;
 };
 
 // The selected rows of a grid, top to bottom.

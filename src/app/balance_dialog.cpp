@@ -72,15 +72,22 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     names->addWidget(sameName_);
     names->addWidget(sameSound_);
     names->addStretch();
-    form->addLayout(names, 1, 0, 1, 3);
-    form->addWidget(new QLabel(fromGbk(texts::balance::timeLimit), this), 2, 0);
-    form->addWidget(seconds_, 2, 1, Qt::AlignLeft);
-    form->addWidget(new QLabel(fromGbk(texts::balance::seedLabel), this), 3, 0);
-    form->addWidget(seed_, 3, 1, Qt::AlignLeft);
-    form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 4, 0, Qt::AlignTop);
-    form->addWidget(columns_, 4, 1, 1, 2);
-    form->addWidget(new QLabel(fromGbk(texts::balance::bandsLabel), this), 5, 0);
-    form->addWidget(bands_, 5, 1, Qt::AlignLeft);
+    // What the file must hold, and an example written for the user to fill in.
+    auto* format = new QLabel(fromGbk(texts::balance::constraintsFormat), this);
+    format->setWordWrap(true);
+    auto* example = new QPushButton(fromGbk(texts::balance::exampleButton), this);
+    example->setObjectName(QStringLiteral("constraintsExample"));
+    form->addWidget(format, 1, 1);
+    form->addWidget(example, 1, 2, Qt::AlignTop);
+    form->addLayout(names, 2, 0, 1, 3);
+    form->addWidget(new QLabel(fromGbk(texts::balance::timeLimit), this), 3, 0);
+    form->addWidget(seconds_, 3, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(fromGbk(texts::balance::seedLabel), this), 4, 0);
+    form->addWidget(seed_, 4, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 5, 0, Qt::AlignTop);
+    form->addWidget(columns_, 5, 1, 1, 2);
+    form->addWidget(new QLabel(fromGbk(texts::balance::bandsLabel), this), 6, 0);
+    form->addWidget(bands_, 6, 1, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(start_);
@@ -96,6 +103,13 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
 
     connect(browse, &QPushButton::clicked, this, [this] {
         if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter)) {
+            const std::u8string name = file->u8string();
+            path_->setText(QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
+                                             static_cast<qsizetype>(name.size())));
+        }
+    });
+    connect(example, &QPushButton::clicked, this, [this] {
+        if (const auto file = writeExampleConstraints(session_)) {
             const std::u8string name = file->u8string();
             path_->setText(QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
                                              static_cast<qsizetype>(name.size())));

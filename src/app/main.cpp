@@ -59,12 +59,16 @@ int main(int argc, char** argv) {
         qv::app::ImportDialog dialog(window.session(), &window);
         dialog.exec();
     };
-    // 关于: F1, or the menu of a right click on the window's background.
+    // 帮助 (F1, the 帮助 button) ends with what 关于 says: the version and the data folder.
     using qv::app::fromGbk;
+    window.showHelp = [&window, &data] {
+        QMessageBox::information(&window, fromGbk(qv::texts::help::title),
+                                 fromGbk(qv::startup::helpText(data))
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    };
+    // 关于: the menu of a right click on the window's background.
     auto* about =
         new QAction(fromGbk(qv::texts::dataFolder::aboutCaption) + QStringLiteral("..."), &window);
-    about->setShortcut(QKeySequence(Qt::Key_F1));
-    about->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(about, &QAction::triggered, &window, [&window, &data] {
         QMessageBox::information(&window, fromGbk(qv::texts::dataFolder::aboutCaption),
                                  fromGbk(qv::startup::aboutText(data))

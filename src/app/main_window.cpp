@@ -7,9 +7,11 @@
 #include "app/adjust_actions.h"
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "forms/actions.h"
 #include "forms/control_table.h"
 #include "startup/provision.h"
 #include "tables/schema.h"
+#include "text/texts.h"
 
 namespace qv::app {
 
@@ -78,6 +80,7 @@ MainWindow::MainWindow(Options options, QWidget* parent)
         this, *session_, divisionGrid_, classGrid_,
         [this](const std::function<void()>& command) { runCommand(command); },
         [this] { afterDivision(); });
+    wireActions();
 
     // The created event: the data files exist before the user can click anything, and the
     // window shows the last division, to go on where the user left off.
@@ -129,6 +132,9 @@ void MainWindow::buildControls() {
     statistics_->setLineWrapMode(QPlainTextEdit::NoWrap);
     statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Reached by Tab and left by it; its text can be selected from the keyboard and copied.
+    statistics_->setTabChangesFocus(true);
+    statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     statusLine_ = label(rows::statusLine);
 
@@ -146,6 +152,9 @@ void MainWindow::buildControls() {
     divideButton_ = button(rows::hiddenDivideButton);
     viewButton_ = button(rows::hiddenViewButton);
     label(rows::hiddenTotalsCaption);
+    adjustButton_ = button(rows::adjustButton);
+    balanceButton_ = button(rows::balanceButton);
+    helpButton_ = button(rows::helpButton);
 
     QFont titleFont = chineseFont(10, true);
     divisionTitle_->setFont(titleFont);
@@ -194,6 +203,41 @@ void MainWindow::wireEvents() {
                 [this, view, column] { commands_.headerClicked(*session_, view->grid(), column); });
         };
     }
+}
+
+void MainWindow::wireActions() {
+    using ui::ActionId;
+    adjustButton_->setMenu(adjustActions_->adjustMenu());
+    connect(balanceButton_, &QPushButton::clicked, adjustActions_->action(ActionId::Balance),
+            &QAction::trigger);
+    connect(helpButton_, &QPushButton::clicked, this, [this] {
+        if (showHelp) showHelp();
+    });
+    const std::pair<QAbstractButton*, ActionId> buttons[] = {
+        {importPicture_, ActionId::Import},  {dividePicture_, ActionId::Divide},
+        {viewPicture_, ActionId::View},      {exportPicture_, ActionId::Export},
+        {reportPicture_, ActionId::Report},  {adjustButton_, ActionId::AdjustMenu},
+        {balanceButton_, ActionId::Balance}, {helpButton_, ActionId::Help}};
+    // Each button's tip names its key; Tab goes along the row, then the grids and the box.
+    QWidget* previous = nullptr;
+    for (const auto& [button, id] : buttons) {
+        const ui::Action& row = ui::action(id);
+        button->setToolTip(fromGbk(row.text) + fromGbk(texts::help::keyBefore) +
+                           QString::fromStdString(ui::shortcutText(row.shortcut)) +
+                           fromGbk(texts::help::keyAfter));
+        button->setFocusPolicy(Qt::StrongFocus);
+        if (previous) setTabOrder(previous, button);
+        previous = button;
+    }
+    for (QWidget* next : std::initializer_list<QWidget*>{divisionGrid_, classGrid_, statistics_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    adjustActions_->windowCommand = [this, buttons](ActionId id) {
+        if (id == ActionId::AdjustMenu) return adjustButton_->showMenu();
+        for (const auto& [button, of] : buttons)
+            if (of == id) button->click();
+    };
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

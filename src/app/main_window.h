@@ -56,6 +56,8 @@ class MainWindow : public QWidget {
 
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
+    // Shows the help page (F1, the 帮助 button). Does nothing until set.
+    std::function<void()> showHelp;
 
   protected:
     // The size-changed event: the layout sees the controls (after it has moved them).
@@ -64,6 +66,8 @@ class MainWindow : public QWidget {
   private:
     void buildControls();
     void wireEvents();
+    // The buttons, keys and tab order of the action table (forms/actions.h).
+    void wireActions();
     // Runs `command` through the session's busy guard; a click while a command runs is
     // ignored. The wait cursor a command set goes when it ends.
     // False when the click was ignored.
@@ -88,6 +92,9 @@ class MainWindow : public QWidget {
     GridView* classGrid_ = nullptr;
     QPlainTextEdit* statistics_ = nullptr;
     QLabel* statusLine_ = nullptr;
+    QPushButton* adjustButton_ = nullptr;
+    QPushButton* balanceButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
     // hidden*: never shown
     GridView* workingGrid_ = nullptr;
     QLineEdit* classCountBox_ = nullptr;

@@ -76,6 +76,15 @@ inline constexpr Control statistics = {"statistics", gbk<"编辑框3">, ControlK
 inline constexpr Control statusLine = {"statusLine", gbk<"透明标签4">, ControlKind::Label, {},
     {8, 612, 1088, 16}, t::greeting, true};
 
+// Beside the class grid's title, a slim row of the commands added to the five: the hand
+// adjustments' menu, the balancing window and the help page (forms/actions.h).
+inline constexpr Control adjustButton = {"adjustButton", gbk<"调整按钮">, ControlKind::Button,
+    {}, {716, 75, 100, 17}, texts::help::adjustButton, true};
+inline constexpr Control balanceButton = {"balanceButton", gbk<"均衡优化按钮">,
+    ControlKind::Button, {}, {820, 75, 116, 17}, texts::help::balanceButton, true};
+inline constexpr Control helpButton = {"helpButton", gbk<"帮助按钮">, ControlKind::Button, {},
+    {940, 75, 84, 17}, texts::help::helpButton, true};
+
 // Never shown: they carry values between commands and hold the commands' entry points.
 // The ranked roster on its way into the division table.
 inline constexpr Control hiddenWorkingGrid = {"hiddenWorkingGrid", gbk<"超级列表框1">,
@@ -109,7 +118,7 @@ inline constexpr Control all[] = {
     divisionGrid, classGrid, statistics, statusLine, hiddenWorkingGrid, hiddenClassCountBox,
     hiddenClassCountCaption, hiddenViewClassBox, hiddenViewClassCaption, hiddenExportAllButton,
     hiddenExportClassButton, hiddenImportButton, hiddenDivideButton, hiddenViewButton,
-    hiddenTotalsCaption,
+    hiddenTotalsCaption, adjustButton, balanceButton, helpButton,
 };
 
 }  // namespace main_window

@@ -5,6 +5,7 @@
 
 #include "balance/roster_columns.h"
 #include "balance/rules_file.h"
+#include "platform/files.h"
 #include "session/commands.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -88,6 +89,40 @@ std::optional<std::string> runBalance(Session& session, const BalancePlan& plan,
     if (!outcome) return std::nullopt;
     return plan.notes + (outcome->cancelled ? std::string(texts::balance::cancelled)
                                             : commands::describeBalance(*outcome));
+}
+
+std::string exampleConstraints(const Grid& division) {
+    std::string ids[4] = {"20260001", "20260002", "20260003", "20260004"};
+    if (division.rowCount() >= 4 && division.columnCount() > 0)
+        for (int32_t r = 0; r < 4; ++r) ids[r] = division.cellText(r, 0);
+    const std::string id(texts::fields::studentNumber);
+    return id + "," + id + "," + std::string(texts::balance::requirementTitle) + "\r\n" + ids[0] +
+           "," + ids[1] + "," + std::string(texts::balance::sameClass) + "\r\n" + ids[2] + "," +
+           ids[3] + "," + std::string(texts::balance::differentClass) + "\r\n";
+}
+
+std::optional<std::filesystem::path> writeExampleConstraints(Session& session) {
+    const std::filesystem::path folder = session.importedWorkbooks.empty()
+                                             ? session.paths.dir
+                                             : session.importedWorkbooks.back().parent_path();
+    const std::filesystem::path file =
+        folder / platform::textToPath(texts::balance::exampleFileName);
+    Dialogs& dialogs = session.ui.dialogs;
+    if (platform::exists(file)) {
+        dialogs.message(std::string(texts::balance::exampleExists) + platform::pathToText(file),
+                        texts::common::infoCaption);
+        return file;
+    }
+    const std::string text = exampleConstraints(session.ui.divisionGrid);
+    if (!platform::writeWholeFile(
+            file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+        dialogs.message(std::string(texts::balance::exampleNotWritten) + platform::pathToText(file),
+                        texts::common::infoCaption);
+        return std::nullopt;
+    }
+    dialogs.message(std::string(texts::balance::exampleWritten) + platform::pathToText(file),
+                    texts::common::infoCaption);
+    return file;
 }
 
 }  // namespace qv

@@ -50,4 +50,13 @@ std::optional<BalancePlan> planBalance(
 std::optional<std::string> runBalance(Session& session, const BalancePlan& plan,
                                       const balance::Progress& progress);
 
+// The example constraints file: two requests (同班, 分班) of the first four students of
+// `division` (sample numbers when it has fewer), under the titles 学号, 学号, 要求; GBK CSV.
+std::string exampleConstraints(const Grid& division);
+
+// Writes the example beside the roster workbook last imported (else in the data folder),
+// leaving a file of that name alone, and says so; its path, or nothing after a message
+// saying why it could not be written.
+std::optional<std::filesystem::path> writeExampleConstraints(Session& session);
+
 }  // namespace qv

@@ -43,6 +43,10 @@ std::string aboutText(const DataFolder& folder) {
            std::string(texts::dataFolder::folder) + platform::pathToText(folder.path);
 }
 
+std::string helpText(const DataFolder& folder) {
+    return std::string(texts::help::page) + "\r\n" + aboutText(folder);
+}
+
 std::string startNote(const DataFolder& folder) {
     if (folder.kind != DataFolderKind::ProgramFolderReadOnly) return {};
     return std::string(texts::dataFolder::programFolderReadOnly) +

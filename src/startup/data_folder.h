@@ -49,6 +49,8 @@ std::string_view version();
 
 // The 关于 window's text (GBK, lines ending in CRLF): the version and the data folder.
 std::string aboutText(const DataFolder& folder);
+// The help page (GBK, lines ended by CR LF), ending with the about text.
+std::string helpText(const DataFolder& folder);
 // What the program says once at start (GBK): that its own folder takes no files and where the
 // data goes instead; empty for every other folder.
 std::string startNote(const DataFolder& folder);

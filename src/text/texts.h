@@ -72,7 +72,7 @@ inline constexpr std::string_view totalsCaption = gbk<"各班总信息">;
 // The import window's fixed texts.
 namespace importWindow {
 inline constexpr std::string_view title = gbk<"导入学生名册">;
-inline constexpr std::string_view workbookGroup = gbk<"选择Execl数据：(请按模板项目填写)">;
+inline constexpr std::string_view workbookGroup = gbk<"选择Excel数据：(请按模板项目填写)">;
 inline constexpr std::string_view chooseButton = gbk<"选择">;
 inline constexpr std::string_view startButton = gbk<"开始导入">;
 inline constexpr std::string_view quitButton = gbk<"退出">;
@@ -143,7 +143,7 @@ inline constexpr std::string_view persons = gbk<"人">;
 // 班级数量 N 太大。请输入 2 到 65535 之间的整数，然后重新分班。
 // 指定班级文件 F 中有下列问题…：(one line a pin) 请改正…
 inline constexpr std::string_view nothingToDivide =
-    gbk<"还没有可以分班的学生。请先点击“导入学生名册”导入学生，然后再分班。">;
+    gbk<"还没有可以分班的学生。请先点击“导入学生数据”导入学生，然后再分班。">;
 inline constexpr std::string_view tooManyBeforeCount = gbk<"班级数量 ">;
 inline constexpr std::string_view tooManyBeforeLimit = gbk<" 太大。请输入 2 到 ">;
 inline constexpr std::string_view tooManyAfterLimit = gbk<" 之间的整数，然后重新分班。">;
@@ -496,6 +496,16 @@ inline constexpr std::string_view constraintsFile = gbk<"约束文件（可不�
 inline constexpr std::string_view browse = gbk<"浏览…">;
 inline constexpr std::string_view constraintsFilter = gbk<
     "Excel 工作簿 (*.xls *.xlsx)|*.xls;*.xlsx|CSV (*.csv *.txt)|*.csv;*.txt|所有文件 (*.*)|*.*">;
+// What a constraints file holds, and the example the window offers to write.
+inline constexpr std::string_view constraintsFormat = gbk<
+    "约束文件是Excel或CSV文件：第一行是标题 学号、学号、要求，以后每行两个学号和“同班”或“分班”。">;
+inline constexpr std::string_view exampleButton = gbk<"写示例文件(&E)">;
+inline constexpr std::string_view exampleFileName = gbk<"约束示例.csv">;
+inline constexpr std::string_view exampleWritten = gbk<
+    "示例约束文件已写好，已选作约束文件。请用Excel打开它，改成您的要求后保存，再开始优化：\r\n">;
+inline constexpr std::string_view exampleExists =
+    gbk<"这个文件已经存在，没有覆盖，已选作约束文件：\r\n">;
+inline constexpr std::string_view exampleNotWritten = gbk<"示例约束文件无法写入：">;
 inline constexpr std::string_view sameNameSwitch = gbk<"同名学生分在不同班">;
 inline constexpr std::string_view timeLimit = gbk<"最长时间（秒）：">;
 inline constexpr std::string_view seedLabel = gbk<"种子：">;
@@ -584,5 +594,48 @@ inline constexpr std::string_view boyChars =
 inline constexpr std::string_view girlChars =
     gbk<"芳娜秀英敏静丽艳娟霞燕玲桂丹萍红梅琳莉雪倩婷颖慧晶佳怡欣悦雨诗梦琪媛嘉露瑶薇">;
 }  // namespace rosterTemplate
+
+// The help page (F1, 帮助) and the commands' names that only the menus and buttons show.
+namespace help {
+inline constexpr std::string_view title = gbk<"帮助">;
+inline constexpr std::string_view adjustMenu = gbk<"调整">;
+// The buttons beside the grids' titles; & marks the Alt key.
+inline constexpr std::string_view adjustButton = gbk<"调整(&T)…">;
+inline constexpr std::string_view balanceButton = gbk<"均衡优化(&B)…">;
+inline constexpr std::string_view helpButton = gbk<"帮助(&H)">;
+// A button's tip: its command and the key that runs it, e.g. 导入学生数据（F2）.
+inline constexpr std::string_view keyBefore = gbk<"（">;
+inline constexpr std::string_view keyAfter = gbk<"）">;
+inline constexpr std::string_view page =
+    gbk<"分班的步骤\r\n"
+        "1. 导入学生数据（F2）：选择按模板填写的Excel名册，勾选要导入的列，点击“开始导入”。\r\n"
+        "2. 立即开始分班（F3）：输入要分成几个班，程序按总分排序后把学生依次分到各班。\r\n"
+        "3. 查看分班（F4）：输入班号，右边的表格列出这个班的学生。\r\n"
+        "4. 导出分班结果（F5）：把全部班级保存为Excel文件；右键菜单可只导出查看的班级。\r\n"
+        "5. 均衡报告（F6）：各班平均分、男女人数的比较，可以导出和打印。\r\n"
+        "6. 调整（F7）：选中学生后调到指定的班（Ctrl+M）、交换两名学生的班级（Ctrl+K），"
+        "撤销（Ctrl+Z）、重做（Ctrl+Y）、复制选中的行（Ctrl+C）。\r\n"
+        "7. 均衡优化（Ctrl+B）：在人数和男女人数不变的前提下交换学生，使各班平均分尽量接近。\r\n"
+        "\r\n"
+        "各个文件\r\n"
+        "· 学生名册：Excel工作簿，第一行是列标题（学号、姓名、性别、指标分数一、指标分数二、"
+        "指标分数三），数据文件夹中的“学生名册模板.xls”可以照着填写。\r\n"
+        "· 导出的分班结果：Excel工作簿，每名学生一行，最后一列是班级。\r\n"
+        "· 指定班级文件（d:\\se\\h.ini，Ctrl+P编辑）：分班时这些学生直接分到指定的班，最多22名。"
+        "例如：\r\n"
+        "    [zd]\r\n"
+        "    a=20260003\r\n"
+        "    a1=2\r\n"
+        "  表示学号20260003的学生分到2班；下一名用b和b1，依此类推到v和v1。\r\n"
+        "· 约束文件（均衡优化时可选）：Excel或CSV文件，第一行是标题 学号、学号、要求，"
+        "以后每行两个学号和要求“同班”或“分班”。例如：\r\n"
+        "    学号,学号,要求\r\n"
+        "    20260001,20260002,同班\r\n"
+        "    20260003,20260004,分班\r\n"
+        "\r\n"
+        "数据保存在哪里\r\n"
+        "最近一次导入和分班的表格、名册模板都在下面的数据文件夹中；"
+        "导出的文件保存在您选择的位置。\r\n">;
+}  // namespace help
 
 }  // namespace qv::texts

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "session/commands.h"
 #include "text/texts.h"
@@ -16,24 +17,8 @@ namespace qv::win {
 
 namespace {
 
-struct Shortcut {
-    int id;
-    WORD key;
-    const wchar_t* name;  // as the menu shows it after the text
-};
-
-// The shortcuts of the Qt window's actions.
-constexpr Shortcut kShortcuts[] = {
-    {AdjustActions::kMove, 'M', L"Ctrl+M"}, {AdjustActions::kSwap, 'K', L"Ctrl+K"},
-    {AdjustActions::kUndo, 'Z', L"Ctrl+Z"}, {AdjustActions::kRedo, 'Y', L"Ctrl+Y"},
-    {AdjustActions::kCopy, 'C', L"Ctrl+C"},
-};
-
-std::wstring menuText(std::string_view text, int id) {
-    std::wstring shown = wide(text);
-    for (const Shortcut& s : kShortcuts)
-        if (s.id == id) shown += std::wstring(L"\t") + s.name;
-    return shown;
+std::wstring menuText(ui::ActionId id) {
+    return wide(ui::menuText(ui::action(id)));
 }
 
 bool isEditBox(HWND w) {
@@ -43,18 +28,6 @@ bool isEditBox(HWND w) {
 }
 
 }  // namespace
-
-std::string rowsAsText(const Grid& grid, const std::vector<int32_t>& rows) {
-    std::string text;
-    for (int32_t row : rows) {
-        for (int32_t c = 0; c < grid.columnCount(); ++c) {
-            if (c) text += '\t';
-            text += grid.cellText(row, c);
-        }
-        text += "\r\n";
-    }
-    return text;
-}
 
 bool putOnClipboard(HWND owner, const std::wstring& text) {
     // Another program may hold the clipboard for a moment.
@@ -87,8 +60,14 @@ AdjustActions::AdjustActions(HWND window, Session& session, GridView& divisionGr
       run_(std::move(run)),
       changed_(std::move(changed)) {
     std::vector<ACCEL> keys;
-    for (const Shortcut& s : kShortcuts)
-        keys.push_back({static_cast<BYTE>(FVIRTKEY | FCONTROL), s.key, static_cast<WORD>(s.id)});
+    for (const ui::Action& a : ui::kActions) {
+        const auto id = static_cast<WORD>(ui::commandId(a.id));
+        if (a.shortcut.letter)
+            keys.push_back(
+                {static_cast<BYTE>(FVIRTKEY | FCONTROL), static_cast<WORD>(a.shortcut.letter), id});
+        else if (a.shortcut.function)
+            keys.push_back({FVIRTKEY, static_cast<WORD>(VK_F1 + a.shortcut.function - 1), id});
+    }
     accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 
     showPins = [this] {
@@ -113,38 +92,52 @@ AdjustActions::~AdjustActions() {
 }
 
 GridView& AdjustActions::activeGrid() const {
-    return GetFocus() == classGrid_.window() ? classGrid_ : divisionGrid_;
+    const HWND focus = GetFocus();
+    if (focus == classGrid_.window()) return classGrid_;
+    if (focus == divisionGrid_.window() || !lastGrid_) return divisionGrid_;
+    return *lastGrid_;
 }
 
 bool AdjustActions::translate(MSG& message) {
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
+        message.message == WM_KEYDOWN) {
+        if (message.hwnd == classGrid_.window()) lastGrid_ = &classGrid_;
+        if (message.hwnd == divisionGrid_.window()) lastGrid_ = &divisionGrid_;
+    }
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
-    if (!accelerators_ || !message.hwnd || isEditBox(message.hwnd)) return false;
+    if (!accelerators_ || !message.hwnd) return false;
+    // An edit box keeps its own Ctrl keys (Ctrl+C copies its text); the function keys work
+    // everywhere.
+    if (isEditBox(message.hwnd) && GetKeyState(VK_CONTROL) < 0) return false;
     if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
     return TranslateAcceleratorW(window_, accelerators_, &message) != 0;
 }
 
 HMENU AdjustActions::buildMenu(const GridView& grid) const {
-    namespace t = texts::adjust;
+    return buildMenu(&grid == &classGrid_ ? std::span<const ui::ActionId>(ui::kClassGridMenu)
+                                          : std::span<const ui::ActionId>(ui::kDivisionGridMenu));
+}
+
+HMENU AdjustActions::buildMenu(std::span<const ui::ActionId> ids) const {
+    using ui::ActionId;
+    const ui::ActionState state = ui::stateOf(session_);
     HMENU menu = CreatePopupMenu();
-    auto add = [menu](int id, std::string_view text, bool enabled = true) {
-        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(id),
-                    menuText(text, id).c_str());
-    };
-    auto separator = [menu] { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); };
-    add(kMove, t::menuMove);
-    add(kSwap, t::menuSwap);
-    separator();
-    add(kUndo, t::menuUndo, session_.history.canUndo());
-    add(kRedo, t::menuRedo, session_.history.canRedo());
-    separator();
-    add(kCopy, t::menuCopy);
-    if (&grid == &classGrid_)
-        add(kExportClass, t::menuExportClass);
-    else
-        add(kExportAll, t::menuExportAll);
-    if (showPins || showBalance) separator();
-    if (showPins) add(kPins, t::menuPins);
-    if (showBalance) add(kBalance, t::menuBalance);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const ActionId id = ids[i];
+        // The pins and balancing entries appear only when their windows are set.
+        if ((id == ActionId::Pins && !showPins) || (id == ActionId::Balance && !showBalance))
+            continue;
+        if (id == ActionId::Separator) {
+            const bool more = i + 1 < ids.size() &&
+                              ((ids[i + 1] != ActionId::Pins && ids[i + 1] != ActionId::Balance) ||
+                               showPins || showBalance);
+            if (more) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const bool enabled = ui::action(id).enabled(state);
+        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED),
+                    static_cast<UINT_PTR>(ui::commandId(id)), menuText(id).c_str());
+    }
     return menu;
 }
 
@@ -209,6 +202,11 @@ bool AdjustActions::trigger(int id) {
             if (showBalance) showBalance();
             return true;
         default:
+            if (id >= ui::kFirstCommandId && id < ui::commandId(ui::ActionId::Separator)) {
+                if (windowCommand)
+                    windowCommand(static_cast<ui::ActionId>(id - ui::kFirstCommandId));
+                return true;
+            }
             return false;
     }
 }
@@ -220,7 +218,7 @@ void AdjustActions::adjust(const std::function<void()>& command) {
 // The selected rows as tab-separated lines, the way a spreadsheet takes a paste.
 void AdjustActions::copyRows() {
     const GridView& view = activeGrid();
-    const std::string text = rowsAsText(view.grid(), view.selectedRows());
+    const std::string text = ui::rowsAsText(view.grid(), view.selectedRows());
     if (text.empty()) return;
     if (!putOnClipboard(window_, wide(text)))
         session_.ui.dialogs.message(texts::adjust::copyFailed, texts::common::infoCaption);

@@ -1,16 +1,19 @@
-// The actions that adjust a division by hand, on the division and class grids: a context
-// menu and keyboard shortcuts for moving and exchanging students, undo and redo, copying
-// rows, the two exports, the pins and the balancing windows. They only ask and show; the
-// commands hold the rules.
+// The window's actions, made from the action table (forms/actions.h): the hand adjustments
+// on the division and class grids (a context menu and the 调整 button's menu for moving and
+// exchanging students, undo and redo, copying rows, the two exports, the pins and the
+// balancing windows) and the keys of the five main commands and the help. They only ask and
+// show; the commands hold the rules.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "forms/actions.h"
 #include "session/session.h"
 #include "win/grid_view.h"
 
@@ -21,17 +24,17 @@ class AdjustActions {
     // Runs a command through the window's busy guard; false when another one is running.
     using Run = std::function<bool(const std::function<void()>&)>;
 
-    // The actions' command ids, for the menu and the keyboard shortcuts.
+    // The actions' command ids, for the menus and the keyboard shortcuts.
     enum Id : int {
-        kMove = 3001,
-        kSwap,
-        kUndo,
-        kRedo,
-        kCopy,
-        kExportClass,
-        kExportAll,
-        kPins,
-        kBalance,
+        kMove = ui::commandId(ui::ActionId::Move),
+        kSwap = ui::commandId(ui::ActionId::Swap),
+        kUndo = ui::commandId(ui::ActionId::Undo),
+        kRedo = ui::commandId(ui::ActionId::Redo),
+        kCopy = ui::commandId(ui::ActionId::Copy),
+        kExportClass = ui::commandId(ui::ActionId::ExportClass),
+        kExportAll = ui::commandId(ui::ActionId::ExportAll),
+        kPins = ui::commandId(ui::ActionId::Pins),
+        kBalance = ui::commandId(ui::ActionId::Balance),
     };
 
     // `changed` runs after every command here that may have changed the division (the
@@ -50,16 +53,21 @@ class AdjustActions {
     bool contextMenu(HWND from, POINT at);
     // The menu the grid shows, enabled as things stand; the caller destroys it.
     HMENU buildMenu(const GridView& grid) const;
+    // A menu of the action table's entries `ids`, enabled as things stand.
+    HMENU buildMenu(std::span<const ui::ActionId> ids) const;
     // Runs an action by its id (a menu choice, a shortcut); false for any other id.
     bool trigger(int id);
 
-    // The grid whose rows the actions work on: the class grid when it has the focus, else
-    // the division grid.
+    // The grid whose rows the actions work on: the grid with the focus, else the one last
+    // clicked or typed in (the 调整 button takes the focus), at first the division grid.
     GridView& activeGrid() const;
 
     // The pins and balancing windows (set here); a menu entry appears for each that is set.
     std::function<void()> showPins;
     std::function<void()> showBalance;
+    // The commands the window itself carries out (the five, the help, the 调整 menu): their
+    // keys reach it with their id.
+    std::function<void(ui::ActionId)> windowCommand;
 
   private:
     void adjust(const std::function<void()>& command);
@@ -72,11 +80,8 @@ class AdjustActions {
     Run run_;
     std::function<void()> changed_;
     HACCEL accelerators_ = nullptr;
+    GridView* lastGrid_ = nullptr;
 };
-
-// The rows as the clipboard takes them for a spreadsheet: cells tab-separated, each row
-// ended by CR LF. GBK.
-std::string rowsAsText(const Grid& grid, const std::vector<int32_t>& rows);
 
 // Puts `text` on the clipboard as Unicode text; false when the clipboard could not be had.
 bool putOnClipboard(HWND owner, const std::wstring& text);

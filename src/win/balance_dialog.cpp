@@ -39,6 +39,8 @@ enum Id : int {
     kStart,
     kCancel,
     kClose,
+    kFormat,
+    kExample,
 };
 
 constexpr int kClientWidth = 560, kClientHeight = 520;  // as the Qt window
@@ -49,26 +51,31 @@ const DialogControl kControls[] = {
      texts::balance::constraintsFile},
     {kFile, "constraintsFile", DialogControlKind::Edit, 140, 52, 320, 24, {}},
     {kBrowse, "browse", DialogControlKind::Button, 468, 50, 82, 28, texts::balance::browse},
-    {kSameName, "sameName", DialogControlKind::Check, 10, 86, 200, 22,
+    // What the file must hold, and an example written for the user to fill in.
+    {kFormat, "constraintsFormat", DialogControlKind::Label, 140, 80, 312, 34,
+     texts::balance::constraintsFormat},
+    {kExample, "example", DialogControlKind::Button, 460, 84, 90, 28,
+     texts::balance::exampleButton},
+    {kSameName, "sameName", DialogControlKind::Check, 10, 120, 200, 22,
      texts::balance::sameNameSwitch},
-    {kSameSound, "sameSound", DialogControlKind::Check, 220, 86, 200, 22,
+    {kSameSound, "sameSound", DialogControlKind::Check, 220, 120, 200, 22,
      texts::balance::sameSoundSwitch},
-    {kSecondsLabel, "secondsLabel", DialogControlKind::Label, 10, 120, 130, 20,
+    {kSecondsLabel, "secondsLabel", DialogControlKind::Label, 10, 154, 130, 20,
      texts::balance::timeLimit},
-    {kSeconds, "seconds", DialogControlKind::NumberEdit, 140, 116, 70, 24, {}},
-    {kSecondsSpin, "secondsSpin", DialogControlKind::Spin, 210, 116, 18, 24, {}},
-    {kSeedLabel, "seedLabel", DialogControlKind::Label, 250, 120, 60, 20,
+    {kSeconds, "seconds", DialogControlKind::NumberEdit, 140, 150, 70, 24, {}},
+    {kSecondsSpin, "secondsSpin", DialogControlKind::Spin, 210, 150, 18, 24, {}},
+    {kSeedLabel, "seedLabel", DialogControlKind::Label, 250, 154, 60, 20,
      texts::balance::seedLabel},
-    {kSeed, "seed", DialogControlKind::Edit, 310, 116, 160, 24, {}},
-    {kColumnsLabel, "columnsLabel", DialogControlKind::Label, 10, 152, 130, 20,
+    {kSeed, "seed", DialogControlKind::Edit, 310, 150, 160, 24, {}},
+    {kColumnsLabel, "columnsLabel", DialogControlKind::Label, 10, 186, 130, 20,
      texts::balance::columnsLabel},
-    {kColumns, "columns", DialogControlKind::List, 140, 148, 410, 84, {}},
-    {kBandsLabel, "bandsLabel", DialogControlKind::Label, 10, 180, 130, 20,
+    {kColumns, "columns", DialogControlKind::List, 140, 182, 410, 84, {}},
+    {kBandsLabel, "bandsLabel", DialogControlKind::Label, 10, 214, 130, 20,
      texts::balance::bandsLabel},
-    {kBands, "bands", DialogControlKind::NumberEdit, 10, 202, 60, 24, {}},
-    {kBandsSpin, "bandsSpin", DialogControlKind::Spin, 70, 202, 18, 24, {}},
-    {kProgress, "progress", DialogControlKind::Progress, 10, 242, 540, 18, {}},
-    {kResult, "result", DialogControlKind::Result, 10, 268, 540, 198, {}},
+    {kBands, "bands", DialogControlKind::NumberEdit, 10, 236, 60, 24, {}},
+    {kBandsSpin, "bandsSpin", DialogControlKind::Spin, 70, 236, 18, 24, {}},
+    {kProgress, "progress", DialogControlKind::Progress, 10, 276, 540, 18, {}},
+    {kResult, "result", DialogControlKind::Result, 10, 302, 540, 164, {}},
     {kStart, "start", DialogControlKind::Button, 290, 478, 82, 30, texts::balance::start},
     {kCancel, "cancel", DialogControlKind::Button, 378, 478, 82, 30, texts::balance::cancel},
     {kClose, "close", DialogControlKind::Button, 466, 478, 82, 30, texts::balance::close},
@@ -192,6 +199,11 @@ void BalanceDialog::start() {
 bool BalanceDialog::command(int id, int code) {
     if (code != BN_CLICKED) return false;
     switch (id) {
+        case kExample:
+            if (!running_)
+                if (const auto file = writeExampleConstraints(session_))
+                    SetWindowTextW(control("constraintsFile"), file->wstring().c_str());
+            return true;
         case kBrowse:
             if (!running_) browse();
             return true;

@@ -46,10 +46,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     window.showImportWindow = [&window] {
         qv::win::ImportDialog::run(window.session(), window.window());
     };
+    // 关于, F1 and the 帮助 button: the help page, ending with the version and the data folder.
     window.addAbout([&window, &data] {
-        MessageBoxW(window.window(), qv::win::wide(qv::startup::aboutText(data)).c_str(),
-                    qv::win::wide(qv::texts::dataFolder::aboutCaption).c_str(),
-                    MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(window.window(), qv::win::wide(qv::startup::helpText(data)).c_str(),
+                    qv::win::wide(qv::texts::help::title).c_str(), MB_OK | MB_ICONINFORMATION);
     });
     ShowWindow(window.window(), show);
     UpdateWindow(window.window());
@@ -60,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
 
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        if (window.translateShortcut(m)) continue;
+        if (window.translateShortcut(m) || window.translateNavigation(m)) continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "forms/actions.h"
 #include "forms/control_table.h"
 #include "startup/provision.h"
 #include "tables/schema.h"
@@ -51,6 +52,9 @@ enum Id : int {
     kImportButton = idOf(rows::hiddenImportButton),
     kDivideButton = idOf(rows::hiddenDivideButton),
     kViewButton = idOf(rows::hiddenViewButton),
+    kAdjustButton = idOf(rows::adjustButton),
+    kBalanceButton = idOf(rows::balanceButton),
+    kHelpButton = idOf(rows::helpButton),
 };
 
 // The columns of the division and class grids: every field of the student record.
@@ -171,8 +175,8 @@ void MainWindow::created(HWND window) {
             }
             case ui::ControlKind::MultiLineText:
                 w = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(),
-                                    WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
-                                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                                    WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL |
+                                        WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
                                         ES_AUTOHSCROLL,
                                     0, 0, 0, 0, window, id, instance, nullptr);
                 break;
@@ -199,6 +203,14 @@ void MainWindow::created(HWND window) {
         controls_.push_back({&c, w});
     }
     applyFonts();
+    // Tab goes along the row of buttons before it reaches the grids: the added buttons follow
+    // the report picture.
+    HWND after = GetDlgItem(window, kReportPicture);
+    for (int id : {kAdjustButton, kBalanceButton, kHelpButton}) {
+        HWND w = GetDlgItem(window, id);
+        SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = w;
+    }
 
     if (options_.dialogs == nullptr) ownDialogs_ = std::make_unique<WinDialogs>(window);
     Dialogs& dialogs = options_.dialogs ? *options_.dialogs : *ownDialogs_;
@@ -225,6 +237,7 @@ void MainWindow::created(HWND window) {
         window, *session_, *divisionGrid_, *classGrid_,
         [this](const std::function<void()>& command) { return runCommand(command); },
         [this] { afterDivision(); });
+    adjustActions_->windowCommand = [this](ui::ActionId id) { windowCommand(id); };
 
     // The created event: the data files exist before the user can click anything, and the
     // window shows the last division, to go on where the user left off.
@@ -243,6 +256,23 @@ void MainWindow::addAbout(std::function<void()> show) {
 
 bool MainWindow::translateShortcut(MSG& message) {
     return adjustActions_ && adjustActions_->translate(message);
+}
+
+bool MainWindow::translateNavigation(MSG& message) {
+    if (!message.hwnd) return false;
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (root != window_ && !(reportWindow_ && root == reportWindow_->window())) return false;
+    // A multi-line box takes every key; Tab leaves it as it leaves any other control.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+        (GetWindowLongW(message.hwnd, GWL_STYLE) & ES_MULTILINE) && GetKeyState(VK_CONTROL) >= 0) {
+        wchar_t name[16] = {};
+        GetClassNameW(message.hwnd, name, 16);
+        if (_wcsicmp(name, WC_EDITW) == 0) {
+            SetFocus(GetNextDlgTabItem(root, message.hwnd, GetKeyState(VK_SHIFT) < 0));
+            return true;
+        }
+    }
+    return IsDialogMessageW(root, &message) != FALSE;
 }
 
 void MainWindow::applyFonts() {
@@ -371,8 +401,56 @@ void MainWindow::command(int id, int code, HWND) {
         case kReportPicture:
             if (click) runCommand([this] { reportWindow().show(); });
             return;
+        case kAdjustButton:
+            if (click) windowCommand(ui::ActionId::AdjustMenu);
+            return;
+        case kBalanceButton:
+            if (click && adjustActions_) adjustActions_->trigger(AdjustActions::kBalance);
+            return;
+        case kHelpButton:
+            if (click && showAbout_) showAbout_();
+            return;
+        case IDOK:  // Enter: the focused button, as a dialog has it
+            if (HWND focus = GetFocus(); focus && GetParent(focus) == window_ &&
+                                         (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+                SendMessageW(focus, BM_CLICK, 0, 0);
+            return;
         default:
             if (adjustActions_) adjustActions_->trigger(id);  // a keyboard shortcut
+            return;
+    }
+}
+
+void MainWindow::windowCommand(ui::ActionId id) {
+    using ui::ActionId;
+    switch (id) {
+        case ActionId::Import:
+            return importClicked();
+        case ActionId::Divide:
+            return divideClicked();
+        case ActionId::View:
+            return command(kViewPicture, BN_CLICKED, nullptr);
+        case ActionId::Export:
+            return exportAllClicked();
+        case ActionId::Report:
+            return command(kReportPicture, BN_CLICKED, nullptr);
+        case ActionId::Help:
+            if (showAbout_) showAbout_();
+            return;
+        case ActionId::AdjustMenu: {
+            // Below the 调整 button, as a drop-down button opens its menu.
+            HWND button = GetDlgItem(window_, kAdjustButton);
+            RECT r{};
+            GetWindowRect(button, &r);
+            HMENU menu = adjustActions_->buildMenu(ui::kAdjustMenu);
+            const int chosen = static_cast<int>(
+                TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, r.left,
+                                 r.bottom, window_, nullptr));
+            DestroyMenu(menu);
+            if (chosen) adjustActions_->trigger(chosen);
+            return;
+        }
+        default:
             return;
     }
 }

@@ -61,6 +61,9 @@ class MainWindow {
     // The message loop hands each message here first: true when it was a keyboard shortcut
     // of the window (already carried out), so it is not dispatched.
     bool translateShortcut(MSG& message);
+    // Then the keys that move between controls (Tab, the arrows, Alt+letter, Enter, Esc) in
+    // this window and the report window: true when it was one of theirs.
+    bool translateNavigation(MSG& message);
 
     // The balance report window, made on first use; it follows every division.
     ReportWindow& reportWindow();
@@ -71,7 +74,7 @@ class MainWindow {
     // Opens the import window, modal; the import command calls it. Does nothing until set.
     std::function<void()> showImportWindow;
 
-    // Adds 关于 to the window's system menu; choosing it (or F1) calls `show`.
+    // Adds 关于 to the window's system menu; choosing it, F1 or the 帮助 button calls `show`.
     void addAbout(std::function<void()> show);
     static constexpr UINT kAboutCommand = 0x0A10;  // a system-menu id: below 0xF000, low 4 bits 0
 
@@ -81,6 +84,8 @@ class MainWindow {
     void created(HWND window);
     void applyFonts();
     void command(int id, int code, HWND from);
+    // The commands of the action table that the window carries out itself.
+    void windowCommand(ui::ActionId id);
     // Runs `command` through the session's busy guard; a click while a command runs is
     // ignored. The wait cursor a command set goes when it ends.
     bool runCommand(const std::function<void()>& command);

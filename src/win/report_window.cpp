@@ -428,6 +428,10 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
             arrange();
             return 0;
         case WM_COMMAND:
+            if (LOWORD(wp) == IDCANCEL) {  // Esc closes it, as it closes a dialog
+                ShowWindow(window_, SW_HIDE);
+                return 0;
+            }
             if (LOWORD(wp) == kWorkbookButton && HIWORD(wp) == BN_CLICKED)
                 run_([this] { saveWorkbook(); });
             if (LOWORD(wp) == kPrintListsButton && HIWORD(wp) == BN_CLICKED)

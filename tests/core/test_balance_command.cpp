@@ -303,6 +303,49 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     EXPECT_EQ(done->rfind(plan->notes + std::string(texts::balance::spreadsHeading), 0), 0u);
 }
 
+// The example the balancing window offers: written beside the roster workbook, read back as
+// the two requests it shows of the first four students; a file of its name is left alone.
+TEST_F(BalanceCommand, TheExampleConstraintsFileReadsAsItsTwoRequests) {
+    std::filesystem::create_directories(dir / "rosters");
+    session.importedWorkbooks.push_back(dir / "rosters" / "roster.xls");
+    const auto file = writeExampleConstraints(session);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, dir / "rosters" / platform::textToPath(texts::balance::exampleFileName));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text.rfind(texts::balance::exampleWritten, 0), 0u);
+
+    std::string why;
+    const auto read = balance::readRulesFile(*file, why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_TRUE(read->badRows.empty());
+    const Grid& grid = divisionGrid;
+    ASSERT_EQ(read->rules.size(), 2u);
+    EXPECT_EQ(read->rules[0].first, grid.cellText(0, 0));
+    EXPECT_EQ(read->rules[0].second, grid.cellText(1, 0));
+    EXPECT_TRUE(read->rules[0].together);
+    EXPECT_EQ(read->rules[1].first, grid.cellText(2, 0));
+    EXPECT_EQ(read->rules[1].second, grid.cellText(3, 0));
+    EXPECT_FALSE(read->rules[1].together);
+    const auto plan = planBalance(dialogs, *file, false, 1);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->request.rules.size(), 2u);
+
+    // The user's own file of that name is never written over.
+    ASSERT_TRUE(platform::writeWholeFile(*file, std::vector<uint8_t>{'x'}));
+    dialogs.shown.clear();
+    EXPECT_EQ(writeExampleConstraints(session), file);
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(platform::readWholeFile(*file, kept));
+    EXPECT_EQ(kept, std::vector<uint8_t>{'x'});
+    EXPECT_EQ(dialogs.messages().at(0).text.rfind(texts::balance::exampleExists, 0), 0u);
+
+    // A folder that is gone: nothing written, and the message says so.
+    session.importedWorkbooks.push_back(dir / "gone" / "roster.xls");
+    dialogs.shown.clear();
+    EXPECT_FALSE(writeExampleConstraints(session));
+    EXPECT_EQ(dialogs.messages().at(0).text.rfind(texts::balance::exampleNotWritten, 0), 0u);
+}
+
 TEST(RulesFile, ColumnsByTitleRowsOfBothKindsAndBadRowsListed) {
     using xls::OutCell;
     auto t = [](std::string_view s) { return OutCell::makeText(std::string(s)); };

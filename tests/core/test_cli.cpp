@@ -186,7 +186,7 @@ TEST(Cli, FailuresStopTheRunWithTheirMessage) {
     const Case cases[] = {
         {"import notes.xls print stats", "信息：连接失败\n不是", 1},
         {"view 1 print class", "信息：您输入的班级数字超出了分班范围！\n", 1},
-        {"divide 2 print stats", "请先点击“导入学生名册”", 1},
+        {"divide 2 print stats", "请先点击“导入学生数据”", 1},
         {"import 学生名册模板.xls divide 2 view 3", "信息：您输入的班级数字超出了分班范围！\n", 1},
         {"import 学生名册模板.xls divide 2 export missing/x.xls print stats", "信息：导出失败：",
          1},

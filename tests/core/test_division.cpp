@@ -329,7 +329,7 @@ TEST(Division, NothingImportedIsRefusedAndTheSavedDivisionStays) {
     s.divide("3");
 
     ASSERT_EQ(s.dialogs.messages().size(), 1u);
-    EXPECT_NE(text::gbkToUtf8(s.dialogs.messages()[0].text).find("请先点击“导入学生名册”"),
+    EXPECT_NE(text::gbkToUtf8(s.dialogs.messages()[0].text).find("请先点击“导入学生数据”"),
               std::string::npos);
     EXPECT_EQ(s.tableRows(), saved);
     EXPECT_EQ(TestSession::rowsOf(s.divisionGrid), shown);

@@ -3,6 +3,8 @@
 // pins window writes what the division reads.
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,6 +183,75 @@ class AdjustActionsTest : public QObject {
         window_->adjustActions()->undoAction()->trigger();
         QCOMPARE(cell(0, 7), QStringLiteral("2"));
         QCOMPARE(window_->classGrid()->model()->rowCount(), 3);
+    }
+
+    // The 调整 button's menu lists the hand adjustments with their keys; each entry and each
+    // key reaches its command, on the grid that had the focus before the button took it.
+    void theAdjustButtonsMenuAndTheKeys() {
+        openDivided();
+        auto* button = window_->findChild<QPushButton*>(QStringLiteral("调整按钮"));
+        QVERIFY(button && button->isVisible() && button->menu());
+        QStringList entries;
+        for (QAction* a : button->menu()->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->text() + QLatin1Char(' ') + a->shortcut().toString());
+        QCOMPARE(entries,
+                 QStringList({"调到…班 Ctrl+M", "交换班级 Ctrl+K", "-", "撤销 Ctrl+Z",
+                              "重做 Ctrl+Y", "-", "复制 Ctrl+C", "-", "指定班级… Ctrl+P"}));
+        const auto entry = [button](int i) { return button->menu()->actions().at(i); };
+
+        select({0});  // class 1
+        button->setFocus();
+        dialogs_.inputs.push_back("2");
+        entry(0)->trigger();
+        QCOMPARE(cell(0, 7), QStringLiteral("2"));
+        entry(3)->trigger();  // 撤销
+        QCOMPARE(cell(0, 7), QStringLiteral("1"));
+        entry(4)->trigger();  // 重做
+        QCOMPARE(cell(0, 7), QStringLiteral("2"));
+
+        select({1, 2});  // classes 2 and 3
+        QTest::keyClick(window_->divisionGrid(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(cell(1, 7), QStringLiteral("3"));
+        QCOMPARE(cell(2, 7), QStringLiteral("2"));
+        select({5});
+        dialogs_.inputs.push_back("1");
+        QTest::keyClick(window_->divisionGrid(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(cell(5, 7), QStringLiteral("1"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window_->divisionGrid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("106\tn5\t女\t80\t70\t85\t240\t1\r\n"));
+    }
+
+    // 指定班级 (Ctrl+P) and 均衡优化 (its button, Ctrl+B) open their windows.
+    void pinsAndBalancingWindowsByButtonAndKey() {
+        openDivided();
+        QStringList opened;
+        const auto closeWhenShown = [&opened] {
+            QTimer::singleShot(0, [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened << modal->windowTitle();
+                    modal->close();
+                }
+            });
+        };
+        // A key reaches the window's shortcuts while the window is the active one.
+        const auto activeAgain = [this] {
+            window_->activateWindow();
+            return QTest::qWaitForWindowActive(window_.get());
+        };
+        closeWhenShown();
+        QTest::keyClick(window_->divisionGrid(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(activeAgain());
+        closeWhenShown();
+        QTest::keyClick(window_->classGrid(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(activeAgain());
+        closeWhenShown();
+        window_->findChild<QPushButton*>(QStringLiteral("均衡优化按钮"))->click();
+        QCOMPARE(opened, QStringList({qv::app::fromGbk(qv::texts::adjust::pinsTitle),
+                                      qv::app::fromGbk(qv::texts::balance::title),
+                                      qv::app::fromGbk(qv::texts::balance::title)}));
     }
 
     void pinsWindowWritesWhatTheDivisionReads() {

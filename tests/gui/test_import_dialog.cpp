@@ -77,7 +77,7 @@ void TestImportDialog::controlsAtCreation() {
     QVERIFY(!child<QLineEdit>(&dialog, QStringLiteral("编辑框2"))->isVisible());
     QVERIFY(!child<QProgressBar>(&dialog, QStringLiteral("进度条1"))->isVisible());
     QCOMPARE(child<QGroupBox>(&dialog, QStringLiteral("分组框1"))->title(),
-             QStringLiteral("选择Execl数据：(请按模板项目填写)"));
+             QStringLiteral("选择Excel数据：(请按模板项目填写)"));
     QCOMPARE(child<QGroupBox>(&dialog, QStringLiteral("分组框2"))->title(),
              QStringLiteral("选择要导入的列(注意要与右边的字段名相同) "));
     QCOMPARE(child<QPushButton>(&dialog, QStringLiteral("开始"))->text(),

@@ -1,6 +1,7 @@
 // The main window: controls at start, what stays hidden, the class-view label, provisioning,
 // and which command every click reaches.
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -330,6 +331,87 @@ class MainWindowTest : public QObject {
             b->click();
         QCOMPARE(recorder_.calls.size(), 1u);
         QCOMPARE(lastCommand(), command);
+    }
+
+    // The five commands by their F keys (each button's tip names its key), the help by F1
+    // and by its button.
+    void everyCommandHasAKeyNamedInItsTip_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("import") << "图形按钮1" << int(Qt::Key_F2) << "importRoster"
+                                << "导入学生数据（F2）";
+        QTest::newRow("divide") << "图形按钮3" << int(Qt::Key_F3) << "divide"
+                                << "立即开始分班（F3）";
+        QTest::newRow("view") << "图形按钮4" << int(Qt::Key_F4) << "promptedView"
+                              << "查看分班（F4）";
+        QTest::newRow("export") << "图形按钮5" << int(Qt::Key_F5) << "exportDivisionGrid"
+                                << "导出分班结果（F5）";
+    }
+    void everyCommandHasAKeyNamedInItsTip() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, command);
+        QFETCH(QString, tip);
+        open();
+        QCOMPARE(control(button)->toolTip(), tip);
+        control<QPlainTextEdit>(QStringLiteral("编辑框3"))->setFocus();  // from any control
+        QTest::keyClick(window_.get(), static_cast<Qt::Key>(key));
+        QCOMPARE(recorder_.calls.size(), std::size_t(1));
+        QCOMPARE(lastCommand(), command);
+        QVERIFY(recorder_.calls.back().busy);
+    }
+
+    void reportAndHelpByTheirKeysAndButtons() {
+        open();
+        QTest::keyClick(window_.get(), Qt::Key_F6);
+        QVERIFY(window_->balanceView()->isVisible());
+        window_->balanceView()->close();
+        window_->activateWindow();
+
+        int helpShown = 0;
+        window_->showHelp = [&helpShown] { ++helpShown; };
+        QTest::keyClick(control(QStringLiteral("超级列表框2")), Qt::Key_F1);
+        QCOMPARE(helpShown, 1);
+        auto* help = control<QPushButton>(QStringLiteral("帮助按钮"));
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->text(), QStringLiteral("帮助(&H)"));
+        QCOMPARE(help->toolTip(), QStringLiteral("帮助（F1）"));
+        help->click();
+        QCOMPARE(helpShown, 2);
+    }
+
+    // Tab goes along the row of buttons, then the grids and the statistics box, and round.
+    void tabGoesAlongTheLayout() {
+        open();
+        window_->activateWindow();
+        const QStringList order = {"图形按钮1",   "图形按钮3",   "图形按钮4",    "图形按钮5",
+                                   "图形按钮6",   "调整按钮",    "均衡优化按钮", "帮助按钮",
+                                   "超级列表框2", "超级列表框3", "编辑框3",      "图形按钮1"};
+        control(order[0])->setFocus();
+        QStringList seen = {QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, order);
+    }
+
+    // Ctrl+C in the statistics box copies the text selected there, not rows of a grid.
+    void ctrlCInTheStatisticsBoxCopiesItsSelection() {
+        open();
+        window_->activateWindow();
+        auto* box = control<QPlainTextEdit>(QStringLiteral("编辑框3"));
+        box->setPlainText(QStringLiteral("1班  平均分 80.50\n2班  平均分 79.25"));
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(13, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+        box->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("平均分 80.50"));
     }
 
     void headerClickSortsThatGridByTheClickedColumn() {

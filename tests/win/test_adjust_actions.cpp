@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "division/pins.h"
+#include "forms/control_table.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -173,8 +174,8 @@ TEST_F(AdjustActionsTest, TheMenusOfTheTwoGrids) {
            {AdjustActions::kCopy, L"复制\tCtrl+C", true},
            {AdjustActions::kExportAll, L"导出全部", true},
            {sep, L"", false},
-           {AdjustActions::kPins, L"指定班级…", true},
-           {AdjustActions::kBalance, L"均衡优化…", true}});
+           {AdjustActions::kPins, L"指定班级…\tCtrl+P", true},
+           {AdjustActions::kBalance, L"均衡优化…\tCtrl+B", true}});
 
     select(divisionList(), window_->divisionGrid(), {0});
     dialogs_.inputs.push_back("2");
@@ -194,6 +195,61 @@ TEST_F(AdjustActionsTest, TheMenusOfTheTwoGrids) {
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_EQ(dialogs_.messages()[0].kind, "okCancel");
     EXPECT_TRUE(entriesOf(actions.buildMenu(window_->divisionGrid()))[3].enabled);
+}
+
+// The 调整 button opens the menu of the hand adjustments below it, each with its key; an
+// entry chosen from the keyboard runs on the grid that had the focus. 指定班级 (Ctrl+P) and
+// 均衡优化 (Ctrl+B, its button) open their windows.
+struct MenuWatch {
+    std::vector<std::wstring> entries;
+    bool chose = false;
+};
+
+LRESULT CALLBACK watchMenu(HWND w, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* watch = reinterpret_cast<MenuWatch*>(data);
+    if (message == WM_INITMENUPOPUP) {
+        const auto menu = reinterpret_cast<HMENU>(wp);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+            watch->entries.push_back(GetMenuItemID(menu, i) == 0 ? L"-" : text);
+        }
+    }
+    if (message == WM_ENTERIDLE && wp == MSGF_MENU && !watch->chose) {
+        watch->chose = true;  // the first entry, as the keyboard chooses it
+        PostMessageW(w, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(w, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    return DefSubclassProc(w, message, wp, lp);
+}
+
+TEST_F(AdjustActionsTest, TheAdjustButtonAndTheKeysOfThePinsAndBalancingWindows) {
+    HWND button = window_->control(qv::ui::main_window::adjustButton);
+    ASSERT_TRUE(IsWindowVisible(button));
+    EXPECT_EQ(textOf(button), L"调整(&T)…");
+    select(divisionList(), window_->divisionGrid(), {0});  // class 1
+    MenuWatch watch;
+    SetWindowSubclass(window_->window(), watchMenu, 1, reinterpret_cast<DWORD_PTR>(&watch));
+    dialogs_.inputs.push_back("2");
+    click(button);
+    RemoveWindowSubclass(window_->window(), watchMenu, 1);
+    EXPECT_EQ(watch.entries,
+              (std::vector<std::wstring>{L"调到…班\tCtrl+M", L"交换班级\tCtrl+K", L"-",
+                                         L"撤销\tCtrl+Z", L"重做\tCtrl+Y", L"-", L"复制\tCtrl+C",
+                                         L"-", L"指定班级…\tCtrl+P"}));
+    EXPECT_EQ(classes(), (std::vector<int32_t>{2, 2, 3, 1, 2, 3, 1, 2}));
+
+    std::vector<std::wstring> opened;
+    qv::win::onDialogShown = [&opened](HWND dialog) {
+        opened.push_back(textOf(dialog));
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    ASSERT_TRUE(ctrlKey(divisionList(), 'P'));
+    ASSERT_TRUE(ctrlKey(classList(), 'B'));
+    click(window_->control(qv::ui::main_window::balanceButton));
+    EXPECT_EQ(opened, (std::vector<std::wstring>{wide(qv::texts::adjust::pinsTitle),
+                                                 wide(qv::texts::balance::title),
+                                                 wide(qv::texts::balance::title)}));
 }
 
 TEST_F(AdjustActionsTest, MoveSwapUndoRedoThroughShortcutsAndMenuIds) {

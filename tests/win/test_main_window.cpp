@@ -118,6 +118,71 @@ TEST_F(MainWindowTest, AboutFromTheSystemMenuAndF1) {
     EXPECT_EQ(shown, 2);
 }
 
+// The keyboard as the message loop hands it over: shortcuts first, then the keys that move
+// between controls.
+bool key(MainWindow& window, HWND to, UINT message, WPARAM wp) {
+    MSG m{to, message, wp, 1, 0, {}};
+    return window.translateShortcut(m) || window.translateNavigation(m);
+}
+
+// The five commands by their function keys, from any control, the statistics box too; F1 and
+// the 帮助 button (Alt+H) open the help.
+TEST_F(MainWindowTest, EveryCommandHasItsKey) {
+    open();
+    int help = 0;
+    window_->addAbout([&help] { ++help; });
+    const struct {
+        WORD key;
+        const char* command;
+    } cases[] = {{VK_F2, "importRoster"},
+                 {VK_F3, "divide"},
+                 {VK_F4, "promptedView"},
+                 {VK_F5, "exportDivisionGrid"}};
+    for (const char* from : {"超级列表框2", "编辑框3"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(from) + " " + c.command);
+            recorder_.calls.clear();
+            ASSERT_TRUE(key(*window_, control(from), WM_KEYDOWN, c.key));
+            ASSERT_EQ(recorder_.calls.size(), 1u);
+            EXPECT_EQ(recorder_.calls[0].command, c.command);
+            EXPECT_TRUE(recorder_.calls[0].busy);
+        }
+    }
+    ASSERT_TRUE(key(*window_, control("超级列表框3"), WM_KEYDOWN, VK_F6));
+    HWND report = window_->reportWindow().window();
+    EXPECT_TRUE(IsWindowVisible(report));
+    // Esc closes the report window, as it closes a dialog.
+    ASSERT_TRUE(key(*window_, window_->reportWindow().table(), WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_FALSE(IsWindowVisible(report));
+
+    ASSERT_TRUE(key(*window_, control("超级列表框2"), WM_KEYDOWN, VK_F1));
+    EXPECT_EQ(help, 1);
+    HWND helpButton = window_->control(qv::ui::main_window::helpButton);
+    EXPECT_TRUE(IsWindowVisible(helpButton));
+    EXPECT_EQ(textOf(helpButton), L"帮助(&H)");
+    ASSERT_TRUE(key(*window_, control("超级列表框2"), WM_SYSCHAR, L'h'));
+    EXPECT_EQ(help, 2);
+}
+
+// Tab goes along the row of buttons, then the grids and the statistics box, and round; Enter
+// on a picture button runs it.
+TEST_F(MainWindowTest, TabGoesAlongTheLayoutAndEnterRunsTheFocusedButton) {
+    open();
+    SetForegroundWindow(window_->window());
+    const char* order[] = {"图形按钮1",   "图形按钮3",   "图形按钮4",    "图形按钮5",
+                           "图形按钮6",   "调整按钮",    "均衡优化按钮", "帮助按钮",
+                           "超级列表框2", "超级列表框3", "编辑框3",      "图形按钮1"};
+    SetFocus(control(order[0]));
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        ASSERT_TRUE(key(*window_, GetFocus(), WM_KEYDOWN, VK_TAB)) << order[i - 1];
+        EXPECT_EQ(GetFocus(), control(order[i])) << order[i];
+    }
+    SetFocus(control("图形按钮3"));
+    ASSERT_TRUE(key(*window_, GetFocus(), WM_KEYDOWN, VK_RETURN));
+    ASSERT_EQ(recorder_.calls.size(), 1u);
+    EXPECT_EQ(recorder_.calls[0].command, "divide");
+}
+
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirTexts) {
     open();
     EXPECT_EQ(textOf(window_->window()), L"Quorvel V1.1");
