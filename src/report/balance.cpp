@@ -120,7 +120,8 @@ BalanceReport computeBalance(const Grid& records, int32_t classCount) {
         std::optional<double> lo, hi;
         for (const ClassFigures& f : report.classes) {
             if (f.students == 0) continue;
-            const double m = f.scores[k].mean;
+            // The spread of the means as shown (cut to two decimals).
+            const double m = text::cutToHundredths(f.scores[k].mean);
             lo = lo ? std::min(*lo, m) : m;
             hi = hi ? std::max(*hi, m) : m;
         }
@@ -182,7 +183,8 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
                 row.insert(row.end(), 4, SheetCell{});
                 continue;
             }
-            row.push_back(SheetCell::makeDecimal(s.mean));
+            // Means as the class statistics show them: cut, not rounded, to two decimals.
+            row.push_back(SheetCell::makeDecimal(text::cutToHundredths(s.mean)));
             row.push_back(SheetCell::makeDecimal(s.deviation));
             row.push_back(SheetCell::makeWhole(s.lowest));
             row.push_back(SheetCell::makeWhole(s.highest));
@@ -200,6 +202,8 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         spread.push_back(m ? SheetCell::makeDecimal(*m) : SheetCell{});
         spread.insert(spread.end(), 3, SheetCell{});
     }
+    sheet.emplace_back();
+    sheet.push_back({SheetCell::makeText(gbkOf(t::meansNote))});
 
     if (report.balancing) {
         const BalanceNote& note = *report.balancing;
