@@ -21,6 +21,9 @@ namespace t = texts::report;
 struct Tally {
     int32_t students = 0, boys = 0, girls = 0;
     std::array<double, kScoreCount> mean{}, m2{}, lowest{}, highest{};
+    // The plain sums, for means that are the statistics box's to the last bit: a mean cut to
+    // two decimals must not fall below a whole hundredth by a rounding of the running mean.
+    std::array<double, kScoreCount> sum{};
 
     void add(const std::array<double, kScoreCount>& v, std::string_view sex) {
         ++students;
@@ -33,6 +36,7 @@ struct Tally {
                 lowest[k] = std::min(lowest[k], v[k]);
                 highest[k] = std::max(highest[k], v[k]);
             }
+            sum[k] += v[k];
             const double delta = v[k] - mean[k];
             mean[k] += delta / students;
             m2[k] += delta * (v[k] - mean[k]);
@@ -47,8 +51,8 @@ struct Tally {
         f.girls = girls;
         if (students > 0)
             for (int k = 0; k < kScoreCount; ++k)
-                f.scores[k] = {mean[k], std::sqrt(std::max(0.0, m2[k] / students)), lowest[k],
-                               highest[k]};
+                f.scores[k] = {sum[k] / students, std::sqrt(std::max(0.0, m2[k] / students)),
+                               lowest[k], highest[k]};
         return f;
     }
 };

@@ -212,6 +212,14 @@ TEST(Balance, MeansAreCutAsInTheStatistics) {
     EXPECT_NE(lines.find("\n注：平均分与主窗口的统计结果一样"), std::string::npos) << lines;
     ASSERT_TRUE(r.spread.mean[0]);
     EXPECT_NEAR(*r.spread.mean[0], 0.66, 1e-9);
+
+    // A mean of exactly 70 that a running mean misses by one bit still shows as 70.00.
+    std::vector<Student> seven;
+    for (const int score : {65, 77, 94, 42, 70, 55, 87})
+        seven.push_back({std::to_string(score), kMale, {double(score), 1, 1, 3}, 1});
+    const auto exact = report::computeBalance(recordsOf(seven), 1);
+    EXPECT_NE(text::gbkToUtf8(report::balanceLines(exact)).find("\n1\t7\t7\t0\t70.00\t"),
+              std::string::npos);
 }
 
 TEST(Balance, WorkbookReadBackByAnotherReader) {
