@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -107,6 +109,16 @@ int main(int argc, char** argv) {
     // reuse the memory of the last instead of returning it and faulting fresh pages in.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // The first megabytes of the heap in large pages: on a virtual machine each page fault
+    // costs far more than clearing its 4 KiB, and a run of 10,000 students took thousands
+    // of them. Only the pages touched are mapped. Further up, the buffers of megabytes ask
+    // for large pages themselves; all of the heap would leave partly used large pages in the
+    // holes of the largest runs, some megabytes more.
+    constexpr std::size_t kHeapRoom = std::size_t{16} << 20;
+    if (void* room = std::malloc(kHeapRoom)) {
+        qv::platform::adviseLargePages(room, kHeapRoom);
+        std::free(room);
+    }
 #endif
 #ifdef _WIN32
     // The narrow arguments are in the system's code page; take the wide ones as UTF-8.

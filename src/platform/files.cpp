@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "text/codec.h"
@@ -14,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -125,6 +127,60 @@ bool setHiddenOnly(const fs::path& path) {
 #endif
 }
 
+void adviseLargePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    if (bytes < kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    // From the large page the buffer starts in: a buffer of megabytes is a mapping of its own
+    // that starts on a large page with the allocator's few bytes of header, and the page it
+    // shares with them is filled as well. The last partial page stays in small pages.
+    const std::uintptr_t first = start & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    // A page fault costs far more than clearing its 4 KiB on a virtual machine; a buffer of
+    // tens of megabytes took thousands. The advice is a hint: a refusal changes nothing.
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void releaseLargePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    // Whole large pages only: a large page is never split, and no byte outside the range is
+    // lost.
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+LargeBuffer::LargeBuffer(std::size_t bytes) : size_(bytes) {
+#ifdef __linux__
+    void* p = ::mmap(nullptr, std::max<std::size_t>(bytes, 1), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    adviseLargePages(data_, bytes);
+#else
+    data_ = new char[std::max<std::size_t>(bytes, 1)];
+#endif
+}
+
+LargeBuffer::~LargeBuffer() {
+#ifdef __linux__
+    ::munmap(data_, std::max<std::size_t>(size_, 1));
+#else
+    delete[] data_;
+#endif
+}
+
 bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -134,6 +190,9 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
     const std::streamoff size = in.tellg();
     if (size < 0) return false;
     in.seekg(0, std::ios::beg);
+    out.clear();
+    out.reserve(static_cast<std::size_t>(size));
+    adviseLargePages(out.data(), out.capacity());
     out.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(out.data()), size);
     return static_cast<bool>(in) || in.gcount() == size;

@@ -1,6 +1,7 @@
 // The few operating-system calls the core needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,39 @@ enum class ReadFailure { None, Missing, Folder, NoPermission, Other };
 // The same, saying why when it fails.
 ReadFailure readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                           ReadFailure* why);
+
+// A hint that the `bytes` from `data` on, not yet touched, will all be filled: where the
+// system maps memory in large pages on request (Linux), the whole-page part of the range is
+// mapped so, a fault per 2 MiB instead of per 4 KiB. Only worth it for buffers of megabytes;
+// nothing to do elsewhere.
+void adviseLargePages(const void* data, std::size_t bytes);
+
+// The `bytes` from `data` on will not be read again: the memory of the whole large pages
+// (2 MiB) inside goes back to the system at once (Linux), and reading there would give zeros.
+// For a document of megabytes parsed from front to back while its result grows. Nothing to
+// do elsewhere.
+void releaseLargePages(const void* data, std::size_t bytes);
+
+// A buffer of megabytes needed for a while and then not at all (an inflated document), in
+// memory of its own apart from the heap: all of it goes back to the system when the buffer
+// goes, where the heap would keep it for the next work to touch beside what it already
+// holds. Its bytes are not set. Throws std::bad_alloc when there is no room.
+class LargeBuffer {
+  public:
+    explicit LargeBuffer(std::size_t bytes);
+    ~LargeBuffer();
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // File names and paths as GBK text for the controls, and back.
 std::string pathToText(const std::filesystem::path& path);

@@ -144,7 +144,9 @@ void Table::appendBlankRecord() {
 }
 
 void Table::reserveRecords(int32_t count) {
-    if (count > 0) bytes_.reserve(dataStart_ + std::size_t{recordLength_} * count);
+    if (count <= 0) return;
+    bytes_.reserve(dataStart_ + std::size_t{recordLength_} * count);
+    platform::adviseLargePages(bytes_.data(), bytes_.capacity());
 }
 
 int32_t Table::recordNumber() const {

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "platform/files.h"
 #include "text/codec.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -418,6 +419,7 @@ class BiffReader {
         while (in.peek() == rec::CONTINUE && in.next(r)) p.add(r.data);
         // Each string takes at least 3 bytes: the count cannot ask for more room than that.
         strings_.reserve(std::min<size_t>({unique, p.remaining() / 3, kMaxStrings}));
+        platform::adviseLargePages(strings_.data(), strings_.capacity() * sizeof(std::string));
         std::u16string s;
         while (strings_.size() < unique && p.remaining() > 0) {
             // Each costs its string's room even when empty.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/files.h"
 #include "text/codec.h"
 #include "text/texts.h"
 #include "xls/compound.h"
@@ -504,6 +505,7 @@ WriteResult writeBook(const std::vector<Cells>& sheets) {
     s.lead = cfb::kSingleStreamLead;
     s.b.reserve(
         cfb::singleFrameCapacity(8192 + sst.chars * 2 + sst.unique.size() * 4 + cells * 18));
+    platform::adviseLargePages(s.b.data(), s.b.capacity());
     s.b.resize(s.lead);
     bof(s, rec::BOF_GLOBALS);
     simple(s, rec::CODEPAGE, {1200});  // UTF-16

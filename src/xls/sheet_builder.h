@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/files.h"
 #include "xls/biff_reader.h"
 #include "xls/workbook.h"
 
@@ -92,6 +93,8 @@ class SheetBuilder {
         n = std::min({n, kReserveCells, budget_.cells});
         keys_.reserve(n);
         cells_.reserve(n);
+        platform::adviseLargePages(keys_.data(), keys_.capacity() * sizeof(uint32_t));
+        platform::adviseLargePages(cells_.data(), cells_.capacity() * sizeof(Cell));
     }
 
     void finish(Sheet& sheet) {

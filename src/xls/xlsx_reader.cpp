@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files.h"
 #include "text/codec.h"
 #include "text/datetime.h"
 #include "xls/number_format.h"
@@ -324,6 +326,17 @@ class XlsxReader {
         return ReadError::None;
     }
 
+    // The same for a sheet's part, which is read once, in memory of its own.
+    ReadError largePart(const std::string& name, std::unique_ptr<platform::LargeBuffer>& out) {
+        out = zip_.readLarge(name);
+        if (!out)
+            return zip_.error() == zip::Error::None ? ReadError::Damaged
+                                                    : zipError(Limit::PartSize);
+        inflated_ += out->size() - 1;
+        if (inflated_ > kMaxXlsxInflated) throw detail::LimitPassed{Limit::Inflated};
+        return ReadError::None;
+    }
+
     ReadError relationships(const std::string& base, const std::string& name,
                             std::vector<Relationship>& out) {
         if (!zip_.contains(name)) return ReadError::None;  // a part without relationships
@@ -435,14 +448,28 @@ class XlsxReader {
         return fmt <= 0xFFFF && builtinDateFormat(uint16_t(fmt)) ? kDate : kNumber;
     }
 
+    static size_t cellTags(std::string_view doc) {
+        size_t n = 0;
+        for (size_t at = doc.find('c', 1); at != doc.npos && at + 1 < doc.size();
+             at = doc.find('c', at + 1)) {
+            const char before = doc[at - 1], after = doc[at + 1];
+            n += (before == '<' || before == ':') &&
+                 (after == ' ' || after == '>' || after == '/' || after == '\t' || after == '\n' ||
+                  after == '\r');
+        }
+        return n;
+    }
+
     ReadError worksheet(const std::string& name, Sheet& sheet) {
-        std::string doc;
-        if (const ReadError e = part(name, doc); e != ReadError::None) return e;
+        std::unique_ptr<platform::LargeBuffer> text;
+        if (const ReadError e = largePart(name, text); e != ReadError::None) return e;
+        const std::string_view doc = text->view().substr(0, text->size() - 1);
         xml::Reader in(doc);
         detail::SheetBuilder b(budget_);
-        // Room for the cells at once instead of growing: a cell in a roster has about four
-        // tags. Held to the cells the workbook may still have.
-        b.reserve(size_t(std::count(doc.begin(), doc.end(), '<')) / 4);
+        // Room for the cells at once instead of growing, held to the cells the workbook may
+        // still have: one for each tag named c, with or without a prefix (a few more where a
+        // text holds such a name). Room beyond them would be memory the next work touches.
+        b.reserve(cellTags(doc));
         int32_t row = -1, col = -1;  // the last row and cell met, for those without a reference
         int cellDepth = -1;          // depth of the open <c>
         std::string_view path[4];
@@ -450,6 +477,11 @@ class XlsxReader {
         uint32_t style = 0;
         std::string type, value, inlineText;
         bool hasValue = false, hasInline = false;
+        // The text of the rows read is not read again: its memory goes back while the cells
+        // take theirs, so that the two are not held at once. Only what follows the first row
+        // goes, and never the name of an element still open (its end tag is checked by it).
+        constexpr size_t kReleaseStep = size_t(2) << 20;
+        size_t rowsFrom = std::string::npos, releasedAt = 0;
         for (xml::Token t; (t = in.next()) != xml::Token::Done;) {
             switch (t) {
                 case xml::Token::Error:
@@ -473,6 +505,13 @@ class XlsxReader {
                             if (row >= kMaxRows) throw detail::LimitPassed{Limit::Rows};
                         }
                         col = -1;
+                        if (rowsFrom == std::string::npos) {
+                            rowsFrom = releasedAt = in.offset();
+                        } else if (in.offset() - releasedAt >= kReleaseStep) {
+                            releasedAt = in.offset();
+                            platform::releaseLargePages(doc.data() + rowsFrom,
+                                                        in.openNamesFrom(rowsFrom) - rowsFrom);
+                        }
                     } else if (el == "c") {
                         cellDepth = in.depth();
                         if (const auto r = in.attribute("r")) {
@@ -520,7 +559,7 @@ class XlsxReader {
                     break;
             }
         }
-        std::string().swap(doc);  // the part's text is not needed while the cells are ordered
+        text.reset();  // the part's text is not needed while the cells are ordered
         b.finish(sheet);
         return ReadError::None;
     }

@@ -53,6 +53,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+size_t Reader::openNamesFrom(size_t from) const {
+    size_t first = pos_;
+    for (const std::string_view name : open_) {
+        const size_t at = size_t(name.data() - doc_.data());
+        if (at >= from) first = std::min(first, at);
+    }
+    return first;
+}
+
 bool validXmlUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();

@@ -38,6 +38,11 @@ class Reader {
     std::string_view text() const { return text_; }
     // The number of open elements (a Start counts itself, an End no longer counts).
     int depth() const { return int(open_.size()); }
+    // How far into the document the reader is: past the token next() gave last.
+    size_t offset() const { return pos_; }
+    // Where the earliest name of an open element at or after `from` lies in the document (the
+    // reader reads it again at the element's end), or offset() when there is none.
+    size_t openNamesFrom(size_t from) const;
 
   private:
     Token fail() {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/files.h"
 
 namespace qv::xls::zip {
 
@@ -191,27 +194,39 @@ bool Archive::contains(std::string_view name) const {
     return error_ == Error::None && find(name);
 }
 
-bool Archive::read(std::string_view name, std::string& out) {
-    out.clear();
-    if (error_ != Error::None) return false;
+const Archive::Entry* Archive::readable(std::string_view name) {
+    if (error_ != Error::None) return nullptr;
     const Entry* en = find(name);
-    if (!en) return false;
-    if (en->flags & 1) return fail(Error::Damaged);  // ZIP's own encryption: no workbook uses it
-    if (en->size > kMaxEntryBytes) return fail(Error::TooLarge);
-    const uint8_t* src = file_.data() + en->offset;
-    if (en->method == kStored) {
-        if (en->packedSize != en->size) return fail(Error::Damaged);
-        out.assign(reinterpret_cast<const char*>(src), size_t(en->size));
-    } else if (en->method == kDeflated) {
-        if (en->size / kMaxRatio > en->packedSize) return fail(Error::Damaged);
-        // One byte more than promised shows a stream that would go on.
-        out.resize(size_t(en->size) + 1);
+    if (!en) return nullptr;
+    if (en->flags & 1) {
+        fail(Error::Damaged);  // ZIP's own encryption: no workbook uses it
+        return nullptr;
+    }
+    if (en->size > kMaxEntryBytes) {
+        fail(Error::TooLarge);
+        return nullptr;
+    }
+    if ((en->method == kStored && en->packedSize != en->size) ||
+        (en->method == kDeflated && en->size / kMaxRatio > en->packedSize) ||
+        (en->method != kStored && en->method != kDeflated)) {
+        fail(Error::Damaged);
+        return nullptr;
+    }
+    return en;
+}
+
+bool Archive::extract(const Entry& en, char* out) {
+    const uint8_t* src = file_.data() + en.offset;
+    if (en.method == kStored) {
+        std::memcpy(out, src, size_t(en.size));
+    } else {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return fail(Error::Damaged);
-        uint64_t inLeft = en->packedSize;
+        uint64_t inLeft = en.packedSize;
         z.next_in = const_cast<Bytef*>(src);
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = uInt(out.size());  // at most kMaxEntryBytes + 1
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        // One byte more than promised shows a stream that would go on.
+        z.avail_out = uInt(en.size + 1);  // at most kMaxEntryBytes + 1
         int rc;
         do {
             if (z.avail_in == 0 && inLeft > 0) {
@@ -220,21 +235,38 @@ bool Archive::read(std::string_view name, std::string& out) {
             }
             rc = inflate(&z, Z_NO_FLUSH);
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft > 0));
-        const uint64_t produced = uint64_t(out.size()) - z.avail_out;
+        const uint64_t produced = en.size + 1 - z.avail_out;
         inflateEnd(&z);
-        if (rc != Z_STREAM_END || produced != en->size) return fail(Error::Damaged);
-        out.resize(size_t(en->size));
-    } else {
-        return fail(Error::Damaged);
+        if (rc != Z_STREAM_END || produced != en.size) return fail(Error::Damaged);
     }
     uLong crc = crc32(0L, Z_NULL, 0);
-    for (size_t done = 0; done < out.size();) {
-        const uInt n = uInt(std::min<size_t>(out.size() - done, UINT_MAX));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + done), n);
+    for (size_t done = 0; done < size_t(en.size);) {
+        const uInt n = uInt(std::min<size_t>(size_t(en.size) - done, UINT_MAX));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(out + done), n);
         done += n;
     }
-    if (uint32_t(crc) != en->crc) return fail(Error::Damaged);
+    if (uint32_t(crc) != en.crc) return fail(Error::Damaged);
     return true;
+}
+
+bool Archive::read(std::string_view name, std::string& out) {
+    out.clear();
+    const Entry* en = readable(name);
+    if (!en) return false;
+    out.reserve(size_t(en->size) + 1);
+    platform::adviseLargePages(out.data(), out.capacity());
+    out.resize(size_t(en->size) + 1);
+    if (!extract(*en, out.data())) return false;
+    out.resize(size_t(en->size));
+    return true;
+}
+
+std::unique_ptr<platform::LargeBuffer> Archive::readLarge(std::string_view name) {
+    const Entry* en = readable(name);
+    if (!en) return nullptr;
+    auto out = std::make_unique<platform::LargeBuffer>(size_t(en->size) + 1);
+    if (!extract(*en, out->data())) return nullptr;
+    return out;
 }
 
 }  // namespace qv::xls::zip

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace qv::xls::zip {
 
@@ -38,6 +41,9 @@ class Archive {
     // The inflated content of entry `name`, checked against its size and CRC-32. False with
     // error() None when there is no such entry; false with error() set when it cannot be read.
     bool read(std::string_view name, std::string& out);
+    // The same in memory of its own, for a part of megabytes read once: its size() is the
+    // content's and one byte more, which holds nothing. nullptr where read() gives false.
+    std::unique_ptr<platform::LargeBuffer> readLarge(std::string_view name);
 
   private:
     struct Entry {
@@ -47,6 +53,10 @@ class Archive {
         uint64_t packedSize = 0, size = 0, offset = 0;
     };
     const Entry* find(std::string_view name) const;
+    // The entry, when it is there and its header promises nothing it cannot hold.
+    const Entry* readable(std::string_view name);
+    // Its content into `out`, which has room for its size and one byte more, checked.
+    bool extract(const Entry& en, char* out);
     bool fail(Error e) {
         error_ = e;
         return false;

@@ -275,6 +275,38 @@ TEST(XlsxReader, ContainerForms) {
     EXPECT_EQ(dumpBytes(makeZip(parts, true)), expected);
 }
 
+TEST(XlsxReader, SheetsOfMegabytesReadWhole) {
+    // The text of rows already read is given back while a sheet is read: a sheet of
+    // megabytes still reads to its last cell, and so does one whose later rows sit in an
+    // element opened far behind its first row (its end tag is checked against its name).
+    const std::string pad(150, 'x');
+    auto rows = [&](int from, int to) {
+        std::string out;
+        for (int r = from; r <= to; ++r) {
+            const std::string n = std::to_string(r);
+            out += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+                   "\" t=\"inlineStr\"><is><t>" + pad + n + "</t></is></c></row>";
+        }
+        return out;
+    };
+    const std::string head = "<worksheet><sheetData>";
+    const std::string oneBlock = head + rows(1, 60000) + "</sheetData></worksheet>";
+    const std::string split = head + rows(1, 20000) + "</sheetData><sheetData>" +
+                              rows(20001, 60000) + "</sheetData></worksheet>";
+    for (const std::string* sheet : {&oneBlock, &split}) {
+        ASSERT_GT(sheet->size(), size_t(12) << 20);
+        const auto result = read(makeZip(xlsxParts({{"S", *sheet}})));
+        ASSERT_TRUE(result.workbook) << int(result.error);
+        const Sheet& s = result.workbook->sheets.at(0);
+        EXPECT_EQ(s.valueCount(), 120000u);
+        for (const int r : {1, 20000, 20001, 35000, 60000}) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(s.cell(r - 1, 0).number, r);
+            EXPECT_EQ(s.cell(r - 1, 1).text, pad + std::to_string(r));
+        }
+    }
+}
+
 TEST(XlsxReader, RefusesDamagedAndHostileFiles) {
     const std::string ok = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
     const std::string whole = readFile(data("xlsx-lo-cells.xlsx"));
