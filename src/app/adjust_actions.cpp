@@ -147,7 +147,8 @@ void AdjustActions::copyRows() {
 }
 
 void AdjustActions::showPins() {
-    PinsDialog dialog(session_.paths.pins, session_.paths.roster(), session_.ui.dialogs, window_);
+    PinsDialog dialog(session_.paths.pins, session_.paths.roster(), session_.ui.dialogs, window_,
+                      session_.classCount);
     dialog.exec();
 }
 

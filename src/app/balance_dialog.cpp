@@ -15,6 +15,7 @@
 
 #include "app/gbk_qstring.h"
 #include "session/balance_window.h"
+#include "session/file_choice.h"
 #include "text/texts.h"
 
 namespace qv::app {
@@ -102,7 +103,8 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     resize(560, 520);
 
     connect(browse, &QPushButton::clicked, this, [this] {
-        if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter)) {
+        if (const auto file = chooseFileToOpen(session_, FileKind::Constraints,
+                                               texts::balance::constraintsFilter)) {
             const std::u8string name = file->u8string();
             path_->setText(QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
                                              static_cast<qsizetype>(name.size())));

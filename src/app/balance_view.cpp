@@ -221,7 +221,8 @@ void BalanceView::refresh() {
     } else {
         QString note = fromGbk(texts::report::windowNote)
                            .arg(report_->classCount)
-                           .arg(report_->overall.students);
+                           .arg(report_->overall.students) +
+                       fromGbk(texts::report::meansNote).mid(2);  // without its "注："
         if (report_->balancing)
             note += QLatin1Char('\n') + fromGbk(report::balancingLine(*report_));
         note_->setText(note);

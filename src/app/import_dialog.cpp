@@ -1,15 +1,19 @@
 #include "app/import_dialog.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/gbk_qstring.h"
 #include "app/text_controls.h"
@@ -87,6 +91,15 @@ int32_t ListWidgetCheckList::selected() const {
     return items.isEmpty() ? -1 : list_->row(items.first());
 }
 
+std::optional<std::filesystem::path> draggedWorkbook(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile()) return std::nullopt;
+    const std::filesystem::path file = toPath(url.toLocalFile());
+    if (!isWorkbookFile(file)) return std::nullopt;
+    return file;
+}
+
 ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) {
     namespace rows = ui::import_window;
     setWindowTitle(fromGbk(texts::importWindow::title));
@@ -151,7 +164,20 @@ ImportDialog::ImportDialog(Session& session, QWidget* parent) : QDialog(parent) 
     connect(start_, &QPushButton::clicked, this, [w] { w->startImport(); });
     connect(quit_, &QPushButton::clicked, this, &QDialog::reject);
 
+    setAcceptDrops(true);
+    workbookPath_->setAcceptDrops(false);  // a file dropped on it goes to the window
     logic_->created();
+}
+
+void ImportDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (start_->isEnabled() && draggedWorkbook(event->mimeData())) event->acceptProposedAction();
+}
+
+void ImportDialog::dropEvent(QDropEvent* event) {
+    const auto file = draggedWorkbook(event->mimeData());
+    if (!file || !start_->isEnabled()) return;
+    event->acceptProposedAction();
+    logic_->workbookDropped(*file);
 }
 
 ImportDialog::~ImportDialog() = default;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "session/import_window.h"
 #include "session/session.h"
@@ -12,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 
@@ -34,6 +37,9 @@ class ListWidgetCheckList : public CheckList {
     QListWidget* list_;
 };
 
+// The workbook in a drag: one local file that isWorkbookFile takes; nothing otherwise.
+std::optional<std::filesystem::path> draggedWorkbook(const QMimeData* data);
+
 class ImportDialog : public QDialog, private ImportWindowControls {
     Q_OBJECT
   public:
@@ -42,6 +48,11 @@ class ImportDialog : public QDialog, private ImportWindowControls {
     ~ImportDialog() override;
 
     ImportWindow& logic() { return *logic_; }
+
+  protected:
+    // A workbook dropped anywhere on the window is chosen, its columns listed.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void setProgressVisible(bool visible) override;

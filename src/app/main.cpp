@@ -27,10 +27,13 @@ int main(int argc, char** argv) {
         qv::startup::version().data(), static_cast<qsizetype>(qv::startup::version().size())));
     QApplication::setFont(qv::app::chineseFont(9));
 
-    // Qt's own dialogs (file dialogs, standard buttons) in Chinese, whatever the system locale.
+    // Qt's own dialogs (file dialogs, standard buttons) in Chinese, whatever the system locale:
+    // their texts from Qt's translations, dates and file type names from the locale. Where the
+    // desktop has a file dialog of its own, Qt shows that one.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
+    if (qtTranslator.load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTranslator);
     }

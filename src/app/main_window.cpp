@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QScrollBar>
 #include <QWindow>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "app/adjust_actions.h"
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "app/import_dialog.h"
 #include "forms/actions.h"
 #include "forms/control_table.h"
 #include "startup/provision.h"
@@ -75,6 +78,8 @@ MainWindow::MainWindow(Options options, QWidget* parent)
                      *statisticsText_, *statusText_, *classCountText_, *viewClassText_,
                      *classViewLabelText_, dialogs},
         DataPaths{options.programDir, defaultPinsPath()});
+    session_->rememberFolders = true;
+    setAcceptDrops(true);
     wireEvents();
     adjustActions_ = new AdjustActions(
         this, *session_, divisionGrid_, classGrid_,
@@ -238,6 +243,25 @@ void MainWindow::wireActions() {
         for (const auto& [button, of] : buttons)
             if (of == id) button->click();
     };
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!session_->busy() && draggedWorkbook(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const auto file = draggedWorkbook(event->mimeData());
+    if (!file || session_->busy()) return;
+    event->acceptProposedAction();
+    // After the drop has ended: the import window is modal, and the drag's source waits.
+    QMetaObject::invokeMethod(
+        this,
+        [this, workbook = *file] {
+            session_->droppedWorkbook = workbook;
+            importButton_->click();
+            session_->droppedWorkbook.reset();  // not left for a later import when none ran
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -62,6 +62,9 @@ class MainWindow : public QWidget {
   protected:
     // The size-changed event: the layout sees the controls (after it has moved them).
     void resizeEvent(QResizeEvent* event) override;
+    // A roster workbook dropped on the window runs the import command with it chosen.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildControls();

@@ -18,14 +18,18 @@ constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
 }
 
 PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::path& rosterTable,
-                       Dialogs& dialogs, QWidget* parent)
+                       Dialogs& dialogs, QWidget* parent, int32_t classCount)
     : QDialog(parent),
-      editor_(std::move(pinsFile), rosterTable, dialogs),
+      editor_(std::move(pinsFile), rosterTable, dialogs, classCount),
       table_(new QTableWidget(0, 3, this)),
       saveButton_(new QPushButton(fromGbk(texts::adjust::pinsSave), this)) {
     setWindowTitle(fromGbk(texts::adjust::pinsTitle));
     auto* hint = new QLabel(fromGbk(texts::adjust::pinsHint), this);
     hint->setWordWrap(true);
+    auto* file = new QLabel(fromGbk(editor_.fileText()), this);
+    file->setObjectName(QStringLiteral("pinsFile"));
+    file->setWordWrap(true);
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     table_->setObjectName(QStringLiteral("pinsTable"));
     table_->setHorizontalHeaderLabels({fromGbk(texts::fields::studentNumber),
                                        fromGbk(texts::fields::name),
@@ -47,6 +51,7 @@ PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::pa
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint);
+    layout->addWidget(file);
     layout->addWidget(table_);
     layout->addLayout(buttons);
     resize(460, 420);
@@ -57,9 +62,11 @@ PinsDialog::PinsDialog(std::filesystem::path pinsFile, const std::filesystem::pa
         table_->setItem(row, kNumberColumn, new QTableWidgetItem(fromGbk(pin.studentNumber)));
         table_->setItem(row, kClassColumn, new QTableWidgetItem(fromGbk(pin.classText)));
         showName(row);
+        markClass(table_->item(row, kClassColumn));
     }
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == kNumberColumn) showName(item->row());
+        if (item->column() == kClassColumn) markClass(item);
     });
     connect(add, &QPushButton::clicked, this, [this] { addRow(); });
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -85,11 +92,26 @@ void PinsDialog::showName(int row) {
     table_->setItem(row, kNameColumn, name);
 }
 
+void PinsDialog::markClass(QTableWidgetItem* item) {
+    const QString problem = fromGbk(editor_.classProblem(toGbk(item->text())));
+    const QSignalBlocker quiet(table_);
+    item->setToolTip(problem);
+    item->setForeground(problem.isEmpty() ? QBrush() : QBrush(Qt::red));
+    item->setBackground(problem.isEmpty() ? QBrush() : QBrush(QColor(255, 228, 228)));
+}
+
 bool PinsDialog::addRow() {
     if (!editor_.mayAdd(static_cast<std::size_t>(table_->rowCount()))) return false;
     const int row = table_->rowCount();
+    const QSignalBlocker quiet(table_);
     table_->insertRow(row);
+    auto* number = new QTableWidgetItem;
+    table_->setItem(row, kNumberColumn, number);
+    table_->setItem(row, kClassColumn, new QTableWidgetItem);
+    showName(row);
     table_->setCurrentCell(row, kNumberColumn);
+    table_->setFocus();
+    table_->editItem(number);  // ready to type the 学号
     return true;
 }
 

@@ -58,16 +58,15 @@ QString IntegerInputDialog::value() const {
     return edit_->text();
 }
 
-QString qtFileFilter(std::string_view filter) {
-    const QStringList parts = fromGbk(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns) p = p.trimmed();
-        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+QString qtFileFilter(const FileFilters& filters) {
+    QStringList out;
+    for (const FileFilter& f : filters) {
+        QStringList patterns;
+        for (const std::string& p : f.patterns) patterns << fromGbk(p);
+        out << fromGbk(f.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
     }
-    return filters.join(QStringLiteral(";;"));
+    return out.join(QStringLiteral(";;"));
 }
 
 QtDialogs::~QtDialogs() {
@@ -101,22 +100,25 @@ std::optional<std::string> QtDialogs::inputInteger(std::string_view title, std::
     return toGbk(dialog.value());
 }
 
-std::optional<std::filesystem::path> QtDialogs::openFile(std::string_view filter) {
+std::optional<std::filesystem::path> QtDialogs::openFile(const FileFilters& filters,
+                                                         const std::filesystem::path& folder) {
     restoreCursor();
     const QString name =
-        QFileDialog::getOpenFileName(parent_, QString(), QString(), qtFileFilter(filter));
+        QFileDialog::getOpenFileName(parent_, QString(), fromPath(folder), qtFileFilter(filters));
     if (name.isEmpty()) return std::nullopt;
     return toPath(name);
 }
 
-std::optional<std::filesystem::path> QtDialogs::saveFile(std::string_view filter,
+std::optional<std::filesystem::path> QtDialogs::saveFile(const FileFilters& filters,
                                                          std::string_view defaultExtension,
-                                                         std::string_view initialName) {
+                                                         std::string_view initialName,
+                                                         const std::filesystem::path& folder) {
     restoreCursor();
     QFileDialog dialog(parent_);
+    if (!folder.empty()) dialog.setDirectory(fromPath(folder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(qtFileFilter(filter));
+    dialog.setNameFilter(qtFileFilter(filters));
     dialog.setDefaultSuffix(fromGbk(defaultExtension));  // Qt drops the leading '.'
     dialog.selectFile(fromGbk(initialName));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -27,9 +27,8 @@ class IntegerInputDialog : public QDialog {
     QLineEdit* edit_;
 };
 
-// "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)"; patterns separated by
-// ';' become blank-separated. A description without its pattern is left out.
-QString qtFileFilter(std::string_view filter);
+// The filters as Qt's "desc (pattern pattern);;desc (pattern)".
+QString qtFileFilter(const FileFilters& filters);
 
 class QtDialogs : public Dialogs {
   public:
@@ -40,10 +39,12 @@ class QtDialogs : public Dialogs {
     Answer okCancel(std::string_view text, std::string_view caption) override;
     std::optional<std::string> inputInteger(std::string_view title, std::string_view prompt,
                                             std::string_view initial) override;
-    std::optional<std::filesystem::path> openFile(std::string_view filter) override;
-    std::optional<std::filesystem::path> saveFile(std::string_view filter,
+    std::optional<std::filesystem::path> openFile(const FileFilters& filters,
+                                                  const std::filesystem::path& folder) override;
+    std::optional<std::filesystem::path> saveFile(const FileFilters& filters,
                                                   std::string_view defaultExtension,
-                                                  std::string_view initialName) override;
+                                                  std::string_view initialName,
+                                                  const std::filesystem::path& folder) override;
     // Sets the wait cursor over the whole application until restoreCursor().
     void waitCursor() override;
     void processEvents() override;

@@ -93,9 +93,11 @@ class CliDialogs : public Dialogs {
                                             std::string_view) override {
         return take(inputs);
     }
-    std::optional<fs::path> openFile(std::string_view) override { return take(files); }
-    std::optional<fs::path> saveFile(std::string_view, std::string_view,
-                                     std::string_view) override {
+    std::optional<fs::path> openFile(const FileFilters&, const fs::path&) override {
+        return take(files);
+    }
+    std::optional<fs::path> saveFile(const FileFilters&, std::string_view, std::string_view,
+                                     const fs::path&) override {
         return take(files);
     }
     void waitCursor() override {}

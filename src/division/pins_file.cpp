@@ -1,5 +1,7 @@
 #include "division/pins_file.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/files.h"
@@ -14,12 +16,6 @@ namespace {
 
 bool isSection(std::string_view line) {
     return platform::parseProfileLine(line).kind == platform::ProfileLine::Kind::Section;
-}
-
-// Whether a line of the pins' section sets one of the pin keys.
-bool setsPinKey(std::string_view line) {
-    const platform::ProfileLine parsed = platform::parseProfileLine(line);
-    return parsed.kind == platform::ProfileLine::Kind::Key && isPinKey(parsed.name);
 }
 
 }  // namespace
@@ -63,12 +59,14 @@ std::vector<Pin> PinsFile::pins() const {
 }
 
 void PinsFile::setPins(const std::vector<Pin>& pins) {
-    std::vector<std::string> keys;
+    // The new pins' lines, two to a pin, under the letters a, b, ...
+    std::vector<std::pair<std::string, std::string>> lines;  // 学号, then the pin's two lines
     char letter = kFirstPinLetter;
     for (const Pin& pin : pins) {
         if (pin.studentNumber.empty() || letter > kLastPinLetter) continue;
-        keys.push_back(numberKey(letter) + '=' + pin.studentNumber);
-        keys.push_back(classKey(letter) + '=' + text::fromInteger(pin.classNumber));
+        lines.push_back({pin.studentNumber, numberKey(letter) + '=' + pin.studentNumber + '\n' +
+                                                classKey(letter) + '=' +
+                                                text::fromInteger(pin.classNumber)});
         ++letter;
     }
     const std::string section(kPinsSection);
@@ -86,10 +84,59 @@ void PinsFile::setPins(const std::vector<Pin>& pins) {
     }
     std::size_t end = header + 1;
     while (end < lines_.size() && !isSection(lines_[end])) ++end;
+
+    // A pin whose 学号 was pinned before is written where that pin's 学号 line stood, so
+    // comments and other lines keep their places beside the pins they were written next to.
+    // Any other pin goes just before the next such pin in letter order, else just after the
+    // last one, else where the first pin line stood (or opens the section). Every old pin
+    // key's line goes.
+    std::vector<std::optional<std::size_t>> anchor(lines.size());  // places in `kept`
     std::vector<std::string> kept;
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (!setsPinKey(lines_[i])) kept.push_back(lines_[i]);
-    kept.insert(kept.begin(), keys.begin(), keys.end());
+    std::set<std::string> numberKeysSeen;
+    std::optional<std::size_t> firstPinLine;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const platform::ProfileLine parsed = platform::parseProfileLine(lines_[i]);
+        if (parsed.kind != platform::ProfileLine::Kind::Key || !isPinKey(parsed.name)) {
+            kept.push_back(lines_[i]);
+            continue;
+        }
+        if (!firstPinLine) firstPinLine = kept.size();
+        // Only a letter's first 学号 line counts, as the reader takes the first one.
+        if (parsed.name.size() != 1 || !numberKeysSeen.insert(parsed.name).second) continue;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!anchor[k] && lines[k].first == parsed.value) {
+                anchor[k] = kept.size();
+                break;
+            }
+    }
+    std::optional<std::size_t> lastAnchor;  // of the last anchored pin in letter order
+    for (const auto& a : anchor)
+        if (a) lastAnchor = a;
+    std::vector<std::size_t> place(lines.size());
+    std::optional<std::size_t> next;  // the place of the next anchored pin
+    for (std::size_t k = lines.size(); k-- > 0;) {
+        if (anchor[k]) next = anchor[k];
+        place[k] = next ? *next : lastAnchor ? *lastAnchor : firstPinLine.value_or(0);
+    }
+    // Inserted from the last place to the first; pins of one place in letter order.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return place[x] > place[y]; });
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from;
+        std::vector<std::string> group;
+        while (to < order.size() && place[order[to]] == place[order[from]]) {
+            const std::string& two = lines[order[to]].second;
+            const std::size_t cut = two.find('\n');
+            group.push_back(two.substr(0, cut));
+            group.push_back(two.substr(cut + 1));
+            ++to;
+        }
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(place[order[from]]), group.begin(),
+                    group.end());
+        from = to;
+    }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), kept.begin(),

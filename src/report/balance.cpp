@@ -21,6 +21,9 @@ namespace t = texts::report;
 struct Tally {
     int32_t students = 0, boys = 0, girls = 0;
     std::array<double, kScoreCount> mean{}, m2{}, lowest{}, highest{};
+    // The plain sums, for means that are the statistics box's to the last bit: a mean cut to
+    // two decimals must not fall below a whole hundredth by a rounding of the running mean.
+    std::array<double, kScoreCount> sum{};
 
     void add(const std::array<double, kScoreCount>& v, std::string_view sex) {
         ++students;
@@ -33,6 +36,7 @@ struct Tally {
                 lowest[k] = std::min(lowest[k], v[k]);
                 highest[k] = std::max(highest[k], v[k]);
             }
+            sum[k] += v[k];
             const double delta = v[k] - mean[k];
             mean[k] += delta / students;
             m2[k] += delta * (v[k] - mean[k]);
@@ -47,8 +51,8 @@ struct Tally {
         f.girls = girls;
         if (students > 0)
             for (int k = 0; k < kScoreCount; ++k)
-                f.scores[k] = {mean[k], std::sqrt(std::max(0.0, m2[k] / students)), lowest[k],
-                               highest[k]};
+                f.scores[k] = {sum[k] / students, std::sqrt(std::max(0.0, m2[k] / students)),
+                               lowest[k], highest[k]};
         return f;
     }
 };
@@ -120,7 +124,8 @@ BalanceReport computeBalance(const Grid& records, int32_t classCount) {
         std::optional<double> lo, hi;
         for (const ClassFigures& f : report.classes) {
             if (f.students == 0) continue;
-            const double m = f.scores[k].mean;
+            // The spread of the means as shown (cut to two decimals).
+            const double m = text::cutToHundredths(f.scores[k].mean);
             lo = lo ? std::min(*lo, m) : m;
             hi = hi ? std::max(*hi, m) : m;
         }
@@ -182,7 +187,8 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
                 row.insert(row.end(), 4, SheetCell{});
                 continue;
             }
-            row.push_back(SheetCell::makeDecimal(s.mean));
+            // Means as the class statistics show them: cut, not rounded, to two decimals.
+            row.push_back(SheetCell::makeDecimal(text::cutToHundredths(s.mean)));
             row.push_back(SheetCell::makeDecimal(s.deviation));
             row.push_back(SheetCell::makeWhole(s.lowest));
             row.push_back(SheetCell::makeWhole(s.highest));
@@ -200,6 +206,8 @@ std::vector<SheetRow> balanceSheet(const BalanceReport& report) {
         spread.push_back(m ? SheetCell::makeDecimal(*m) : SheetCell{});
         spread.insert(spread.end(), 3, SheetCell{});
     }
+    sheet.emplace_back();
+    sheet.push_back({SheetCell::makeText(gbkOf(t::meansNote))});
 
     if (report.balancing) {
         const BalanceNote& note = *report.balancing;

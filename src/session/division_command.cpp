@@ -114,16 +114,6 @@ int32_t assign(tables::Table& table, const Grid& working, int32_t classes, PinsI
     return pinnedRows;
 }
 
-// An average cut (not rounded) to two decimals. A hundredfold that misses a whole number
-// only by floating-point error still reaches it: 64.6 stays 64.6.
-double cutToHundredths(double average) {
-    double product = average * 100;
-    const double whole = std::trunc(product);
-    if (std::fabs(product - whole) > 0.999999999999) product = product >= 0 ? whole + 1 : whole - 1;
-    // A hundredfold beyond the 32-bit range is held at the nearer limit.
-    return text::truncateToInt(std::floor(product)) / 100.0;
-}
-
 // Sums and head counts of classes 1 .. classes, gathered in one pass over the table. Sums
 // are added in table order, so each average is the one a pass per class would give.
 class ClassTally {
@@ -144,7 +134,7 @@ class ClassTally {
     std::string line(int32_t classNumber) const {
         const Figures& f = of(classNumber);
         const auto average = [&f](int k) {
-            return text::fromNumber(cutToHundredths(f.records ? f.sums[k] / f.records : 0.0));
+            return text::fromNumber(text::cutToHundredths(f.records ? f.sums[k] / f.records : 0.0));
         };
         namespace words = texts::division;
         std::string s = text::fromInteger(classNumber);

@@ -2,6 +2,7 @@
 #include "export/grid_export.h"
 #include "platform/files.h"
 #include "session/commands.h"
+#include "session/file_choice.h"
 #include "session/table_access.h"
 #include "text/codec.h"
 #include "text/texts.h"
@@ -16,8 +17,8 @@ constexpr std::string_view kDefaultExtension = ".xls";
 namespace commands {
 
 void exportGrid(Session& s, const Grid& grid, std::string_view initialName) {
-    const auto file =
-        s.ui.dialogs.saveFile(texts::exporting::filter, kDefaultExtension, initialName);
+    const auto file = chooseFileToSave(s, FileKind::Output, texts::exporting::filter,
+                                       kDefaultExtension, initialName);
     if (file) exportGridTo(s, grid, *file);
 }
 

@@ -9,6 +9,7 @@
 #include "balance/roster_columns.h"
 #include "import/value_text.h"
 #include "platform/files.h"
+#include "session/file_choice.h"
 #include "session/ranked_roster.h"
 #include "session/table_access.h"
 #include "tables/table.h"
@@ -90,10 +91,30 @@ const xls::ReadResult& ImportWindow::workbookAt(const std::filesystem::path& pat
     return read_->result;
 }
 
+bool isWorkbookFile(const std::filesystem::path& file) {
+    const std::string extension = text::upperAscii(platform::pathToText(file.extension()));
+    if (extension.size() < 2) return false;
+    for (const FileFilter& f : parseFileFilters(texts::import::workbookFilter))
+        for (const std::string& pattern : f.patterns)
+            if (pattern != "*.*" && text::upperAscii(pattern) == "*" + extension) return true;
+    return false;
+}
+
 void ImportWindow::created() {
     c_.window.setProgressVisible(false);
     // The change runs the field listing through the front end's wiring.
     c_.tablePath.setText(platform::pathToText(s_.paths.roster()));
+    if (s_.droppedWorkbook) {
+        const std::filesystem::path file = std::move(*s_.droppedWorkbook);
+        s_.droppedWorkbook.reset();
+        workbookDropped(file);
+    }
+}
+
+void ImportWindow::workbookDropped(const std::filesystem::path& file) {
+    c_.workbookPath.setText(platform::pathToText(file));
+    rememberFolder(s_, FileKind::Roster, file);
+    listColumns();
 }
 
 void ImportWindow::tablePathChanged() {
@@ -114,7 +135,7 @@ void ImportWindow::fieldChosen() {
 }
 
 void ImportWindow::chooseWorkbook() {
-    if (auto file = s_.ui.dialogs.openFile(texts::import::workbookFilter))
+    if (auto file = chooseFileToOpen(s_, FileKind::Roster, texts::import::workbookFilter))
         c_.workbookPath.setText(platform::pathToText(*file));
     listColumns();
 }
@@ -161,7 +182,10 @@ void ImportWindow::startImport() {
     const auto workbook = platform::textToPath(c_.workbookPath.text());
     const xls::ReadResult& result = workbookAt(workbook);
     const bool connected = result.workbook.has_value();
-    if (connected) s_.importedWorkbooks.push_back(workbook);
+    if (connected) {
+        s_.importedWorkbooks.push_back(workbook);
+        rememberFolder(s_, FileKind::Roster, workbook);  // however it was named: typed, dropped
+    }
     // The target is the table the field listing left current: the roster, still as it was
     // on disk. It is emptied and refilled in memory and written once, whole, at the end, so
     // the roster on disk is either the old one or the new one.
@@ -177,9 +201,17 @@ void ImportWindow::startImport() {
     std::optional<Session::RankedTable> ranked;
     std::optional<ReadWorkbook> rows;  // the workbook whose rows the run reads
     if (!connected) {
-        // 连接失败, and on a second line why the workbook could not be read.
+        // 连接失败, and on a second line why the workbook could not be read. Nothing was
+        // imported, so no progress plays as though something were.
         s_.fail(std::string(texts::import::connectFailed) + "\r\n" + xls::describe(result));
-    } else if (s_.store.current()) {
+        c_.window.setStartEnabled(true);
+        c_.window.setProgressVisible(false);
+        s_.rosterReplaced = false;
+        imported_ = 0;
+        c_.window.closeWindow();
+        return;
+    }
+    if (s_.store.current()) {
         // Rows of the sheet named sheet1, or else of the first sheet, whose titles were listed.
         sheet = result.workbook->sheetByName(kFirstSheetForRows);
         if (!sheet && !result.workbook->sheets.empty()) sheet = &result.workbook->sheets[0];

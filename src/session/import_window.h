@@ -100,18 +100,26 @@ struct ImportControls {
     ImportWindowControls& window;
 };
 
+// Whether a dropped file is taken as a workbook to import: its extension is one the open
+// dialog lists (.xls, .xlsx, .csv, .txt; any case).
+bool isWorkbookFile(const std::filesystem::path& file);
+
 class ImportWindow {
   public:
     ImportWindow(Session& session, ImportControls controls) : s_(session), c_(controls) {}
 
     // Events, each wired to its control by the front end.
-    void created();           // the window was created
+    // The window was created; a workbook dropped on the main window (Session::droppedWorkbook)
+    // is taken as though chosen.
+    void created();
     void tablePathChanged();  // the hidden table path changed: list the target table's fields
     void fieldChosen();       // an item of the field list was chosen
     void chooseWorkbook();    // chooseButton
-    void checkAll();          // checkAllButton
-    void uncheckAll();        // uncheckAllButton
-    void invertChecks();      // invertButton
+    // A file dropped on the window: the workbook to import, its columns listed.
+    void workbookDropped(const std::filesystem::path& file);
+    void checkAll();      // checkAllButton
+    void uncheckAll();    // uncheckAllButton
+    void invertChecks();  // invertButton
     // startButton: the import run; closes the window at its end. The roster is written, and
     // the ranked table worked out from it (Session::rankedRoster), while the progress plays.
     void startImport();

@@ -1,5 +1,6 @@
 #include "session/pins_editor.h"
 
+#include "platform/files.h"
 #include "text/rules.h"
 #include "text/texts.h"
 
@@ -42,11 +43,28 @@ std::string trimmedTyped(std::string_view text) {
 }
 
 PinsEditor::PinsEditor(std::filesystem::path pinsFile, const std::filesystem::path& rosterTable,
-                       Dialogs& dialogs)
+                       Dialogs& dialogs, int32_t classCount)
     : pinsFile_(std::move(pinsFile)),
       file_(division::PinsFile::load(pinsFile_)),
       names_(division::namesByNumber(rosterTable)),
-      dialogs_(dialogs) {}
+      dialogs_(dialogs),
+      classCount_(classCount) {}
+
+std::string PinsEditor::fileText() const {
+    return std::string(texts::adjust::pinsFileLabel) +
+           platform::pathToText(std::filesystem::absolute(pinsFile_));
+}
+
+std::string PinsEditor::classProblem(std::string_view classText) const {
+    const std::string typed = trimmedTyped(classText);
+    if (typed.empty()) return {};
+    if (!isWholeNumber(typed)) return std::string(texts::adjust::pinsClassNotNumber);
+    const int32_t c = text::toInteger(typed);
+    if (classCount_ > 0 && (c < 1 || c > classCount_))
+        return std::string(texts::adjust::pinsClassOutsideBefore) + text::fromInteger(classCount_) +
+               std::string(texts::adjust::pinsClassOutsideAfter);
+    return {};
+}
 
 std::vector<PinRow> PinsEditor::rows() const {
     std::vector<PinRow> rows;
@@ -93,6 +111,12 @@ bool PinsEditor::save(const std::vector<PinRow>& rows) {
         }
         pins.push_back({number, text::toInteger(classText)});
     }
+    if (!platform::exists(pinsFile_) &&
+        dialogs_.okCancel(std::string(texts::adjust::pinsCreateBefore) +
+                              platform::pathToText(std::filesystem::absolute(pinsFile_)) +
+                              std::string(texts::adjust::pinsCreateAfter),
+                          texts::common::infoCaption) != Answer::Ok)
+        return false;
     file_.setPins(pins);
     if (!file_.save(pinsFile_)) {
         dialogs_.message(texts::adjust::pinsCannotSave, texts::common::infoCaption);

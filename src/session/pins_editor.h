@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,8 +24,12 @@ struct PinRow {
 
 class PinsEditor {
   public:
+    // `classCount`: the classes of the current division (0 before the first one).
     PinsEditor(std::filesystem::path pinsFile, const std::filesystem::path& rosterTable,
-               Dialogs& dialogs);
+               Dialogs& dialogs, int32_t classCount = 0);
+
+    // What the window shows above the list: the pins file's full path (GBK).
+    std::string fileText() const;
 
     // The file's pins, one row each, as the division reads them.
     std::vector<PinRow> rows() const;
@@ -42,11 +47,17 @@ class PinsEditor {
     };
     Name nameOf(std::string_view studentNumber) const;
 
+    // Whether a row's class is marked at once: a class that is no whole number, or one
+    // outside the current division's 1 .. N; the text says why (GBK), empty when fine.
+    std::string classProblem(std::string_view classText) const;
+
     // Whether a row may be added to `rowCount` rows; when not, the user is told why.
     bool mayAdd(std::size_t rowCount);
 
-    // Checks that every row with a 学号 has a whole-number class, then writes the file (only
-    // the [zd] section's pin keys change). False, after a message, when it could not.
+    // Checks that every row with a 学号 has a whole-number class, asks before making a file
+    // that does not exist yet, then writes the file (only the [zd] section's pin keys change,
+    // comments keep their places). False, after a message, when it could not or the user
+    // did not want the file made.
     bool save(const std::vector<PinRow>& rows);
 
   private:
@@ -54,6 +65,7 @@ class PinsEditor {
     division::PinsFile file_;
     std::unordered_map<std::string, std::string> names_;
     Dialogs& dialogs_;
+    int32_t classCount_ = 0;
 };
 
 // A typed text without blanks around it (ASCII white space and the full-width space).

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/texts.h"
 
@@ -40,6 +41,18 @@ inline constexpr std::string_view kInfoCaption = texts::common::infoCaption;
 
 enum class Answer { Ok, Cancel };
 
+// One entry of a file dialog's type list: "Excel 工作簿" with *.xls and *.xlsx (GBK).
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> patterns;
+    bool operator==(const FileFilter&) const = default;
+};
+using FileFilters = std::vector<FileFilter>;
+
+// "description|pattern|description|pattern", patterns of one entry separated by ';', as a
+// list; a description without its pattern is left out, blanks around a pattern dropped.
+FileFilters parseFileFilters(std::string_view filter);
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -50,12 +63,14 @@ class Dialogs {
     // The typed text on OK, nothing on Cancel.
     virtual std::optional<std::string> inputInteger(std::string_view title, std::string_view prompt,
                                                     std::string_view initial) = 0;
-    // Filters as "description|pattern|description|pattern"; the default extension (".xls")
-    // is added to a typed name without one. Nothing when the user cancels.
-    virtual std::optional<std::filesystem::path> openFile(std::string_view filter) = 0;
-    virtual std::optional<std::filesystem::path> saveFile(std::string_view filter,
+    // The dialogs start in `folder` (the toolkit's choice when empty); the default extension
+    // (".xls") is added to a typed name without one. Nothing when the user cancels.
+    virtual std::optional<std::filesystem::path> openFile(const FileFilters& filters,
+                                                          const std::filesystem::path& folder) = 0;
+    virtual std::optional<std::filesystem::path> saveFile(const FileFilters& filters,
                                                           std::string_view defaultExtension,
-                                                          std::string_view initialName) = 0;
+                                                          std::string_view initialName,
+                                                          const std::filesystem::path& folder) = 0;
     virtual void waitCursor() = 0;
     virtual void processEvents() = 0;
 };

@@ -57,36 +57,67 @@ void appendRanked(tables::Table& roster, const std::vector<int32_t>& records,
     }
 }
 
-// Roster records that are neither boy nor girl by the sex test take part in no pass; the
-// user learns how many and who (the first ten).
-void reportLeftOut(Session& s, tables::Table& roster, const std::vector<int32_t>& leftOut) {
-    if (leftOut.empty()) return;
-    std::string names;
-    for (std::size_t k = 0; k < leftOut.size() && k < kNamedLeftOut; ++k) {
-        roster.goTo(leftOut[k]);
-        bool blank = true;
-        for (int f = 1; f <= roster.fieldCount() && blank; ++f) blank = roster.readText(f).empty();
-        // A blank workbook row has no 学号 or name to show: its row number (titles in row 1,
-        // record k from row k + 2) tells the user where it is.
-        names += "\r\n" + (blank ? std::string(texts::import::blankRowBefore) +
-                                       text::fromInteger(leftOut[k] + 2) +
-                                       std::string(texts::import::blankRowAfter)
-                                 : roster.readText(1) + "  " + roster.readText(2));
+// 学号 and 姓名 of the roster record at `position`, or where its row stands in the workbook
+// when it is blank (titles in row 1, record k from row k + 2).
+std::string whoIs(tables::Table& roster, int32_t position) {
+    roster.goTo(position);
+    bool blank = true;
+    for (int f = 1; f <= roster.fieldCount() && blank; ++f) blank = roster.readText(f).empty();
+    return blank ? std::string(texts::import::blankRowBefore) + text::fromInteger(position + 2) +
+                       std::string(texts::import::blankRowAfter)
+                 : roster.readText(1) + "  " + roster.readText(2);
+}
+
+// One notice: how many students, the first ten of them (with `valueField`'s text quoted when
+// given), then what to do.
+void reportStudents(Session& s, tables::Table& roster, const std::vector<int32_t>& positions,
+                    std::string_view before, std::string_view after, std::string_view whatToDo,
+                    int valueField = 0) {
+    if (positions.empty()) return;
+    std::string message = std::string(before) +
+                          text::fromInteger(static_cast<int32_t>(positions.size())) +
+                          std::string(after);
+    for (std::size_t k = 0; k < positions.size() && k < kNamedLeftOut; ++k) {
+        message += "\r\n" + whoIs(roster, positions[k]);
+        if (valueField)
+            message += std::string(texts::import::quotedBefore) + roster.readText(valueField) +
+                       std::string(texts::import::quotedAfter);
     }
-    std::string message = std::string(texts::import::leftOutBeforeCount) +
-                          text::fromInteger(static_cast<int32_t>(leftOut.size())) +
-                          std::string(texts::import::leftOutAfterCount);
-    message += names;
-    if (leftOut.size() > kNamedLeftOut)
+    if (positions.size() > kNamedLeftOut)
         message += "\r\n" + std::string(texts::import::moreNotNamed);
-    message += "\r\n" + std::string(texts::import::leftOutWhatToDo);
+    message += "\r\n" + std::string(whatToDo);
     s.notice(message);
 }
 
+// What the ranking could not take as the user meant it: students in no pass (neither boy
+// nor girl by the sex test), ranked students whose score reads as no number (ranked as 0),
+// and ranked students whose 性别 the statistics will count as neither.
+void reportRanking(Session& s, tables::Table& roster, const Session::RankedTable& r) {
+    namespace t = texts::import;
+    reportStudents(s, roster, r.leftOut, t::leftOutBeforeCount, t::leftOutAfterCount,
+                   t::leftOutWhatToDo);
+    reportStudents(s, roster, r.noScore, t::noScoreBeforeCount, t::noScoreAfterCount,
+                   t::noScoreWhatToDo, kScoreField);
+    reportStudents(s, roster, r.oddSex, t::oddSexBeforeCount, t::oddSexAfterCount,
+                   t::oddSexWhatToDo, kSexField);
+}
+
+// Whether the score's text starts with a number (after blanks, full-width forms folded); an
+// empty text or one like 缺考 is ranked as 0.
+bool readsAsNumber(std::string_view gbk) {
+    const std::string folded = text::foldFullWidth(gbk);
+    std::size_t i = 0;
+    while (i < folded.size() && (folded[i] == ' ' || folded[i] == '\t')) ++i;
+    if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) ++i;
+    if (i < folded.size() && folded[i] == '.') ++i;
+    return i < folded.size() && folded[i] >= '0' && folded[i] <= '9';
+}
+
 // Boys, then girls, each ranked by score, gathered in `ranked` (when there is one) in
-// memory; the roster positions of students who are neither go to `leftOut`. Without a
-// roster the ranked table is only emptied.
-void rankInto(tables::Table* roster, tables::Table* ranked, std::vector<int32_t>& leftOut) {
+// memory; the roster positions of students who are neither go to `r.leftOut`, those of
+// scores and sexes to report to `r.noScore` and `r.oddSex`. Without a roster the ranked table
+// is only emptied.
+void rankInto(tables::Table* roster, tables::Table* ranked, Session::RankedTable& r) {
     if (ranked) ranked->removeAllRecords();
     if (!roster) return;
     std::vector<int32_t> boys, girls;
@@ -98,7 +129,12 @@ void rankInto(tables::Table* roster, tables::Table* ranked, std::vector<int32_t>
         const bool girl = text::soundsLike(texts::sex::female, sex);
         if (boy) boys.push_back(k);
         if (girl) girls.push_back(k);
-        if (!boy && !girl) leftOut.push_back(k);
+        if (!boy && !girl) {
+            r.leftOut.push_back(k);
+            continue;
+        }
+        if (sex != texts::sex::male && sex != texts::sex::female) r.oddSex.push_back(k);
+        if (!readsAsNumber(roster->readText(kScoreField, scratch))) r.noScore.push_back(k);
     }
     if (ranked) {
         ranked->reserveRecords(static_cast<int32_t>(boys.size() + girls.size()));
@@ -125,7 +161,7 @@ std::optional<Session::RankedTable> rankRoster(const DataPaths& paths, tables::T
     std::unique_ptr<tables::Table> ranked = tables::Table::open(paths.ranked());
     if (!ranked) return std::nullopt;
     Session::RankedTable r;
-    rankInto(&roster, ranked.get(), r.leftOut);
+    rankInto(&roster, ranked.get(), r);
     r.saved = ranked->save(&r.why);
     if (r.saved) r.gridCells = gridCellsOf(*ranked);
     r.table = std::move(ranked);
@@ -143,14 +179,13 @@ void buildRankedRoster(Session& s) {
         // The ranked table is written once, whole.
         done.emplace();
         done->table = openDataTable(s, s.paths.ranked());
-        rankInto(roster.get(), done->table.get(), done->leftOut);
+        rankInto(roster.get(), done->table.get(), *done);
         done->saved = done->table && done->table->save(&done->why);
         if (done->saved) done->gridCells = gridCellsOf(*done->table);
     }
     const std::unique_ptr<tables::Table>& ranked = done->table;
     const bool saved = done->saved;
     const platform::WriteError why = done->why;
-    const std::vector<int32_t>& leftOut = done->leftOut;
 
     // The working grid shows what the ranked table holds on disk: scores as whole numbers.
     // When it could not be saved the grid stays empty, so no division works on students
@@ -174,7 +209,7 @@ void buildRankedRoster(Session& s) {
     } else if (ranked) {
         reportWriteFailure(s, std::string(texts::import::rankedNotSaved), why);
     }
-    if (roster) reportLeftOut(s, *roster, leftOut);
+    if (roster) reportRanking(s, *roster, *done);
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "balance/balance_record.h"
 #include "platform/files.h"
+#include "session/file_choice.h"
 #include "session/table_access.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -93,7 +94,7 @@ std::optional<std::filesystem::path> saveOutput(Session& session, std::string_vi
                                                 std::string_view initialName,
                                                 const MakeBytes& make) {
     Dialogs& dialogs = session.ui.dialogs;
-    const auto file = dialogs.saveFile(filter, extension, initialName);
+    const auto file = chooseFileToSave(session, FileKind::Output, filter, extension, initialName);
     if (!file) return std::nullopt;
     dialogs.waitCursor();
     std::string why = session.outputRefusal(*file);

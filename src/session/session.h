@@ -81,10 +81,19 @@ class Session {
         bool saved = false;
         platform::WriteError why = platform::WriteError::Other;  // when not saved
         std::vector<int32_t> leftOut;  // roster positions of students in no ranking
+        // Roster positions of ranked students whose 指标分数三 reads as no number, and of
+        // those ranked by a 性别 that is not exactly 男 or 女.
+        std::vector<int32_t> noScore, oddSex;
         // When saved: the working grid's cells, seven to a row, as the table gives them.
         std::vector<std::string> gridCells;
     };
     std::optional<RankedTable> rankedRoster;
+    // Whether the file dialogs start in the folders used last (session/file_choice.h); the
+    // windows do, the command line does not.
+    bool rememberFolders = false;
+    // A workbook dropped on the main window: the import window the import command opens
+    // next starts with it chosen.
+    std::optional<std::filesystem::path> droppedWorkbook;
     // Workbooks this session imported from: an export never writes over one of them.
     std::vector<std::filesystem::path> importedWorkbooks;
 

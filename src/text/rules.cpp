@@ -255,6 +255,14 @@ std::string fillIn(std::string_view pattern, std::initializer_list<std::string_v
     return out;
 }
 
+double cutToHundredths(double average) {
+    double product = average * 100;
+    const double whole = std::trunc(product);
+    if (std::fabs(product - whole) > 0.999999999999) product = product >= 0 ? whole + 1 : whole - 1;
+    // A hundredfold beyond the 32-bit range is held at the nearer limit.
+    return truncateToInt(std::floor(product)) / 100.0;
+}
+
 std::string escapeField(std::string_view text) {
     std::string out;
     out.reserve(text.size());

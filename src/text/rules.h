@@ -29,6 +29,10 @@ std::string fromInteger(int64_t value);
 // Truncation toward zero, saturated to the 32-bit range (NaN gives 0).
 int32_t truncateToInt(double value);
 
+// An average cut (not rounded) to two decimals, as the class statistics show it. A hundredfold
+// that misses a whole number only by floating-point error still reaches it: 64.6 stays 64.6.
+double cutToHundredths(double average);
+
 // Two numbers are equal when they differ by no more than 1e-7.
 bool numbersEqual(double a, double b);
 

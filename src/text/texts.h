@@ -118,6 +118,21 @@ inline constexpr std::string_view leftOutWhatToDo =
 inline constexpr std::string_view blankRowBefore = gbk<"第">;
 inline constexpr std::string_view blankRowAfter = gbk<"行（空行）">;
 inline constexpr std::string_view moreNotNamed = gbk<"……">;
+// After the ranking: scores that rank as 0, and sexes ranked as a boy or a girl that the
+// statistics count as neither.
+inline constexpr std::string_view noScoreBeforeCount = gbk<"有 ">;
+inline constexpr std::string_view noScoreAfterCount =
+    gbk<" 名学生的指标分数三是空的或不是数字，排序时按0分排在最后：">;
+inline constexpr std::string_view noScoreWhatToDo =
+    gbk<"排序照常完成。如果他们应有分数，请在工作簿中填上，然后重新导入。">;
+inline constexpr std::string_view oddSexBeforeCount = gbk<"有 ">;
+inline constexpr std::string_view oddSexAfterCount =
+    gbk<" 名学生的性别不是正好“男”或“女”（例如多了空格），排序时算作男生或女生，"
+        "但班级统计中既不算男生也不算女生：">;
+inline constexpr std::string_view oddSexWhatToDo =
+    gbk<"请在工作簿中把他们的性别改成“男”或“女”，然后重新导入。">;
+inline constexpr std::string_view quotedBefore = gbk<"（“">;
+inline constexpr std::string_view quotedAfter = gbk<"”）">;
 inline constexpr std::string_view rankedNotSaved =
     gbk<"学生排序结果无法保存，不能分班。请解决下面的问题后重新导入学生名册。">;
 }  // namespace import
@@ -273,6 +288,9 @@ inline constexpr std::string_view lowest = gbk<"最低分">;
 inline constexpr std::string_view highest = gbk<"最高分">;
 inline constexpr std::string_view cohort = gbk<"全体">;
 inline constexpr std::string_view spread = gbk<"最大差距">;
+inline constexpr std::string_view meansNote =
+    gbk<"注：平均分与主窗口的统计结果一样，只保留两位小数，其后的数字舍去（不四舍五入）；"
+        "最大差距按这样的平均分计算。">;
 // After a balancing: the seed and the roster's fingerprint, then each balanced column's spread
 // (numeric: of class means; text: the largest difference of one value's count between classes).
 inline constexpr std::string_view seed = gbk<"种子">;
@@ -392,6 +410,13 @@ inline constexpr std::string_view pinsCannotSave =
     gbk<"指定班级文件无法保存，请检查文件夹是否存在、是否可以写入。">;
 inline constexpr std::string_view pinsBadClass = gbk<"班级必须是整数，请检查第">;
 inline constexpr std::string_view pinsBadClassAfter = gbk<"行。">;
+inline constexpr std::string_view pinsFileLabel = gbk<"文件：">;
+inline constexpr std::string_view pinsClassNotNumber = gbk<"班级必须是整数">;
+// 现在分为N班，此班级不在1～N之内
+inline constexpr std::string_view pinsClassOutsideBefore = gbk<"现在分为">;
+inline constexpr std::string_view pinsClassOutsideAfter = gbk<"班，此班级不在其中">;
+inline constexpr std::string_view pinsCreateBefore = gbk<"指定班级文件 ">;
+inline constexpr std::string_view pinsCreateAfter = gbk<" 还不存在。要新建这个文件并保存吗？">;
 // 当前分班结果中有N名学生经过调整或均衡优化，重新分班将放弃这些调整。确定重新分班吗？
 inline constexpr std::string_view redivideBeforeCount = gbk<"当前分班结果中有">;
 inline constexpr std::string_view redivideAfterCount =

@@ -76,7 +76,8 @@ AdjustActions::AdjustActions(HWND window, Session& session, GridView& divisionGr
             // as they are.
             Dialogs* dialogs = &session_.ui.dialogs;
             if (dynamic_cast<WinDialogs*>(dialogs)) dialogs = nullptr;
-            PinsDialog::run(session_.paths.pins, session_.paths.roster(), dialogs, window_);
+            PinsDialog::run(session_.paths.pins, session_.paths.roster(), dialogs, window_,
+                            session_.classCount);
         });
     };
     // The window runs the search through the busy guard itself, so it is not opened in it.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "session/balance_window.h"
+#include "session/file_choice.h"
 #include "text/texts.h"
 #include "win/dialog_controls.h"
 #include "win/fonts.h"
@@ -135,7 +136,8 @@ void BalanceDialog::created(HWND dialog) {
 }
 
 void BalanceDialog::browse() {
-    if (const auto file = session_.ui.dialogs.openFile(texts::balance::constraintsFilter))
+    if (const auto file =
+            chooseFileToOpen(session_, FileKind::Constraints, texts::balance::constraintsFilter))
         SetWindowTextW(control("constraintsFile"), file->wstring().c_str());
 }
 

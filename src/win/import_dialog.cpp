@@ -1,6 +1,7 @@
 #include "win/import_dialog.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cmath>
 
@@ -89,6 +90,18 @@ void ListViewCheckList::setChecked(int32_t i, bool checked) {
 
 int32_t ListViewCheckList::selected() const {
     return ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+}
+
+std::optional<std::filesystem::path> droppedWorkbook(WPARAM drop) {
+    const auto handle = reinterpret_cast<HDROP>(drop);
+    std::optional<std::filesystem::path> file;
+    if (DragQueryFileW(handle, 0xFFFFFFFF, nullptr, 0) == 1) {
+        std::wstring name(DragQueryFileW(handle, 0, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(handle, 0, name.data(), static_cast<UINT>(name.size())));
+        if (!name.empty() && isWorkbookFile(name)) file = std::filesystem::path(name);
+    }
+    DragFinish(handle);
+    return file;
 }
 
 void ImportDialog::run(Session& session, HWND owner) {
@@ -200,6 +213,7 @@ void ImportDialog::created(HWND dialog) {
     logic_ = std::make_unique<ImportWindow>(
         session_, ImportControls{*workbookText_, *tableText_, *captionText_, *columnList_,
                                  *fieldList_, *static_cast<ImportWindowControls*>(this)});
+    DragAcceptFiles(dialog, TRUE);
     logic_->created();
 }
 
@@ -244,6 +258,11 @@ INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM
             return TRUE;
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));
+        case WM_DROPFILES:  // a workbook dropped on the window is chosen, its columns listed
+            if (const auto file = droppedWorkbook(wp);
+                file && self && self->logic_ && IsWindowEnabled(self->control(rows::startButton)))
+                self->logic_->workbookDropped(*file);
+            return TRUE;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lp);
             if (self && header->code == LVN_ITEMCHANGED &&

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,10 @@ class ListViewCheckList : public CheckList {
   private:
     HWND list_;
 };
+
+// The workbook of a drop (WM_DROPFILES): one file that isWorkbookFile takes; nothing
+// otherwise. The drop's memory is let go either way.
+std::optional<std::filesystem::path> droppedWorkbook(WPARAM drop);
 
 class ImportDialog : private ModalDialog, private ImportWindowControls {
   public:

@@ -1,6 +1,7 @@
 #include "win/main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "text/codec.h"
 #include "text/texts.h"
 #include "win/fonts.h"
+#include "win/import_dialog.h"
 #include "win/wide_text.h"
 #include "win/window_class.h"
 
@@ -243,6 +245,8 @@ void MainWindow::created(HWND window) {
     // window shows the last division, to go on where the user left off.
     startup::provision(options_.programDir);
     if (commands::resumeLastDivision(*session_)) afterDivision();
+    session_->rememberFolders = true;
+    DragAcceptFiles(window, TRUE);
 }
 
 void MainWindow::addAbout(std::function<void()> show) {
@@ -299,6 +303,13 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_COMMAND:
             command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+            return 0;
+        case WM_DROPFILES:  // a roster workbook: the import command, the workbook chosen
+            if (const auto file = droppedWorkbook(wp); file && !session_->busy()) {
+                session_->droppedWorkbook = *file;
+                importClicked();
+                session_->droppedWorkbook.reset();  // not left for a later import
+            }
             return 0;
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == kAboutCommand && showAbout_) {

@@ -16,6 +16,7 @@ namespace {
 
 enum Id : int {
     kHint = 4001,
+    kFile,
     kList,
     kNumberLabel,
     kNumberBox,
@@ -32,7 +33,8 @@ constexpr int kNumberColumn = 0, kNameColumn = 1, kClassColumn = 2;
 
 const DialogControl kControls[] = {
     {kHint, "hint", DialogControlKind::Label, 10, 10, 440, 34, texts::adjust::pinsHint},
-    {kList, "list", DialogControlKind::List, 10, 48, 440, 262, {}},
+    {kFile, "file", DialogControlKind::Label, 10, 46, 440, 34, {}},
+    {kList, "list", DialogControlKind::List, 10, 82, 440, 228, {}},
     {kNumberLabel, "numberLabel", DialogControlKind::Label, 10, 325, 60, 20,
      texts::fields::studentNumber},
     {kNumberBox, "number", DialogControlKind::Edit, 72, 321, 130, 24, {}},
@@ -56,8 +58,10 @@ void setCell(HWND list, int row, int column, const std::string& gbkText) {
 }  // namespace
 
 bool PinsDialog::run(const std::filesystem::path& pinsFile,
-                     const std::filesystem::path& rosterTable, Dialogs* dialogs, HWND owner) {
+                     const std::filesystem::path& rosterTable, Dialogs* dialogs, HWND owner,
+                     int32_t classCount) {
     PinsDialog dialog(pinsFile, rosterTable, dialogs);
+    dialog.classCount_ = classCount;
     const std::vector<WORD> t = emptyDialogTemplate(wide(texts::adjust::pinsTitle), 300, 280);
     return dialog.runModal(t, owner, proc) == IDOK;
 }
@@ -99,7 +103,8 @@ void PinsDialog::created(HWND dialog) {
         ownDialogs_ = std::make_unique<WinDialogs>(dialog);
         dialogs_ = ownDialogs_.get();
     }
-    editor_ = std::make_unique<PinsEditor>(pinsFile_, rosterTable_, *dialogs_);
+    editor_ = std::make_unique<PinsEditor>(pinsFile_, rosterTable_, *dialogs_, classCount_);
+    SetWindowTextW(control("file"), wide(editor_->fileText()).c_str());
     rows_ = editor_->rows();
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) insertRow(row);
     rowChosen();
@@ -219,7 +224,7 @@ bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
         return false;
     }
     if (header.code == NM_CUSTOMDRAW) {
-        // A 学号 that no roster record has: its mark in red.
+        // A 学号 that no roster record has: its mark in red; so is a class outside 1 .. N.
         auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
         switch (draw.nmcd.dwDrawStage) {
             case CDDS_PREPAINT:
@@ -230,9 +235,13 @@ bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
                 return true;
             case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
                 const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-                const bool unknown = draw.iSubItem == kNameColumn && row < rows_.size() &&
+                const bool known = row < rows_.size();
+                const bool unknown = known && draw.iSubItem == kNameColumn &&
                                      editor_->nameOf(rows_[row].studentNumber).unknown;
-                draw.clrText = unknown ? RGB(220, 0, 0) : GetSysColor(COLOR_WINDOWTEXT);
+                const bool badClass = known && draw.iSubItem == kClassColumn &&
+                                      !editor_->classProblem(rows_[row].classText).empty();
+                draw.clrText = unknown || badClass ? RGB(220, 0, 0) : GetSysColor(COLOR_WINDOWTEXT);
+                draw.clrTextBk = badClass ? RGB(255, 228, 228) : GetSysColor(COLOR_WINDOW);
                 result = CDRF_DODEFAULT;
                 return true;
             }

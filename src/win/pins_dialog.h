@@ -21,14 +21,16 @@ namespace qv::win {
 class PinsDialog : private ModalDialog {
   public:
     // Shows the window over `owner`, modal, until it closes; true when it saved the file.
-    // `dialogs` null: the window's own message boxes.
+    // `dialogs` null: the window's own message boxes. `classCount`: the current division's
+    // classes (0 before the first), for the mark on a class outside them.
     static bool run(const std::filesystem::path& pinsFile, const std::filesystem::path& rosterTable,
-                    Dialogs* dialogs, HWND owner);
+                    Dialogs* dialogs, HWND owner, int32_t classCount = 0);
     // The pins window behind a dialog window handle; null for any other window.
     static PinsDialog* of(HWND dialog);
 
     HWND window() const { return dialog_; }
-    // A control by its name: "list", "number", "class", "add", "remove", "save", "cancel".
+    // A control by its name: "file", "list", "number", "class", "add", "remove", "save",
+    // "cancel".
     HWND control(std::string_view name) const;
     // The rows as the window holds them now.
     const std::vector<PinRow>& rows() const { return rows_; }
@@ -60,6 +62,7 @@ class PinsDialog : private ModalDialog {
     std::unique_ptr<WinDialogs> ownDialogs_;
     std::unique_ptr<PinsEditor> editor_;
     std::vector<PinRow> rows_;
+    int32_t classCount_ = 0;
     int chosen_ = -1;       // the row the boxes edit
     bool filling_ = false;  // the boxes are being filled, not typed in
     HWND dialog_ = nullptr;

@@ -237,7 +237,8 @@ void ReportWindow::refresh() {
         note = session_.classCount < 1 ? t::windowNotDivided : t::unreadable;
     } else {
         note = fillIn(t::windowNote, {text::fromInteger(report_->classCount),
-                                      text::fromInteger(report_->overall.students)});
+                                      text::fromInteger(report_->overall.students)}) +
+               std::string(t::meansNote.substr(4));  // without its "注："
         if (report_->balancing) note += "\r\n" + report::balancingLine(*report_);
         if (!report_->apart.empty()) {
             apart = std::string(t::apartBefore) + text::fromInteger(report_->classCount) +

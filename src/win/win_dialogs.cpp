@@ -157,22 +157,15 @@ std::vector<wchar_t> nameBuffer(const std::wstring& initial) {
 
 }  // namespace
 
-std::wstring fileDialogFilter(std::string_view filter) {
-    std::vector<std::wstring> parts;
-    const std::wstring all = wide(filter);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = all.find(L'|', start);
-        parts.push_back(
-            all.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
-        if (bar == std::wstring::npos) break;
-        start = bar + 1;
-    }
+std::wstring fileDialogFilter(const FileFilters& filters) {
     std::wstring out;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        out += parts[i];
+    for (const FileFilter& f : filters) {
+        out += wide(f.description);
         out += L'\0';
-        out += parts[i + 1];
+        for (std::size_t i = 0; i < f.patterns.size(); ++i) {
+            if (i) out += L';';
+            out += wide(f.patterns[i]);
+        }
         out += L'\0';
     }
     out += L'\0';
@@ -232,9 +225,11 @@ std::optional<std::string> WinDialogs::inputInteger(std::string_view title, std:
     return gbk(*typed);
 }
 
-std::optional<std::filesystem::path> WinDialogs::openFile(std::string_view filter) {
+std::optional<std::filesystem::path> WinDialogs::openFile(const FileFilters& filter,
+                                                          const std::filesystem::path& folder) {
     restoreCursor();
     const std::wstring filters = fileDialogFilter(filter);
+    const std::wstring start = folder.wstring();
     std::vector<wchar_t> name = nameBuffer({});
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -243,17 +238,20 @@ std::optional<std::filesystem::path> WinDialogs::openFile(std::string_view filte
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
     ofn.nMaxFile = static_cast<DWORD>(name.size());
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
     ofn.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&ofn) || name[0] == L'\0') return std::nullopt;
     return std::filesystem::path(name.data());
 }
 
-std::optional<std::filesystem::path> WinDialogs::saveFile(std::string_view filter,
+std::optional<std::filesystem::path> WinDialogs::saveFile(const FileFilters& filter,
                                                           std::string_view defaultExtension,
-                                                          std::string_view initialName) {
+                                                          std::string_view initialName,
+                                                          const std::filesystem::path& folder) {
     restoreCursor();
     const std::wstring filters = fileDialogFilter(filter);
+    const std::wstring start = folder.wstring();
     std::wstring extension = wide(defaultExtension);
     if (!extension.empty() && extension.front() == L'.') extension.erase(0, 1);
     std::vector<wchar_t> name = nameBuffer(wide(initialName));
@@ -264,6 +262,7 @@ std::optional<std::filesystem::path> WinDialogs::saveFile(std::string_view filte
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
     ofn.nMaxFile = static_cast<DWORD>(name.size());
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags =
         OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;

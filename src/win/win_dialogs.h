@@ -13,9 +13,9 @@
 
 namespace qv::win {
 
-// "desc|pattern|desc|pattern" as the file dialogs' list of NUL-ended pairs, ending in a
-// second NUL. A description without its pattern is left out.
-std::wstring fileDialogFilter(std::string_view filter);
+// The filters as the file dialogs' list of NUL-ended pairs (patterns joined by ';'), ending
+// in a second NUL.
+std::wstring fileDialogFilter(const FileFilters& filters);
 
 // The integer input box: a prompt, an edit box that takes only digits and '-' (typed or
 // pasted), the initial text selected, OK and Cancel. The typed text on OK.
@@ -41,10 +41,12 @@ class WinDialogs : public Dialogs {
     Answer okCancel(std::string_view text, std::string_view caption) override;
     std::optional<std::string> inputInteger(std::string_view title, std::string_view prompt,
                                             std::string_view initial) override;
-    std::optional<std::filesystem::path> openFile(std::string_view filter) override;
-    std::optional<std::filesystem::path> saveFile(std::string_view filter,
+    std::optional<std::filesystem::path> openFile(const FileFilters& filters,
+                                                  const std::filesystem::path& folder) override;
+    std::optional<std::filesystem::path> saveFile(const FileFilters& filters,
                                                   std::string_view defaultExtension,
-                                                  std::string_view initialName) override;
+                                                  std::string_view initialName,
+                                                  const std::filesystem::path& folder) override;
     // The wait cursor until restoreCursor().
     void waitCursor() override;
     void processEvents() override;

@@ -188,10 +188,38 @@ TEST(Balance, SheetAndLines) {
           "50\t233\t240\n"
           "最大差距\t2\t1\t1\t0.00\t\t\t\t0.00\t\t\t\t0.00\t\t\t\t0.00\t\t\t\n"
           "\n"
+          "注：平均分与主窗口的统计结果一样，只保留两位小数，其后的数字舍去（不四舍五入）；"
+          "最大差距按这样的平均分计算。\n"
+          "\n"
           "班级不在1至2之间的学生（未计入以上各行）\n"
           "学号\t姓名\t性别\t指标分数一\t指标分数二\t指标分数三\t总分\t班级\n"
           "3\t学生3\t男\t5\t5\t5\t15\t7\n");
     EXPECT_EQ(text::gbkToUtf8(report::balanceLines(r)), text::gbkToUtf8(expected));
+}
+
+// The report's means are the statistics box's: cut, not rounded, to two decimals, and the
+// spread is taken between the means as shown.
+TEST(Balance, MeansAreCutAsInTheStatistics) {
+    const auto r = report::computeBalance(recordsOf({{"1", kMale, {100, 90, 80, 270}, 1},
+                                                     {"2", kMale, {100, 90, 80, 270}, 1},
+                                                     {"3", kMale, {102, 92, 82, 276}, 1},
+                                                     {"4", kMale, {100, 90, 80, 270}, 2}}),
+                                          2);
+    const std::string lines = text::gbkToUtf8(report::balanceLines(r));
+    EXPECT_NE(lines.find("\n1\t3\t3\t0\t100.66\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\t276\n2\t1\t1\t0\t100.00\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\n最大差距\t2\t2\t0\t0.66\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\n注：平均分与主窗口的统计结果一样"), std::string::npos) << lines;
+    ASSERT_TRUE(r.spread.mean[0]);
+    EXPECT_NEAR(*r.spread.mean[0], 0.66, 1e-9);
+
+    // A mean of exactly 70 that a running mean misses by one bit still shows as 70.00.
+    std::vector<Student> seven;
+    for (const int score : {65, 77, 94, 42, 70, 55, 87})
+        seven.push_back({std::to_string(score), kMale, {double(score), 1, 1, 3}, 1});
+    const auto exact = report::computeBalance(recordsOf(seven), 1);
+    EXPECT_NE(text::gbkToUtf8(report::balanceLines(exact)).find("\n1\t7\t7\t0\t70.00\t"),
+              std::string::npos);
 }
 
 TEST(Balance, WorkbookReadBackByAnotherReader) {
@@ -226,12 +254,12 @@ TEST(Balance, WorkbookReadBackByAnotherReader) {
     };
     EXPECT_EQ(sheetName, "均衡报告");
     EXPECT_EQ(at(0, 4)[1], "指标分数一平均分");
-    // Class 1 (row 1): counts and extremes as plain numbers, the mean with two decimals
-    // shown but every digit kept.
+    // Class 1 (row 1): counts and extremes as plain numbers, the mean cut to two decimals as
+    // the statistics box shows it, so that the sheet shows the same figure.
     EXPECT_EQ(at(1, 0), (std::vector<std::string>{"number", "1", "General"}));
     EXPECT_EQ(at(1, 1), (std::vector<std::string>{"number", "3", "General"}));
     EXPECT_EQ(at(1, 4)[0], "number");
-    EXPECT_NEAR(std::stod(at(1, 4)[1]), 256.0 / 3, 1e-12);
+    EXPECT_NEAR(std::stod(at(1, 4)[1]), 85.33, 1e-12);
     EXPECT_EQ(at(1, 4)[2], "0.00");
     EXPECT_EQ(at(1, 7), (std::vector<std::string>{"number", "90", "General"}));
     // Class 3 is empty: its score cells are left out.
@@ -239,11 +267,12 @@ TEST(Balance, WorkbookReadBackByAnotherReader) {
     EXPECT_EQ(at(5, 0)[1], "全体");
     EXPECT_EQ(at(6, 0)[1], "最大差距");
     EXPECT_NEAR(std::stod(at(6, 4)[1]), 35, 1e-12);
-    // The students outside the classes follow after an empty row.
-    EXPECT_EQ(at(8, 0)[1], "班级不在1至4之间的学生（未计入以上各行）");
-    EXPECT_EQ(at(10, 0)[1], "7");
-    EXPECT_EQ(at(10, 7), (std::vector<std::string>{"number", "9", "General"}));
-    EXPECT_EQ(at(12, 7)[1], "-2");
+    // The note on the means, then the students outside the classes, each after an empty row.
+    EXPECT_EQ(at(8, 0)[1].rfind("注：平均分与主窗口的统计结果一样", 0), 0u);
+    EXPECT_EQ(at(10, 0)[1], "班级不在1至4之间的学生（未计入以上各行）");
+    EXPECT_EQ(at(12, 0)[1], "7");
+    EXPECT_EQ(at(12, 7), (std::vector<std::string>{"number", "9", "General"}));
+    EXPECT_EQ(at(14, 7)[1], "-2");
 }
 
 // Ranked students with ties in 指标分数三, so the order of equal keys shows.

@@ -338,7 +338,9 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
         {"1004", "d", "", "70", "70", "70", "210"},
         {"", "", "", "", "", "", ""},
         {"1005", "e", "\xC4\xD0", "88", "", "66", "154"},
-        {"1006", "f", "\xC5\xAE", "77", "66", "55", "198"}};
+        {"1006", "f", "\xC5\xAE", "77", "66", "55", "198"},
+        {"1007", "g", "\xC4\xD0", "60", "60", "\xC8\xB1\xBF\xBC", "120"},  // 缺考
+        {"1008", "h", "\xC4\xD0 ", "61", "61", "61", "183"}};              // 男 with a blank
     for (const auto& student : students) {
         rows.emplace_back();
         for (const auto& cell : student)
@@ -362,7 +364,9 @@ TEST(Cli, NoticesArePrintedAndTheRunGoesOn) {
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* notice :
          {"名学生的性别既不是“男”也不是“女”", "1003  c", "1004  d", "指定的班级 9 不在 1 到 2 之间",
-          "fenban.edb 已损坏", "以下要求未能满足：\n名单中没有学号 99999999"})
+          "fenban.edb 已损坏", "以下要求未能满足：\n名单中没有学号 99999999",
+          "有 1 名学生的指标分数三是空的或不是数字，排序时按0分排在最后：\n1007  g（“缺考”）",
+          "有 1 名学生的性别不是正好“男”或“女”", "\n1008  h（“男 ”）\n"})
         EXPECT_NE(r.err.find(notice), std::string::npos) << notice << "\n" << r.err;
     EXPECT_EQ(r.err.find("did not run"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(dir / "fenban.edb.damaged1"), "damaged") << "the damaged table is kept";
@@ -419,6 +423,10 @@ TEST(Cli, BalanceReportAndClassLists) {
     EXPECT_EQ(cellsOf(out[5])[0], "全体");
     EXPECT_EQ(cellsOf(out[5])[1], "200");
     EXPECT_EQ(cellsOf(out[6])[0], "最大差距");
+    // Then the note on how the means are shown.
+    ASSERT_GE(out.size(), 9u);
+    EXPECT_EQ(out[7], "");
+    EXPECT_EQ(out[8].rfind("注：平均分与主窗口的统计结果一样", 0), 0u) << out[8];
 
     // The workbook holds the same figures as numbers.
     const auto book = qv::xls::readWorkbook(dir / "balance.xls");
@@ -431,7 +439,7 @@ TEST(Cli, BalanceReportAndClassLists) {
     // The class lists as pdftotext reads them: every class's title, then its students in the
     // order the class view lists them.
     std::vector<std::string> expected;  // a title, or "学号 姓名" of a student
-    std::size_t i = 7;
+    std::size_t i = 9;
     for (int c = 1; c <= 4; ++c) {
         ASSERT_LT(i, out.size());
         ASSERT_EQ(out[i++].rfind("学号\t", 0), 0u);

@@ -10,6 +10,7 @@
 #include "import/value_text.h"
 #include "platform/files.h"
 #include "session/commands.h"
+#include "session/file_choice.h"
 #include "session/import_window.h"
 #include "session/ranked_roster.h"
 #include "support/failing_writes.h"
@@ -268,6 +269,11 @@ TEST(Import, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
                                     (c.reason.empty() ? xls::describe(xls::readWorkbookFile(file))
                                                       : text::utf8ToGbk(c.reason)));
         EXPECT_EQ(msgs[0].caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
+        // Nothing was imported: no progress plays as though something were.
+        EXPECT_TRUE(w.window.positions.empty());
+        EXPECT_EQ(w.window.pausedMs, 0);
+        EXPECT_EQ(w.caption.text(), "");
+        EXPECT_TRUE(w.window.startEnabled);
         EXPECT_TRUE(w.window.closed);
         EXPECT_TRUE(Snapshot(ts) == before);
     }
@@ -496,11 +502,17 @@ TEST(Import, WithoutASheetNamedSheet1TheFirstSheetsRowsAreRead) {
         w.logic.chooseWorkbook();
         w.logic.startImport();
     });
-    ASSERT_EQ(ts.dialogs.messages().size(), 1u);
+    // The closing message, then the notice of the student without a 指标分数三.
+    ASSERT_EQ(ts.dialogs.messages().size(), 2u);
     EXPECT_NE(ts.dialogs.messages()[0].text.find("\xA3\xBA"
                                                  "1\xCC\xF5"),
               std::string::npos)
         << "the closing message reports 1";
+    EXPECT_EQ(
+        ts.dialogs.messages()[1].text.rfind(std::string(texts::import::noScoreBeforeCount) + "1" +
+                                                std::string(texts::import::noScoreAfterCount),
+                                            0),
+        0u);
     const auto roster = TestSession::records(ts.session.paths.roster());
     ASSERT_EQ(roster.size(), 1u);
     EXPECT_EQ(roster[0][0], "7");
@@ -635,6 +647,73 @@ TEST(ValueText, ColumnLetters) {
                                                  {52, "az"}, {53, "ba"}, {60, "bh"},
                                                  {61, ""},   {0, ""},    {-1, ""}};
     for (const auto& [n, letters] : cases) EXPECT_EQ(columnLetters(n), letters) << n;
+}
+
+// The file dialogs start in the folder used last for each kind of file (the roster's folder
+// for the first export), also in the next run over the same data folder; the command line
+// remembers nothing.
+TEST(Import, DialogsStartInTheFoldersUsedLast) {
+    namespace fs = std::filesystem;
+    TestSession ts;
+    ts.session.rememberFolders = true;
+    const fs::path rosters = ts.dir / "rosters", out = ts.dir / "out";
+    fs::create_directories(rosters);
+    fs::create_directories(out);
+    fs::rename(rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)}}),
+               rosters / "book.xls");
+    ts.dialogs.files = {rosters / "book.xls", out / "all.xls"};
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        w.logic.chooseWorkbook();
+        w.logic.startImport();
+    });
+    commands::exportGrid(ts.session, ts.divisionGrid, "all");
+    ASSERT_TRUE(fs::exists(out / "all.xls"));
+    ASSERT_EQ(ts.dialogs.folders.size(), 2u);
+    EXPECT_EQ(ts.dialogs.folders[0], fs::path()) << "nothing remembered yet";
+    EXPECT_EQ(ts.dialogs.folders[1], rosters);
+
+    // The next run: each kind where it was left; the constraints file starts with the roster.
+    TestSession next;
+    next.session.paths = ts.session.paths;
+    next.session.rememberFolders = true;
+    Window again(next.session);
+    again.logic.chooseWorkbook();
+    commands::exportGrid(next.session, next.divisionGrid, "all");
+    chooseFileToOpen(next.session, FileKind::Constraints, "a|*.csv");
+    EXPECT_EQ(next.dialogs.folders, (std::vector<fs::path>{rosters, out, rosters}));
+
+    // Without remembering (the command line) no dialog is steered and nothing is written.
+    TestSession cli;
+    cli.session.paths = ts.session.paths;
+    const fs::path settings = ts.dir / std::string(kFolderSettingsName);
+    const auto before = fs::last_write_time(settings);
+    cli.dialogs.files = {out / "other.xls"};
+    commands::exportGrid(cli.session, cli.divisionGrid, "all");
+    EXPECT_EQ(cli.dialogs.folders, (std::vector<fs::path>{fs::path()}));
+    EXPECT_EQ(fs::last_write_time(settings), before);
+}
+
+// A workbook dropped on the main window opens the import window with it chosen and its
+// columns listed, as the open dialog would; only workbook names are taken.
+TEST(Import, ADroppedWorkbookIsChosen) {
+    TestSession ts;
+    const auto book = rosterBook(ts, {{t("001"), t("A"), t(kBoy), n(80), n(70), n(85), n(235)}});
+    ts.session.droppedWorkbook = book;
+    Window w(ts.session);
+    runImport(ts, w, [&] {
+        EXPECT_FALSE(ts.session.droppedWorkbook.has_value());
+        EXPECT_EQ(w.workbookPath.text(), platform::pathToText(book));
+        EXPECT_EQ(w.columnTitles(), kTitles);
+        EXPECT_TRUE(ts.dialogs.shown.empty()) << "no open dialog";
+        w.logic.startImport();
+    });
+    EXPECT_EQ(w.logic.imported(), 1);
+
+    const std::pair<const char*, bool> names[] = {
+        {"a.xls", true},  {"B.XLSX", true}, {"c.csv", true},      {"d.Txt", true},
+        {"e.pdf", false}, {"xls", false},   {"f.xls.bak", false}, {"g", false}};
+    for (const auto& [name, taken] : names) EXPECT_EQ(isWorkbookFile(name), taken) << name;
 }
 
 }  // namespace

@@ -102,4 +102,49 @@ TEST_F(PinsEditorTest, AFileThatCannotBeReadIsNotWrittenOver) {
     EXPECT_TRUE(std::filesystem::is_directory(session.paths.pins));
 }
 
+// Comments stay beside the pins they were written next to, whatever is removed or added.
+TEST_F(PinsEditorTest, CommentsKeepTheirPlaces) {
+    writePins(
+        "[zd]\r\n; the first\r\na=1001\r\na1=2\r\n; moved in late\r\nb=1002\r\nb1=3\r\n"
+        "; transfer\r\nc=3003\r\nc1=1\r\n; end\r\n");
+    PinsEditor editor(session.paths.pins, session.paths.roster(), dialogs);
+    ASSERT_TRUE(editor.save({{"1001", "2"}, {"3003", "4"}, {"4004", "5"}}));
+    EXPECT_EQ(fileBytes(),
+              "[zd]\r\n; the first\r\na=1001\r\na1=2\r\n; moved in late\r\n; transfer\r\nb=3003\r\n"
+              "b1=4\r\nc=4004\r\nc1=5\r\n; end\r\n");
+}
+
+// The window shows the file's full path, asks before making a file that is not there yet,
+// and marks a class outside the current division's classes as it is typed.
+TEST_F(PinsEditorTest, PathNewFileAndClassesOutsideTheDivision) {
+    namespace fs = std::filesystem;
+    ASSERT_FALSE(fs::exists(session.paths.pins));
+    PinsEditor editor(session.paths.pins, session.paths.roster(), dialogs, 4);
+    EXPECT_EQ(editor.fileText(), std::string(qv::texts::adjust::pinsFileLabel) +
+                                     qv::platform::pathToText(fs::absolute(session.paths.pins)));
+
+    dialogs.okCancelAnswers = {qv::Answer::Cancel, qv::Answer::Ok};
+    EXPECT_FALSE(editor.save({{"1001", "2"}}));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].kind, "okCancel");
+    EXPECT_NE(
+        dialogs.messages()[0].text.find(qv::platform::pathToText(fs::absolute(session.paths.pins))),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists(session.paths.pins)) << "nothing made when the user said no";
+    EXPECT_TRUE(editor.save({{"1001", "2"}}));
+    EXPECT_TRUE(fs::exists(session.paths.pins));
+    EXPECT_TRUE(editor.save({{"1001", "3"}}));
+    EXPECT_EQ(dialogs.messages().size(), 2u) << "an existing file is saved without asking";
+
+    const std::pair<const char*, bool> classes[] = {{"1", false}, {" 4 ", false}, {"", false},
+                                                    {"0", true},  {"5", true},    {"-1", true},
+                                                    {"x", true},  {"2.5", true}};
+    for (const auto& [typed, marked] : classes)
+        EXPECT_EQ(!editor.classProblem(typed).empty(), marked) << typed;
+    // Before the first division only a class that is no whole number is marked.
+    const PinsEditor undivided(session.paths.pins, session.paths.roster(), dialogs);
+    EXPECT_TRUE(undivided.classProblem("50").empty());
+    EXPECT_FALSE(undivided.classProblem("x").empty());
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ TEST(PinsFile, ChangesOnlyThePinKeysOfTheSection) {
     EXPECT_EQ(std::string(raw.begin(), raw.end()),
               "; pins for the autumn intake\r\n"
               "[other]\r\na=keep\r\n"
-              "[ ZD ]\r\na=3001\r\na1=2\r\nb=1001\r\nb1=1\r\n; a comment inside\r\nnote=x\r\n"
+              "[ ZD ]\r\n; a comment inside\r\na=3001\r\na1=2\r\nb=1001\r\nb1=1\r\nnote=x\r\n"
               "[last]\r\nz=1\r\n");
     // The division reads what the dialog wrote.
     const Pins read(path);

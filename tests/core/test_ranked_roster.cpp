@@ -203,4 +203,45 @@ TEST(RankedRoster, StudentsOfNeitherSexAreNamedOnce) {
     EXPECT_TRUE(plain.dialogs.messages().empty());
 }
 
+// Scores that rank as 0 and sexes the statistics count as neither are named after the
+// ranking, each kind in one notice; the ranking stays as it was.
+TEST(RankedRoster, ScoresOfNoNumberAndSexesWithBlanksAreNamed) {
+    TestSession t;
+    std::vector<TestSession::Row> roster = {
+        student("1", kBoy, "70"),
+        student("absent", kBoy, "\xC8\xB1\xBF\xBC"),  // 缺考
+        student("empty", kGirl, ""),
+        student("blank", kGirl, "  "),
+        student("wide", kBoy, "\xA3\xB8\xA3\xB5"),  // full-width 85: a number
+        student("point", kBoy, ".5"),               // a number
+        student("spaced", kBoy + " ", "60"),        // 男 with a blank: ranked as a boy
+        student("word", kGirl + "\xC9\xFA", "50"),  // 女生
+    };
+    for (int i = 0; i < 9; ++i) roster.push_back(student("n" + std::to_string(i), kGirl, "-"));
+    t.setRoster(roster);
+    buildRankedRoster(t.session);
+    EXPECT_EQ(ids(TestSession::rowsOf(t.working)),
+              (Strings{"wide", "1", "spaced", "point", "absent", "word", "n8", "n7", "n6", "n5",
+                       "n4", "n3", "n2", "n1", "n0", "blank", "empty"}))
+        << "the ranking is unchanged";
+    const auto said = t.dialogs.messages();
+    ASSERT_EQ(said.size(), 2u);
+    const std::string scores = qv::text::gbkToUtf8(said[0].text);
+    EXPECT_EQ(scores.rfind("有 12 名学生的指标分数三是空的或不是数字，排序时按0分排在最后：\r\n"
+                           "absent  nameabsent（“缺考”）\r\nempty  nameempty（“”）\r\n",
+                           0),
+              0u)
+        << scores;
+    EXPECT_NE(scores.find("n6  namen6（“-”）\r\n……\r\n"), std::string::npos) << scores;
+    EXPECT_EQ(scores.find("n7"), std::string::npos) << "ten are named";
+    for (const char* number : {"wide", "point", "spaced"})
+        EXPECT_EQ(scores.find(number), std::string::npos) << number;
+    const std::string sexes = qv::text::gbkToUtf8(said[1].text);
+    EXPECT_EQ(sexes.rfind("有 2 名学生的性别不是正好“男”或“女”", 0), 0u) << sexes;
+    EXPECT_NE(sexes.find("\r\nspaced  namespaced（“男 ”）\r\nword  nameword（“女生”）\r\n"),
+              std::string::npos)
+        << sexes;
+    for (const auto& m : said) EXPECT_EQ(m.kind, "message");
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ class AdaptersTest : public QObject {
     void fileFiltersInQtForm() {
         QFETCH(QString, filter);
         QFETCH(QString, qt);
-        QCOMPARE(qv::app::qtFileFilter(toGbk(filter)), qt);
+        QCOMPARE(qv::app::qtFileFilter(qv::parseFileFilters(toGbk(filter))), qt);
     }
 
     void messageBoxHasOneOkAndTheInfoCaption() {
@@ -283,8 +283,9 @@ class AdaptersTest : public QObject {
             name->setText(QStringLiteral("三班"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        const auto chosen = dialogs.saveFile(toGbk(QStringLiteral("EXCEL文件|*.XLS")), ".xls",
-                                             toGbk(QStringLiteral("全部班级")));
+        const auto chosen =
+            dialogs.saveFile(qv::parseFileFilters(toGbk(QStringLiteral("EXCEL文件|*.XLS"))), ".xls",
+                             toGbk(QStringLiteral("全部班级")), {});
         QDir::setCurrent(oldCurrent);
         QCOMPARE(proposed, QStringLiteral("全部班级"));
         QCOMPARE(filter, QStringLiteral("EXCEL文件 (*.XLS)"));
@@ -292,7 +293,7 @@ class AdaptersTest : public QObject {
         QCOMPARE(qv::app::fromPath(*chosen), QDir(dir.path()).filePath(QStringLiteral("三班.xls")));
 
         whenModalOpens([](QWidget* w) { qobject_cast<QFileDialog*>(w)->reject(); });
-        QVERIFY(!dialogs.saveFile("a|*.a", ".xls", "b").has_value());
+        QVERIFY(!dialogs.saveFile({{"a", {"*.a"}}}, ".xls", "b", {}).has_value());
     }
 
     void waitCursorIsSetOnceAndGivesWayToBoxes() {

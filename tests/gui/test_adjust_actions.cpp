@@ -3,6 +3,8 @@
 // pins window writes what the division reads.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -258,12 +260,26 @@ class AdjustActionsTest : public QObject {
         openDivided();
         const auto pins = window_->session().paths.pins;
         { std::ofstream(pins) << "; kept\r\n[zd]\r\na=101\r\na1=2\r\n"; }
-        qv::app::PinsDialog dialog(pins, window_->session().paths.roster(), dialogs_);
+        qv::app::PinsDialog dialog(pins, window_->session().paths.roster(), dialogs_, nullptr,
+                                   window_->session().classCount);
         QTableWidget* table = dialog.table();
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("101"));
+        // The file's full path is shown.
+        const auto* file = dialog.findChild<QLabel*>(QStringLiteral("pinsFile"));
+        QVERIFY(file);
+        QVERIFY(file->text().contains(qv::app::fromPath(std::filesystem::absolute(pins))));
+        // 添加: the new row's 学号 cell is open for typing.
         QVERIFY(dialog.addRow());
+        QCOMPARE(table->currentRow(), 1);
+        QCOMPARE(table->currentColumn(), 0);
+        QVERIFY(table->viewport()->findChild<QLineEdit*>() != nullptr);
         table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("999")));
+        // A class outside the division's classes is marked at once, a fitting one is not.
+        table->setItem(1, 2, new QTableWidgetItem(QStringLiteral("0")));
+        QVERIFY(!table->item(1, 2)->toolTip().isEmpty());
+        table->setItem(1, 2, new QTableWidgetItem(QStringLiteral("1")));
+        QVERIFY(table->item(1, 2)->toolTip().isEmpty());
         // A 学号 that no roster record has is marked.
         QCOMPARE(table->item(1, 1)->text(), qv::app::fromGbk(qv::texts::adjust::pinsNotInRoster));
         table->setItem(1, 2, new QTableWidgetItem(QStringLiteral("x")));

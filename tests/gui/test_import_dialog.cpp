@@ -1,9 +1,13 @@
 // The import window itself: every control visible inside it, and a whole import driven
 // through its own buttons from the main window's import button.
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +55,7 @@ class TestImportDialog : public QObject {
     void controlsAtCreation();
     void wholeImportThroughTheWindow();
     void windowsRepaintDuringTheProgressAnimation();
+    void aDroppedWorkbookIsImported();
 };
 
 void TestImportDialog::controlsAtCreation() {
@@ -179,6 +184,60 @@ void TestImportDialog::windowsRepaintDuringTheProgressAnimation() {
     QVERIFY2(!watch.positions.isEmpty(), "the main window was not repainted during the animation");
     QVERIFY(watch.positions.first() > 0 && watch.positions.first() < 100);
     QCOMPARE(window.workingGrid()->grid().rowCount(), 200);
+}
+
+namespace {
+
+// Drags `file` over `target` and drops it there, as the window system delivers it; whether
+// the target took it.
+bool dropFile(QWidget* target, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+// A workbook dropped on the main window runs the import with it chosen; one dropped on the
+// import window is chosen there. Other files are refused.
+void TestImportDialog::aDroppedWorkbookIsImported() {
+    QTemporaryDir dir;
+    qv::testing::ScriptedDialogs dialogs;
+    MainWindow window(MainWindow::Options{qv::app::toPath(dir.path()), &dialogs, {}, nullptr});
+    window.show();
+    const QString book = dir.filePath(QStringLiteral("学生名册模板.xls"));
+    const QString copy = dir.filePath(QStringLiteral("名册.XLS"));
+    QVERIFY(QFile::copy(book, copy));
+    QString chosen, chosenAfterDrop;
+    int columns = -1;
+    bool refused = false;
+    window.showImportWindow = [&] {
+        ImportDialog dialog(window.session(), &window);
+        dialog.show();
+        auto* path = child<QLineEdit>(&dialog, QStringLiteral("编辑框1"));
+        chosen = path->text();
+        columns = child<QListWidget>(&dialog, QStringLiteral("选择列表框1"))->count();
+        refused = !dropFile(&dialog, dir.filePath(QStringLiteral("notes.pdf")));
+        QVERIFY(dropFile(&dialog, copy));
+        chosenAfterDrop = path->text();
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("开始")), Qt::LeftButton);
+    };
+    QVERIFY(!dropFile(&window, dir.filePath(QStringLiteral("xinxi.edb"))));
+    QVERIFY(dropFile(&window, book));
+    QTRY_VERIFY(!chosen.isEmpty());  // the import runs once the drop has ended
+    QCOMPARE(chosen, QDir::toNativeSeparators(book));
+    QCOMPARE(columns, 7);
+    QVERIFY(refused);
+    QCOMPARE(chosenAfterDrop, QDir::toNativeSeparators(copy));
+    QVERIFY(dialogs.shown.front().kind != "open");  // no open dialog was needed
+    QCOMPARE(window.workingGrid()->grid().rowCount(), 200);
+    QVERIFY(!window.session().droppedWorkbook.has_value());
 }
 
 QTEST_MAIN(TestImportDialog)

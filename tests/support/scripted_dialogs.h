@@ -44,15 +44,30 @@ class ScriptedDialogs : public Dialogs {
         lastInitial = std::string(initial);
         return next(inputs);
     }
-    std::optional<std::filesystem::path> openFile(std::string_view filter) override {
-        shown.push_back({"open", std::string(filter), {}});
+    // The filters are shown as "description|pattern;pattern|…".
+    static std::string filterText(const FileFilters& filters) {
+        std::string out;
+        for (const FileFilter& f : filters) {
+            if (!out.empty()) out += '|';
+            out += f.description + '|';
+            for (std::size_t i = 0; i < f.patterns.size(); ++i)
+                out += (i ? ";" : "") + f.patterns[i];
+        }
+        return out;
+    }
+    std::optional<std::filesystem::path> openFile(const FileFilters& filters,
+                                                  const std::filesystem::path& folder) override {
+        shown.push_back({"open", filterText(filters), {}});
+        folders.push_back(folder);
         return next(files);
     }
-    std::optional<std::filesystem::path> saveFile(std::string_view filter,
+    std::optional<std::filesystem::path> saveFile(const FileFilters& filters,
                                                   std::string_view defaultExtension,
-                                                  std::string_view initialName) override {
-        shown.push_back({"save", std::string(filter), std::string(initialName)});
+                                                  std::string_view initialName,
+                                                  const std::filesystem::path& folder) override {
+        shown.push_back({"save", filterText(filters), std::string(initialName)});
         lastDefaultExtension = std::string(defaultExtension);
+        folders.push_back(folder);
         return next(files);
     }
     void waitCursor() override { ++waitCursors; }
@@ -68,6 +83,7 @@ class ScriptedDialogs : public Dialogs {
 
     std::string lastInitial;
     std::string lastDefaultExtension;
+    std::vector<std::filesystem::path> folders;  // where each file dialog started
 
   private:
     template <class T>

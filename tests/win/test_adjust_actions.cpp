@@ -438,10 +438,15 @@ TEST_F(AdjustActionsTest, PinsWindowRoundTripsTheFile) {
         EXPECT_FALSE(IsWindowEnabled(d->control("number")));  // no row chosen yet
         EXPECT_TRUE(IsWindowEnabled(d->control("save")));
 
-        // 添加: a new row, chosen, its 学号 typed: no roster record has it.
+        // The file's full path is shown.
+        EXPECT_NE(textOf(d->control("file")).find(std::filesystem::absolute(pins).wstring()),
+                  std::wstring::npos);
+
+        // 添加: a new row, chosen, its 学号 box has the focus, ready to type.
         click(d->control("add"));
         ASSERT_EQ(ListView_GetItemCount(list), 2);
         EXPECT_TRUE(IsWindowEnabled(d->control("number")));
+        EXPECT_EQ(GetFocus(), d->control("number"));
         SetWindowTextW(d->control("number"), L"999");
         EXPECT_EQ(shownCell(list, 1, 0), L"999");
         EXPECT_EQ(shownCell(list, 1, 1), wide(qv::texts::adjust::pinsNotInRoster));

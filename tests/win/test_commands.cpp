@@ -1,6 +1,10 @@
 // The native window with the real commands: a 200-student import through the real import
 // window, a division, a view, a header click and an export read back.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <memory>
@@ -191,6 +195,52 @@ TEST_F(CommandsTest, QuittingTheImportWindowImportsNothing) {
     ASSERT_TRUE(roster);
     EXPECT_EQ(roster->recordCount(), 0);
     EXPECT_FALSE(window_->session().busy());
+}
+
+// A drop as the shell delivers it: WM_DROPFILES with the files in a DROPFILES block.
+void dropFiles(HWND target, const std::vector<std::filesystem::path>& files) {
+    std::wstring names;
+    for (const auto& f : files) names += f.wstring() + L'\0';
+    names += L'\0';
+    const SIZE_T size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* block = static_cast<DROPFILES*>(GlobalLock(memory));
+    block->pFiles = sizeof(DROPFILES);
+    block->fWide = TRUE;
+    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(block + 1));
+    GlobalUnlock(memory);
+    SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+// A workbook dropped on the main window runs the import with it chosen; one dropped on the
+// import window is chosen there; other files and several at once are refused.
+TEST_F(CommandsTest, ADroppedWorkbookIsImported) {
+    const auto book = filledTemplate(30);
+    const auto copy = dir_.path() / "copy.XLS";
+    std::filesystem::copy_file(book, copy);
+    std::wstring chosen, chosenAfterDrops;
+    int columns = -1;
+    qv::win::onDialogShown = [&](HWND dialog) {
+        ImportDialog* d = ImportDialog::of(dialog);
+        ASSERT_NE(d, nullptr);
+        chosen = textOf(d->control("编辑框1"));
+        columns = static_cast<int>(ListView_GetItemCount(d->control("选择列表框1")));
+        dropFiles(dialog, {dir_.path() / "notes.pdf"});
+        dropFiles(dialog, {copy, book});
+        EXPECT_EQ(textOf(d->control("编辑框1")), chosen);
+        dropFiles(dialog, {copy});
+        chosenAfterDrops = textOf(d->control("编辑框1"));
+        PostMessageW(d->control("开始"), BM_CLICK, 0, 0);
+    };
+    dropFiles(window_->window(), {dir_.path() / "xinxi.edb"});
+    EXPECT_TRUE(chosen.empty()) << "not a workbook: no import";
+    dropFiles(window_->window(), {book});
+    EXPECT_EQ(chosen, book.wstring());
+    EXPECT_EQ(columns, 7);
+    EXPECT_EQ(chosenAfterDrops, copy.wstring());
+    EXPECT_TRUE(dialogs_.shown.empty() || dialogs_.shown.front().kind != "open");
+    EXPECT_EQ(window_->workingGrid().grid().rowCount(), 30);
+    EXPECT_FALSE(window_->session().droppedWorkbook.has_value());
 }
 
 TEST_F(CommandsTest, ImportWindowControlsStandAtTheirDesignPlaces) {

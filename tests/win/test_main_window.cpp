@@ -442,7 +442,8 @@ TEST(FileDialogFilter, PairsBecomeNulSeparatedAndALoneDescriptionIsLeftOut) {
         {"lonely", withNuls(L"\0")},
         {"a|b|c", withNuls(L"a\0b\0\0")},
     };
-    for (const auto& c : cases) EXPECT_EQ(qv::win::fileDialogFilter(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::win::fileDialogFilter(qv::parseFileFilters(c.in)), c.out) << c.in;
 }
 
 }  // namespace

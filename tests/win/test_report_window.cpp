@@ -139,7 +139,9 @@ TEST_F(ReportWindowTest, ShowsTheCoreFiguresAndFollowsEveryDivisionAndMove) {
     EXPECT_EQ(shownCell(report.table(), 8, 0), L"最大差距");
     EXPECT_EQ(textOf(report.note()),
               L"7个班，200名学生。平均分和标准差按本班全部学生计算；"
-              L"最大差距是各班之间最大值与最小值之差。");
+              L"最大差距是各班之间最大值与最小值之差。"
+              L"平均分与主窗口的统计结果一样，只保留两位小数，其后的数字舍去（不四舍五入）；"
+              L"最大差距按这样的平均分计算。");
     EXPECT_TRUE(IsWindowEnabled(report.workbookButton()));
     EXPECT_FALSE(IsWindowVisible(report.apartNote()));
 
