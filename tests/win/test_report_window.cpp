@@ -255,6 +255,41 @@ TEST_F(ReportWindowTest, TheChartFollowsTheChosenScore) {
               qv::win::classMeansPixels(600, 300, figures, 2));
 }
 
+// On a 1366 x 768 screen (its taskbar leaves 728 pixels) the window fits, every column is in
+// sight without scrolling, the cohort and the spread rows too; the chart numbers every k-th
+// of 50 classes.
+TEST_F(ReportWindowTest, FitsA1366By768WorkArea) {
+    rank(300);
+    divide(12);
+    ReportWindow& report = openReport();
+    report.placeIn({0, 0, 1366, 728});
+    RECT frame{};
+    GetWindowRect(report.window(), &frame);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.right, 1366);
+    EXPECT_LE(frame.bottom, 728);
+    EXPECT_GT(frame.right - frame.left, 1000);
+    // No horizontal scroll bar: the last column ends inside the list.
+    RECT list{}, last{};
+    GetClientRect(report.table(), &list);
+    const int columns = Header_GetItemCount(ListView_GetHeader(report.table()));
+    ASSERT_EQ(columns, 20);
+    ListView_GetSubItemRect(report.table(), 0, columns - 1, LVIR_BOUNDS, &last);
+    EXPECT_LE(last.right, list.right);
+    // The spread row, the last, lies inside the list.
+    const int rows = ListView_GetItemCount(report.table());
+    ASSERT_EQ(rows, 14);
+    RECT spread{};
+    ListView_GetItemRect(report.table(), rows - 1, &spread, LVIR_BOUNDS);
+    EXPECT_LE(spread.bottom, list.bottom);
+
+    divide(50);
+    const auto layout = qv::win::classMeansLayout(700, 300, *report.report(), 2);
+    EXPECT_GT(layout.every, 1);
+    EXPECT_GT(layout.axis.low, 100);  // the means lie near 250, about 50 apart
+}
+
 // A picture's pixel as a colour reference.
 COLORREF colourAt(const std::vector<uint32_t>& pixels, int width, int x, int y) {
     const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
@@ -436,7 +471,9 @@ TEST(ClassMeansChart, BarsStandAtTheClassMeansAndTheLineAtTheCohortMean) {
     const auto pixels = qv::win::classMeansPixels(kWidth, kHeight, report, 2);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // Where the bars stand: the layout says which columns to look at, the pixels say how high.
-    const auto layout = qv::win::chartLayout(kWidth, kHeight, 4, 80);
+    const auto layout = qv::win::classMeansLayout(kWidth, kHeight, report, 2);
+    EXPECT_EQ(layout.axis.low, 0);  // means far apart against their height: bars from 0
+    EXPECT_EQ(layout.every, 1);
     const int bottom = static_cast<int>(layout.plot.bottom);
     int heights[4];
     for (int i = 0; i < 4; ++i)
