@@ -112,8 +112,6 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), run_(std::move(run)) {
     setWindowTitle(fromGbk(texts::report::balanceName));
     setFont(chineseFont(9));
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        placeIn(screen->availableGeometry());
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("balanceNote"));
@@ -226,6 +224,8 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
             [this] { run_([this] { saveReportPdf(); }); });
     connect(listsPdfButton_, &QPushButton::clicked, this,
             [this] { run_([this] { saveClassListsPdf(); }); });
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        placeIn(screen->availableGeometry());
     refresh();
 }
 
@@ -309,6 +309,9 @@ void BalanceView::refresh() {
     }
 
     model_->setReport(report_ ? &*report_ : nullptr);
+    // The first column holds 最大差距 whole; the figures share the rest.
+    if (model_->columnCount() > 0)
+        table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
         b->setEnabled(report_.has_value());
     if (!report_) {

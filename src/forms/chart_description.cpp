@@ -28,14 +28,14 @@ std::pair<std::string, std::string> titleParts(const report::BalanceReport& repo
     namespace t = texts::report;
     const auto k = static_cast<std::size_t>(score);
     const std::string& name = report::scoreName(score);
-    const std::string head = fillIn(t::chartTitle, {name});
+    const std::string head = text::fillIn(t::chartTitle, {name});
     std::string whole = head;
     if (report.overall.students > 0) {
         const std::string mean = twoDecimals(report.overall.scores[k].mean);
         if (const auto& spread = report.spread.mean[k])
-            whole = fillIn(t::chartTitleWithSpread, {name, mean, twoDecimals(*spread)});
+            whole = text::fillIn(t::chartTitleWithSpread, {name, mean, twoDecimals(*spread)});
         else
-            whole = fillIn(t::chartTitleWithMean, {name, mean});
+            whole = text::fillIn(t::chartTitleWithMean, {name, mean});
     }
     return {head, whole.substr(head.size())};
 }

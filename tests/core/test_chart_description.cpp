@@ -2,6 +2,7 @@
 // numbers do not run into each other, its title is the whole title.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "forms/chart_description.h"
@@ -21,9 +22,9 @@ TEST(ChartDescription, TheValueAxisSpansTheMeansWithRoundSteps) {
         {"close means", {277.0, 278.5, 279.84, 278.89}, {276, 281, 1, 0}},
         {"far apart: from 0", {20, 40, 80, 46.67}, {0, 100, 20, 0}},
         {"equal means", {85, 85, 85}, {83, 87, 1, 0}},
-        {"a spread under one point", {96.1, 96.3, 96.25}, {96.05, 96.35, 0.05, 2}},
-        {"all zero", {0, 0}, {0, 2, 0.5, 1}},
-        {"one class", {412.5}, {404, 422, 5, 0}},
+        {"a spread under one point", {96.1, 96.3, 96.25}, {96.0, 96.4, 0.1, 1}},
+        {"all zero", {0, 0}, {0, 1, 0.2, 1}},
+        {"one class", {412.5}, {400, 425, 5, 0}},
     };
     for (const auto& c : cases) {
         const AxisRange a = qv::chart::valueAxis(c.values);

@@ -294,17 +294,36 @@ class BalanceViewTest : public QObject {
 
         divide(50);
         QTest::qWait(50);
-        auto* x = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
-        QVERIFY(x);
-        const QStringList labels = x->categoriesLabels();
-        QVERIFY2(labels.size() >= 5 && labels.size() < 50, qPrintable(labels.join(u' ')));
-        QCOMPARE(labels.first(), QStringLiteral("1"));
+        // At this width every class has room for its number; in a narrow window every k-th.
+        auto labels = [view] {
+            auto* x = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+            return x ? x->categoriesLabels() : QStringList();
+        };
+        QCOMPARE(labels().size(), 50);
+        const QSize wide = view->size();
+        view->resize(640, wide.height());
+        QTest::qWait(50);
+        QVERIFY2(labels().size() >= 5 && labels().size() < 50, qPrintable(labels().join(u' ')));
+        QCOMPARE(labels().first(), QStringLiteral("1"));
+        view->resize(wide);
         auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
         QVERIFY(y);
         // 指标分数三 runs from 400 down to 101: the means lie about 50 apart near 250.
         QVERIFY2(y->min() > 150 && y->max() < 350, qPrintable(QString::number(y->min())));
+        if (qEnvironmentVariableIsSet("QV_GRAB_DIR")) {  // pictures to look at, no check
+            view->placeIn(view->screen()->availableGeometry());
+            QTest::qWait(300);
+            view->grab().save(qEnvironmentVariable("QV_GRAB_DIR") +
+                              QStringLiteral("/balance_view_50.png"));
+            if (qEnvironmentVariableIsSet("QV_GRAB_PAUSE")) QTest::qWait(4000);
+        }
         view->setSmallCharts(true);
         for (int k = 0; k < 4; ++k) QCOMPARE(view->smallChart(k)->series().size(), 2);
+        if (qEnvironmentVariableIsSet("QV_GRAB_DIR")) {
+            QTest::qWait(300);
+            view->grab().save(qEnvironmentVariable("QV_GRAB_DIR") +
+                              QStringLiteral("/balance_view_small.png"));
+        }
     }
 
     void outputsThroughTheSaveDialog() {

@@ -4,6 +4,8 @@
 // prints the class lists and the report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "win/main_window.h"
 #include "win/report_chart.h"
 #include "win/report_window.h"
+#include "win/window_class.h"
 #include "win_support.h"
 #include "xls/biff_reader.h"
 
@@ -97,8 +100,16 @@ class ReportWindowTest : public ::testing::Test {
         ASSERT_EQ(ListView_GetItemCount(table), classes + 2);
         ASSERT_EQ(Header_GetItemCount(ListView_GetHeader(table)),
                   static_cast<int>(sheet[0].size()));
-        for (std::size_t c = 0; c < sheet[0].size(); ++c)
-            EXPECT_EQ(columnTitle(table, static_cast<int>(c)), wide(sheet[0][c].display()));
+        // A score's columns name their figure; the score's name stands over the four.
+        for (std::size_t c = 0; c < sheet[0].size(); ++c) {
+            std::string title = sheet[0][c].display();
+            if (c >= 4) {
+                const std::string& score = qv::report::scoreName(static_cast<int>(c - 4) / 4);
+                ASSERT_EQ(title.rfind(score, 0), 0u);
+                title.erase(0, score.size());
+            }
+            EXPECT_EQ(columnTitle(table, static_cast<int>(c)), wide(title));
+        }
         for (int r = 0; r < classes + 2; ++r) {
             const auto& row = sheet[static_cast<std::size_t>(r) + 1];
             for (std::size_t c = 0; c < row.size(); ++c)
@@ -288,6 +299,15 @@ TEST_F(ReportWindowTest, FitsA1366By768WorkArea) {
     const auto layout = qv::win::classMeansLayout(700, 300, *report.report(), 2);
     EXPECT_GT(layout.every, 1);
     EXPECT_GT(layout.axis.low, 100);  // the means lie near 250, about 50 apart
+
+    // A pause to look at the window on the real screen, no check.
+    if (const char* pause = std::getenv("QV_GRAB_PAUSE")) {
+        report.placeIn(qv::win::workAreaOf(report.window()));
+        for (int i = 0; i < std::atoi(pause) * 20; ++i) {
+            pump();
+            Sleep(50);
+        }
+    }
 }
 
 // A picture's pixel as a colour reference.
