@@ -82,7 +82,9 @@ int labelEvery(double slotWidth, double labelWidth) {
 }
 
 bool labelled(int classIndex, int every) {
-    return classIndex == 0 || (classIndex + 1) % std::max(1, every) == 0;
+    // Class 1 too when the next number is far enough away (not beside 2).
+    every = std::max(1, every);
+    return (classIndex + 1) % every == 0 || (classIndex == 0 && every > 2);
 }
 
 }  // namespace qv::chart

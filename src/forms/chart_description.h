@@ -47,7 +47,8 @@ AxisRange meansAxis(const report::BalanceReport& report, int score);
 
 // Which classes are numbered under their bars: every k-th, k the least of 1, 2, 5, 10, 20,
 // 50 … for which k slots of `slotWidth` hold the widest number (`labelWidth`, same unit) with
-// a gap; the first class always, then classes k, 2k, 3k … (1, 5, 10, 15 for k = 5).
+// a gap; classes k, 2k, 3k …, and class 1 when k is above 2 (1, 5, 10, 15 for k = 5; 2, 4,
+// 6 for k = 2).
 int labelEvery(double slotWidth, double labelWidth);
 bool labelled(int classIndex, int every);
 

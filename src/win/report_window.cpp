@@ -176,9 +176,16 @@ void ReportWindow::arrange() {
     const int chooser = px(kChooserHeight);
     const int band = px(kBandHeight);
     const int tableTop = m + bar + m + band;
-    // The table and the chart share what is left, half and half.
+    // The table gets the height of all its rows when there is room (the cohort and spread
+    // rows in sight), at least a third and at most two thirds; the chart the rest.
     const int left = std::max<int>(0, client.bottom - tableTop - apart - chooser - 3 * m);
-    const int tableHeight = left / 2;
+    RECT row{}, header{};
+    ListView_GetItemRect(table_, 0, &row, LVIR_BOUNDS);
+    GetWindowRect(ListView_GetHeader(table_), &header);
+    const int wanted = static_cast<int>(header.bottom - header.top) +
+                       ListView_GetItemCount(table_) * static_cast<int>(row.bottom - row.top) +
+                       px(6) + GetSystemMetrics(SM_CYHSCROLL);
+    const int tableHeight = std::clamp(wanted, left / 3, std::max(left / 3, left * 2 / 3));
     const int chooserTop = tableTop + tableHeight + apart + m;
     const int chartTop = chooserTop + chooser + m;
     HDWP places = BeginDeferWindowPos(11);

@@ -56,6 +56,10 @@ TEST(ChartDescription, CrowdedClassesAreNumberedEveryKth) {
     for (int i = 0; i < 21; ++i)
         if (qv::chart::labelled(i, 5)) numbered += std::to_string(i + 1) + " ";
     EXPECT_EQ(numbered, "1 5 10 15 20 ");
+    numbered.clear();
+    for (int i = 0; i < 9; ++i)
+        if (qv::chart::labelled(i, 2)) numbered += std::to_string(i + 1) + " ";
+    EXPECT_EQ(numbered, "2 4 6 8 ");  // 1 would stand beside 2
     for (int i = 0; i < 50; ++i) EXPECT_TRUE(qv::chart::labelled(i, 1));
 }
 

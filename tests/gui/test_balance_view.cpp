@@ -304,7 +304,7 @@ class BalanceViewTest : public QObject {
         view->resize(640, wide.height());
         QTest::qWait(50);
         QVERIFY2(labels().size() >= 5 && labels().size() < 50, qPrintable(labels().join(u' ')));
-        QCOMPARE(labels().first(), QStringLiteral("1"));
+        QVERIFY(labels().contains(QStringLiteral("10")));
         view->resize(wide);
         auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
         QVERIFY(y);
