@@ -31,7 +31,8 @@
 namespace qv::app {
 
 namespace {
-constexpr int kDefaultScore = 2;  // 指标分数三, the key the division ranks by
+constexpr int kDefaultScore = 2;   // 指标分数三, the key the division ranks by
+constexpr int kChartHeight = 300;  // the chart's room with its bar of choices
 
 // The pages of a PDF: its page objects (the page tree is "/Type /Pages").
 int pdfPages(const std::vector<uint8_t>& bytes) {
@@ -142,7 +143,7 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
-    table_->verticalHeader()->setDefaultSectionSize(22);
+    table_->verticalHeader()->setDefaultSectionSize(20);
     // The columns share the table's width, so every score is in sight without scrolling;
     // below their least width the table scrolls.
     table_->horizontalHeader()->setMinimumSectionSize(44);
@@ -277,7 +278,7 @@ void BalanceView::resizeEvent(QResizeEvent* event) {
 
 void BalanceView::fitTable() {
     // The table gets the height of all its rows when the window has it (the cohort and the
-    // spread rows in sight), the chart the rest; at most two thirds go to the table.
+    // spread rows in sight), the chart the rest, at least kChartHeight of it.
     const int total = split_->height();
     if (total <= 0) return;
     const int rows = model_->rowCount();
@@ -285,7 +286,7 @@ void BalanceView::fitTable() {
                        rows * table_->verticalHeader()->defaultSectionSize() +
                        2 * table_->frameWidth() + 4 +
                        (apart_->isVisible() ? apart_->sizeHint().height() + 6 : 0);
-    const int upper = std::clamp(wanted, total / 3, total * 2 / 3);
+    const int upper = std::clamp(wanted, total / 3, std::max(total / 3, total - kChartHeight));
     split_->setSizes({upper, total - upper});
 }
 

@@ -46,6 +46,7 @@ constexpr UINT kPrintProgress = WM_APP + 1;
 constexpr int kMargin = 8;
 constexpr int kBandHeight = 20;  // the scores' names over their four columns
 constexpr int kSmallChartsWidth = 170;
+constexpr int kChartHeight = 250;
 constexpr int kBarHeight = 30;      // the note and the button above the table
 constexpr int kApartHeight = 52;    // the students outside, below it, when there are any
 constexpr int kButtonWidth = 120;   // each of the three output buttons
@@ -177,7 +178,7 @@ void ReportWindow::arrange() {
     const int band = px(kBandHeight);
     const int tableTop = m + bar + m + band;
     // The table gets the height of all its rows when there is room (the cohort and spread
-    // rows in sight), at least a third and at most two thirds; the chart the rest.
+    // rows in sight), at least a third; the chart the rest, at least kChartHeight of it.
     const int left = std::max<int>(0, client.bottom - tableTop - apart - chooser - 3 * m);
     RECT row{}, header{};
     ListView_GetItemRect(table_, 0, &row, LVIR_BOUNDS);
@@ -185,7 +186,8 @@ void ReportWindow::arrange() {
     const int wanted = static_cast<int>(header.bottom - header.top) +
                        ListView_GetItemCount(table_) * static_cast<int>(row.bottom - row.top) +
                        px(6) + GetSystemMetrics(SM_CYHSCROLL);
-    const int tableHeight = std::clamp(wanted, left / 3, std::max(left / 3, left * 2 / 3));
+    const int tableHeight =
+        std::clamp(wanted, left / 3, std::max(left / 3, left - px(kChartHeight)));
     const int chooserTop = tableTop + tableHeight + apart + m;
     const int chartTop = chooserTop + chooser + m;
     HDWP places = BeginDeferWindowPos(11);
