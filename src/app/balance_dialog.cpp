@@ -29,6 +29,7 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
       seconds_(new QSpinBox(this)),
       seed_(new QLineEdit(this)),
       columns_(new QListWidget(this)),
+      bands_(new QSpinBox(this)),
       progress_(new QProgressBar(this)),
       result_(new QPlainTextEdit(this)),
       start_(new QPushButton(fromGbk(texts::balance::start), this)),
@@ -55,6 +56,9 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
         item->setCheckState(choice.chosen ? Qt::Checked : Qt::Unchecked);
     }
     columns_->setObjectName(QStringLiteral("balanceColumns"));
+    bands_->setRange(balance::kMinBands, balance::kMaxBands);
+    bands_->setValue(balance::kDefaultBands);
+    bands_->setObjectName(QStringLiteral("balanceBands"));
     columns_->setMaximumHeight(90);
     path_->setObjectName(QStringLiteral("constraintsPath"));
     start_->setObjectName(QStringLiteral("balanceStart"));
@@ -75,6 +79,8 @@ BalanceDialog::BalanceDialog(Session& session, Run run, QWidget* parent)
     form->addWidget(seed_, 3, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(fromGbk(texts::balance::columnsLabel), this), 4, 0, Qt::AlignTop);
     form->addWidget(columns_, 4, 1, 1, 2);
+    form->addWidget(new QLabel(fromGbk(texts::balance::bandsLabel), this), 5, 0);
+    form->addWidget(bands_, 5, 1, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(start_);
@@ -109,7 +115,7 @@ void BalanceDialog::start() {
     const auto plan =
         planBalance(session_.ui.dialogs, path.isEmpty() ? std::filesystem::path() : toPath(path),
                     sameName_->isChecked(), seconds_->value(), toGbk(seed_->text()), chosen,
-                    sameSound_->isChecked());
+                    sameSound_->isChecked(), bands_->value());
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     running_ = true;

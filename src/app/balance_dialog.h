@@ -1,7 +1,6 @@
-// The balancing window: the constraints file, the same-name switch, the time limit, the seed
-// and the columns to balance; a
-// progress bar and Cancel while the search runs (the window keeps repainting); then the
-// spreads before and after and every request not met.
+// The balancing window: the constraints file, the same-name switch, the time limit, the seed, the
+// columns to balance and the number of score bands; a progress bar and Cancel while the search runs
+// (the window keeps repainting); then the spreads before and after and every request not met.
 #pragma once
 
 #include <QDialog>
@@ -36,6 +35,7 @@ class BalanceDialog : public QDialog {
     QSpinBox* seconds() const { return seconds_; }
     QLineEdit* seed() const { return seed_; }
     QListWidget* columns() const { return columns_; }
+    QSpinBox* bands() const { return bands_; }
     QProgressBar* progress() const { return progress_; }
 
   protected:
@@ -53,6 +53,7 @@ class BalanceDialog : public QDialog {
     QSpinBox* seconds_;
     QLineEdit* seed_;
     QListWidget* columns_;
+    QSpinBox* bands_;  // how many score bands each banded column is split into
     QProgressBar* progress_;
     QPlainTextEdit* result_;
     QPushButton* start_;

@@ -29,6 +29,8 @@ constexpr int64_t kStepsPerStudent = 1'500;
 // A text value's count one student away from its fair share in a class weighs as much as a
 // class mean this many steps away: evenly spread values come first, then the means.
 constexpr double kTextWeight = 100;
+// Classes weighed for each text count mended: the exchange that moves the means least.
+constexpr std::size_t kMendTries = 64;
 // The clock is read (and the progress told) once per this many steps.
 constexpr int64_t kCheckEvery = 4096;
 
@@ -228,6 +230,7 @@ class Search {
                     categories_[i * textCount_ + t] = rank[categories_[i * textCount_ + t]];
                 valueOffset_.push_back(valueTotal_);
                 valueTotal_ += static_cast<int32_t>(keys.size());
+                valueColumn_.resize(static_cast<std::size_t>(valueTotal_), t);
                 ++t;
             }
         }
@@ -424,6 +427,7 @@ class Search {
             } else {
                 for (auto& [name, list] : byName) nameGroups.push_back(std::move(list));
             }
+            nameGroupOf_.assign(s_.size(), -1);
             for (auto& list : nameGroups) {
                 if (list.size() < 2) continue;
                 if (list.size() > static_cast<std::size_t>(n_)) {
@@ -434,6 +438,9 @@ class Search {
                                                   idsOf(list)});
                     continue;
                 }
+                std::sort(list.begin(), list.end());
+                for (int32_t m : list) nameGroupOf_[m] = static_cast<int32_t>(nameGroups_.size());
+                nameGroups_.push_back(list);
                 for (std::size_t i = 0; i < list.size(); ++i)
                     for (std::size_t j = i + 1; j < list.size(); ++j) {
                         const int32_t x = list[i], y = list[j];
@@ -565,6 +572,33 @@ class Search {
         return g;
     }
 
+    // How far a count of a text value in class c lies outside the floor and ceiling of its
+    // fair share there.
+    int32_t outside(int32_t c, int32_t v, int32_t n) const {
+        const double fair = sizes_[c] * share_[v];
+        const auto lo = static_cast<int32_t>(std::floor(fair + kEps));
+        const auto hi = static_cast<int32_t>(std::ceil(fair - kEps));
+        return std::max(0, lo - n) + std::max(0, n - hi);
+    }
+
+    // Change of the counts outside their floors and ceilings if a and b change places:
+    // exchanges that keep every count within its bounds are as good as one another for the
+    // text columns, which leaves the means far more exchanges to choose from.
+    int32_t boundsChange(int32_t a, int32_t b) const {
+        const int32_t x = cls_[a], y = cls_[b];
+        int32_t g = 0;
+        for (int32_t t = 0; t < textCount_; ++t) {
+            const int32_t va = category(a, t), vb = category(b, t);
+            if (va == vb) continue;
+            const int32_t xa = count(x, va), xb = count(x, vb);
+            const int32_t ya = count(y, va), yb = count(y, vb);
+            g += outside(x, va, xa - 1) - outside(x, va, xa) + outside(x, vb, xb + 1) -
+                 outside(x, vb, xb) + outside(y, va, ya + 1) - outside(y, va, ya) +
+                 outside(y, vb, yb - 1) - outside(y, vb, yb);
+        }
+        return g;
+    }
+
     // Change of the sum of eighth powers of the deviations of class means (in steps) if a
     // and b change places: it weighs the classes at the ends most, so that the narrowing
     // brings each of them in even while another still holds the widest spread.
@@ -583,11 +617,11 @@ class Search {
             const double ey = (sum(y, k) / ny - target_[k]) * scale_[k];
             g += p8(ex + d / nx * scale_[k]) - p8(ex) + p8(ey - d / ny * scale_[k]) - p8(ey);
         }
-        return g + kTextWeight * textGain(a, b) + numericGain(a, b) * 1e-3;
+        return g + kTextWeight * boundsChange(a, b) + numericGain(a, b) * 1e-3;
     }
 
     // The sum the narrowing weighs: eighth powers of the class means' deviations (in steps),
-    // then the squared deviations of the counts of text values.
+    // then the counts of text values outside their floors and ceilings.
     double tail() const {
         double d = 0;
         for (int32_t c : active_) {
@@ -596,10 +630,7 @@ class Search {
                 const double q = e * e * e * e;
                 d += q * q;
             }
-            for (int32_t v = 0; v < valueTotal_; ++v) {
-                const double f = count(c, v) - sizes_[c] * share_[v];
-                d += kTextWeight * f * f;
-            }
+            for (int32_t v = 0; v < valueTotal_; ++v) d += kTextWeight * outside(c, v, count(c, v));
         }
         return d;
     }
@@ -927,6 +958,7 @@ class Search {
         if (freeList_.size() < 2 || active_.size() < 2) return;
         randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         evenTexts(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
+        mendCounts();
         narrowExtremes();
         if (stopped() && !spent_) return;
         Standing best = standing(), current = best;
@@ -937,6 +969,7 @@ class Search {
             shake(2 + static_cast<int32_t>(kick % 7));
             randomDescent(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
             evenTexts(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
+            mendCounts();
             narrowExtremes();
             if (cancelled_) return;
             const Standing now = standing();
@@ -1013,6 +1046,72 @@ class Search {
         }
     }
 
+    // Every count of a text value outside its floor or ceiling in a class, mended by moving
+    // one student of that value from a class with too many (or enough to spare) to one with
+    // too few (or room for one more), exchanged for a student of the same sex there, where
+    // that brings fewer counts outside their bounds: random pairs rarely find these once the
+    // values are nearly even. Rounds until a round mends nothing.
+    void mendCounts() {
+        if (textCount_ == 0) return;
+        for (bool mended = true; mended && !stopped();) {
+            mended = false;
+            for (int32_t c : active_)
+                for (int32_t v = 0; v < valueTotal_ && !stopped(); ++v) {
+                    const int32_t n = count(c, v);
+                    if (outside(c, v, n) == 0) continue;
+                    const bool surplus = outside(c, v, n - 1) < outside(c, v, n);
+                    // Classes to trade with, from a random one on, so no class is always
+                    // first; of the first few that can, the exchange that moves the means
+                    // least.
+                    const auto start = random_.below(static_cast<uint32_t>(active_.size()));
+                    Candidate best;
+                    std::size_t seen = 0;
+                    for (std::size_t j = 0; j < active_.size() && seen < kMendTries && !stopped();
+                         ++j) {
+                        const int32_t o = active_[(start + j) % active_.size()];
+                        if (o == c) continue;
+                        const int32_t on = count(o, v);
+                        // The other class takes one (or gives one) without leaving its bounds.
+                        if (surplus ? outside(o, v, on + 1) > outside(o, v, on)
+                                    : outside(o, v, on - 1) > outside(o, v, on))
+                            continue;
+                        if (surplus ? moveValue(c, o, v, best) : moveValue(o, c, v, best)) ++seen;
+                    }
+                    if (best.a >= 0) {
+                        exchange(best.a, best.b);
+                        mended = true;
+                    }
+                }
+        }
+    }
+
+    // The exchange of a student of value v in class x for one of y of the same sex and
+    // another value that brings most counts back within bounds, the means least disturbed.
+    struct Candidate {
+        int32_t a = -1, b = -1, bounds = 0;
+        double gain = kInf;
+    };
+    // Whether such an exchange exists; the best so far in `best`.
+    bool moveValue(int32_t x, int32_t y, int32_t v, Candidate& best) {
+        const int32_t t = valueColumn_[v];
+        bool found = false;
+        for (int32_t a : classList_[x]) {
+            if (!free(a) || category(a, t) != v) continue;
+            for (int32_t b : pool(y, sex_[a])) {
+                if (category(b, t) == v) continue;
+                tick();
+                const int32_t d = boundsChange(a, b);
+                if (d >= 0 || d > best.bounds) continue;
+                const double g = numericGain(a, b);
+                if ((d < best.bounds || g < best.gain) && keepsApart(a, b)) {
+                    best = {a, b, d, g};
+                    found = true;
+                }
+            }
+        }
+        return found;
+    }
+
     // Random exchanges of two free students of the same sex, kept when they bring the class
     // figures closer to the overall ones, until `patience` tries in a row bring nothing.
     void randomDescent(int64_t patience) {
@@ -1023,11 +1122,21 @@ class Search {
             const auto& same = bySex_[sex_[a]];
             const int32_t b = same[random_.below(static_cast<uint32_t>(same.size()))];
             if (cls_[a] == cls_[b]) continue;
-            if (gain(a, b) < -1e-9 && keepsApart(a, b)) {
+            const bool better = textCount_ == 0 ? gain(a, b) < -1e-9 : textFirst(a, b);
+            if (better && keepsApart(a, b)) {
                 exchange(a, b);
                 idle = 0;
             }
         }
+    }
+
+    // With text columns: an exchange that brings counts within their bounds, or keeps them
+    // so and brings the means closer. Weighing the counts' squared deviations instead keeps
+    // the descent busy with fractions of students long after every count is within bounds.
+    bool textFirst(int32_t a, int32_t b) {
+        tick();
+        const int32_t bounds = boundsChange(a, b);
+        return bounds < 0 || (bounds == 0 && numericGain(a, b) < -1e-9);
     }
 
     static double widest(const Extremes& e) {
@@ -1121,7 +1230,7 @@ class Search {
                         w = std::max(w, (hi - lo) * scale_[k]);
                     }
                     if (w > bestWidest + kEps) continue;
-                    if (textCount_ && textGain(a, b) > 1e-9) continue;  // text values stay even
+                    if (textCount_ && boundsChange(a, b) > 0) continue;  // text values stay even
                     const double g = tailGain(a, b);
                     // Below the rounding of the sums, a gain is none: two classes that only
                     // trade places in the ranking would otherwise trade back and forth.
@@ -1170,12 +1279,27 @@ class Search {
             if (!together)
                 out.unmet.push_back({ProblemKind::GroupCannotGather, idsOf(group.members)});
         }
+        // Namesakes left together are named as their whole group, once.
+        std::vector<uint8_t> nameGroupUnmet(nameGroups_.size(), 0);
         for (auto [a, b] : pairs_) {
             if (cls_[a] != cls_[b] || !inRange(cls_[a])) continue;
+            if (!nameGroupOf_.empty() && nameGroupOf_[a] >= 0 &&
+                nameGroupOf_[a] == nameGroupOf_[b]) {
+                nameGroupUnmet[nameGroupOf_[a]] = 1;
+                continue;
+            }
             const bool stuck = !movable_[a] && !movable_[b] && groupOf_[a] < 0 && groupOf_[b] < 0;
             out.unmet.push_back(
                 {stuck ? ProblemKind::ApartCannotMove : ProblemKind::ApartNotSeparated,
                  {s_[a].id, s_[b].id}});
+        }
+        for (std::size_t g = 0; g < nameGroups_.size(); ++g) {
+            if (!nameGroupUnmet[g]) continue;
+            std::vector<std::string> ids = idsOf(nameGroups_[g]);
+            std::sort(ids.begin(), ids.end());  // as a reader looks them up
+            out.unmet.push_back({request_.sameSoundApart ? ProblemKind::SameSoundNotSeparated
+                                                         : ProblemKind::SameNameNotSeparated,
+                                 std::move(ids)});
         }
     }
 
@@ -1195,12 +1319,14 @@ class Search {
     std::vector<std::pair<int32_t, int32_t>> pairs_;
     std::vector<uint8_t> crowded_;
     std::vector<int32_t> groupOf_;
+    std::vector<std::vector<int32_t>> nameGroups_;  // students of one name (or sound), 2 or more
+    std::vector<int32_t> nameGroupOf_;              // index into nameGroups_, -1 for none
     std::vector<Group> groups_;
 
     // Columns: numeric values (student-major), text values as numbers across all columns.
     int32_t numericCount_ = 0, textCount_ = 0, valueTotal_ = 0;
     std::vector<double> values_, scale_, steps_of_, target_, share_;
-    std::vector<int32_t> categories_, valueOffset_;
+    std::vector<int32_t> categories_, valueOffset_, valueColumn_;
 
     std::vector<double> otherHi_, otherLo_;
     std::vector<std::pair<double, int32_t>> sortedPool_;

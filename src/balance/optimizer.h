@@ -41,6 +41,9 @@ struct Column {
     int32_t bands = 0;
 };
 
+// How many score bands a column may be split into, and how many unless said.
+constexpr int32_t kMinBands = 2, kMaxBands = 100, kDefaultBands = 10;
+
 // One row of a constraints file: two 学号 that must share a class or must not.
 struct Rule {
     std::string first, second;
@@ -60,17 +63,19 @@ struct Request {
 };
 
 enum class ProblemKind : uint8_t {
-    UnknownId,          // a 学号 of a rule is in no record
-    TogetherAndApart,   // two students to keep apart are also joined by keep-together rules
-    GroupPinnedApart,   // a keep-together group holds students that cannot share a class
-    SameNameTooMany,    // more students of one name than classes
-    ApartCannotMove,    // two students to keep apart share a class and neither may move
-    GroupCannotGather,  // the search found no exchanges that gather the group
-    ApartNotSeparated,  // the search found no exchanges that separate the pair
-    GroupTooLarge,      // more students in the group (count) than in any class (limit)
-    GroupNoRoom,        // no class has enough boys and girls free for the group's
-    ApartFromAll,       // a student kept apart from so many that no class can take them
-    SameSoundTooMany,   // more students of names that sound alike than classes
+    UnknownId,              // a 学号 of a rule is in no record
+    TogetherAndApart,       // two students to keep apart are also joined by keep-together rules
+    GroupPinnedApart,       // a keep-together group holds students that cannot share a class
+    SameNameTooMany,        // more students of one name than classes
+    ApartCannotMove,        // two students to keep apart share a class and neither may move
+    GroupCannotGather,      // the search found no exchanges that gather the group
+    ApartNotSeparated,      // the search found no exchanges that separate the pair
+    GroupTooLarge,          // more students in the group (count) than in any class (limit)
+    GroupNoRoom,            // no class has enough boys and girls free for the group's
+    ApartFromAll,           // a student kept apart from so many that no class can take them
+    SameSoundTooMany,       // more students of names that sound alike than classes
+    SameNameNotSeparated,   // the search left some of one name in one class: all of them
+    SameSoundNotSeparated,  // the same for names that sound alike
 };
 
 // A request that cannot be (or was not) met, with the 学号 it concerns.

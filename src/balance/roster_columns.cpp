@@ -13,49 +13,10 @@ namespace {
 
 constexpr std::string_view kMagic = "quorvel roster columns 1";
 
-std::string escaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> fields(std::string_view line) {
-    std::vector<std::string> out(1);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            out.emplace_back();
-        } else if (c == '\\' && i + 1 < line.size()) {
-            const char n = line[++i];
-            out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
-
 void addLine(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) out += '\t';
-        out += escaped(cells[i]);
+        out += text::escapeField(cells[i]);
     }
     out += '\n';
 }
@@ -105,7 +66,7 @@ std::optional<RosterColumns> parseRosterColumns(std::string_view text) {
             if (s != kMagic) return std::nullopt;
             continue;
         }
-        auto cells = fields(s);
+        auto cells = text::splitEscapedFields(s);
         if (line == 2) {
             if (cells.size() < 2) return std::nullopt;
             c.titles.assign(cells.begin() + 2, cells.end());
@@ -132,6 +93,17 @@ std::optional<RosterColumns> readRosterColumns(const std::filesystem::path& file
     if (!platform::exists(file) || !platform::readWholeFile(file, bytes)) return std::nullopt;
     return parseRosterColumns(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool numericColumn(const RosterColumns& columns, std::size_t k) {
+    bool any = false;
+    for (const auto& record : columns.values) {
+        if (k >= record.size() || record[k].empty()) continue;
+        double value = 0;
+        if (!isNumber(record[k], value)) return false;
+        any = true;
+    }
+    return any;
 }
 
 std::optional<Column> rosterColumn(const RosterColumns& columns, std::string_view title,

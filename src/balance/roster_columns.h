@@ -36,6 +36,10 @@ std::optional<RosterColumns> readRosterColumns(const std::filesystem::path& file
 // takes the k-th record of them): numeric when every value that is not empty is a number (an
 // empty one then counts as the column's mean, so it pulls no class either way), text
 // otherwise (an empty value is a value like any other). Nothing when there is no such column.
+// Whether column k holds numbers: every value that is not empty is one, and one at least.
+// Such a column can be split into score bands.
+bool numericColumn(const RosterColumns& columns, std::size_t k);
+
 std::optional<Column> rosterColumn(const RosterColumns& columns, std::string_view title,
                                    std::span<const Student> students);
 

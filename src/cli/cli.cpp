@@ -42,32 +42,9 @@ std::string utf8(std::string_view gbk) {
     return text::gbkToUtf8(gbk);
 }
 
-// A text as one field of one output line: the characters that would end the field or the
-// line are written as escapes, and so is the backslash that starts them.
+// A text as one field of one output line, in UTF-8.
 std::string field(std::string_view gbk) {
-    std::string out;
-    for (const char c : utf8(gbk)) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return text::escapeField(utf8(gbk));
 }
 
 // Text whose lines end in CRLF (the statistics box) with "\n" line ends.
@@ -398,7 +375,11 @@ class Runner {
                                          : commands::redoAdjustment(s.session);
             });
             const bool told = s.session.outcome().status != Status::Done;
-            if (!done && !told) err_ << "quorvel-cli: nothing to " << command << "\n";
+            if (!done && !told)
+                err_ << "quorvel-cli: "
+                     << utf8(command == "undo" ? texts::cli::nothingToUndo
+                                               : texts::cli::nothingToRedo)
+                     << " / nothing to " << command << "\n";
             return done || told ? 0 : 1;
         }
         if (command == "optimize") return optimizeCommand(s);
@@ -489,11 +470,11 @@ class Runner {
                 std::smatch m;
                 const std::string arg = args_[i_++];
                 balance::Column column;
-                column.bands = 10;
+                column.bands = balance::kDefaultBands;
                 if (std::regex_match(arg, m, std::regex("(.+):([0-9]{1,3})"))) {
                     column.bands = std::stoi(m[2].str());
                     column.title = gbk(m[1].str());
-                    if (column.bands < 2 || column.bands > 100)
+                    if (column.bands < balance::kMinBands || column.bands > balance::kMaxBands)
                         return usage("optimize: --bands K must be 2 to 100");
                 } else {
                     column.title = gbk(arg);

@@ -86,6 +86,10 @@ std::string describeProblem(const balance::Problem& problem) {
             return ids + std::string(t::apartFromAll);
         case ProblemKind::SameSoundTooMany:
             return ids + std::string(t::sameSoundTooMany);
+        case ProblemKind::SameNameNotSeparated:
+            return ids + std::string(t::sameNameNotSeparated);
+        case ProblemKind::SameSoundNotSeparated:
+            return ids + std::string(t::sameSoundNotSeparated);
     }
     return ids;
 }

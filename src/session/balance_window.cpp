@@ -12,10 +12,7 @@
 namespace qv {
 
 std::string ColumnChoice::label() const {
-    if (bands <= 0) return title;
-    return title + std::string(texts::balance::bandSuffix) +
-           std::string(texts::balance::bandsOpen) + std::to_string(bands) +
-           std::string(texts::balance::bandsCount);
+    return bands <= 0 ? title : title + std::string(texts::balance::bandSuffix);
 }
 
 std::vector<ColumnChoice> balanceColumnChoices(const Session& session) {
@@ -23,10 +20,15 @@ std::vector<ColumnChoice> balanceColumnChoices(const Session& session) {
                                                    texts::fields::score3, texts::fields::total};
     std::vector<ColumnChoice> choices;
     for (std::string_view score : kScores) choices.push_back({std::string(score), true, 0});
-    if (const auto others =
-            balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir)))
+    const auto others = balance::readRosterColumns(balance::rosterColumnsPath(session.paths.dir));
+    if (others)
         for (const auto& title : others->titles) choices.push_back({title, false, 0});
-    for (std::string_view score : kScores) choices.push_back({std::string(score), false, 10});
+    for (std::string_view score : kScores)
+        choices.push_back({std::string(score), false, balance::kDefaultBands});
+    if (others)
+        for (std::size_t k = 0; k < others->titles.size(); ++k)
+            if (balance::numericColumn(*others, k))
+                choices.push_back({others->titles[k], false, balance::kDefaultBands});
     return choices;
 }
 
@@ -34,7 +36,7 @@ std::optional<BalancePlan> planBalance(Dialogs& dialogs,
                                        const std::filesystem::path& constraintsFile,
                                        bool sameNameApart, int seconds, std::string_view seedText,
                                        const std::optional<std::vector<ColumnChoice>>& columns,
-                                       bool sameSoundApart) {
+                                       bool sameSoundApart, int bands) {
     BalancePlan plan;
     plan.request.sameNameApart = sameNameApart;
     plan.request.sameSoundApart = sameSoundApart;
@@ -61,7 +63,8 @@ std::optional<BalancePlan> planBalance(Dialogs& dialogs,
         for (const auto& choice : *columns) {
             balance::Column column;
             column.title = choice.title;
-            column.bands = choice.bands;
+            if (choice.bands > 0)
+                column.bands = std::clamp(bands, balance::kMinBands, balance::kMaxBands);
             plan.request.columns.push_back(std::move(column));
         }
     }

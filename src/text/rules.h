@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::text {
 
@@ -47,5 +48,11 @@ std::string_view cutToBytes(std::string_view gbk, std::size_t maxBytes);
 // A text of the texts unit with its places %1, %2, ... filled in with `values` (GBK), in one
 // pass: a value that holds "%1" itself stays as it is; a place without a value stays as written.
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// A text as one field of a tab-separated line: tab, line ends, NUL and the backslash that
+// starts these escapes are written as \t, \n, \r, \0 and \\.
+std::string escapeField(std::string_view text);
+// The fields of such a line, escapes undone.
+std::vector<std::string> splitEscapedFields(std::string_view line);
 
 }  // namespace qv::text

@@ -474,14 +474,19 @@ inline constexpr std::string_view recordNotSaved =
     gbk<"均衡已完成，但记录种子和名册指纹的文件无法保存，均衡报告中将没有这两项。请检查数据文件夹是"
         "否可以写入。">;
 inline constexpr std::string_view bandSuffix = gbk<"分数段">;
-inline constexpr std::string_view bandsOpen = gbk<"（">;
-inline constexpr std::string_view bandsCount = gbk<"段）">;
+// Beside the columns: how many bands each banded column is split into.
+inline constexpr std::string_view bandsLabel = gbk<"分数段数：">;
 // “TITLE”这一列不全是数字，无法分成分数段。请选择一列分数。
 inline constexpr std::string_view bandsNeedNumbers = gbk<"“">;
 inline constexpr std::string_view bandsNeedNumbersEnd =
     gbk<"”这一列不全是数字，无法分成分数段，没有进行均衡。请选择一列分数。">;
 inline constexpr std::string_view sameSoundTooMany =
     gbk<" 姓名读音相同，人数多于班级数，无法全部分开">;
+// 学号… 同名（同音），在满足其他要求的同时未能全部分在不同班
+inline constexpr std::string_view sameNameNotSeparated =
+    gbk<" 同名，但在满足其他要求的同时找不到能把他们全部分在不同班的交换，其中仍有人同班">;
+inline constexpr std::string_view sameSoundNotSeparated =
+    gbk<" 姓名读音相同，但在满足其他要求的同时找不到能把他们全部分在不同班的交换，其中仍有人同班">;
 inline constexpr std::string_view sameSoundSwitch = gbk<"同音学生分在不同班">;
 inline constexpr std::string_view countSpread = gbk<"（各班同一值人数的最大差）">;
 inline constexpr std::string_view timeCut =
@@ -517,11 +522,12 @@ inline constexpr std::string_view damagedKeptNowhere =
     gbk<" 已损坏，无法读取，也无法改名保留。请检查程序所在文件夹是否可以写入，然后重新操作。">;
 inline constexpr std::string_view damagedMovedTo = gbk<" 已损坏，无法读取。原文件已改名为 ">;
 inline constexpr std::string_view damagedReplaced =
-    gbk<" 保留在同一文件夹中，程序换上了一个空表。请重新导入学生名册并分班。">;
+    gbk<" 保留在同一文件夹中，程序换上了一个空表。如果名册或分班结果因此不见了，请重新导入学生名册"
+        "并分班。">;
 inline constexpr std::string_view damagedNotReplaced =
     gbk<" 保留在同一文件夹中，但无法建立新的空表。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view missingMadeAnew =
-    gbk<" 不存在，程序已新建一个空表。请重新导入学生名册并分班。">;
+    gbk<" 不存在，程序已新建一个空表。如果名册或分班结果因此不见了，请重新导入学生名册并分班。">;
 inline constexpr std::string_view missingNotMade =
     gbk<" 不存在，也无法新建。请检查程序所在文件夹是否可以写入。">;
 inline constexpr std::string_view cannotRead = gbk<"无法读取数据文件 ">;
@@ -542,6 +548,8 @@ inline constexpr std::string_view argumentsUnused =
 inline constexpr std::string_view pinnedBeforeFile = gbk<" 名学生按指定班级文件 ">;
 inline constexpr std::string_view pinnedAfterFile = gbk<" 分班">;
 inline constexpr std::string_view noSuchStudent = gbk<"分班表中没有学号 ">;
+inline constexpr std::string_view nothingToUndo = gbk<"没有可以撤销的调整。">;
+inline constexpr std::string_view nothingToRedo = gbk<"没有可以重做的调整。">;
 // 数据文件夹 X 正被另一个分班程序使用……
 inline constexpr std::string_view folderBusyBefore = gbk<"数据文件夹 ">;
 inline constexpr std::string_view folderBusyAfter =

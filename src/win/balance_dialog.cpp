@@ -31,6 +31,9 @@ enum Id : int {
     kSeed,
     kColumnsLabel,
     kColumns,
+    kBandsLabel,
+    kBands,
+    kBandsSpin,
     kProgress,
     kResult,
     kStart,
@@ -60,6 +63,10 @@ const DialogControl kControls[] = {
     {kColumnsLabel, "columnsLabel", DialogControlKind::Label, 10, 152, 130, 20,
      texts::balance::columnsLabel},
     {kColumns, "columns", DialogControlKind::List, 140, 148, 410, 84, {}},
+    {kBandsLabel, "bandsLabel", DialogControlKind::Label, 10, 180, 130, 20,
+     texts::balance::bandsLabel},
+    {kBands, "bands", DialogControlKind::NumberEdit, 10, 202, 60, 24, {}},
+    {kBandsSpin, "bandsSpin", DialogControlKind::Spin, 70, 202, 18, 24, {}},
     {kProgress, "progress", DialogControlKind::Progress, 10, 242, 540, 18, {}},
     {kResult, "result", DialogControlKind::Result, 10, 268, 540, 198, {}},
     {kStart, "start", DialogControlKind::Button, 290, 478, 82, 30, texts::balance::start},
@@ -91,6 +98,10 @@ void BalanceDialog::created(HWND dialog) {
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("seconds")), 0);
     SendMessageW(spin, UDM_SETRANGE32, kBalanceMinSeconds, kBalanceMaxSeconds);
     SendMessageW(spin, UDM_SETPOS32, 0, kBalanceDefaultSeconds);
+    HWND bandsSpin = control("bandsSpin");
+    SendMessageW(bandsSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("bands")), 0);
+    SendMessageW(bandsSpin, UDM_SETRANGE32, balance::kMinBands, balance::kMaxBands);
+    SendMessageW(bandsSpin, UDM_SETPOS32, 0, balance::kDefaultBands);
     SendMessageW(control("progress"), PBM_SETRANGE32, 0, 100);
     SendMessageW(control("result"), EM_SETLIMITTEXT, 0, 0);
     // The seed anybody can type again to redo the balancing (a public draw may pick it).
@@ -143,6 +154,13 @@ void BalanceDialog::start() {
         typed.find_first_not_of(L"0123456789") == std::wstring::npos)
         seconds = std::clamp(std::stoi(typed), kBalanceMinSeconds, kBalanceMaxSeconds);
     SendMessageW(control("secondsSpin"), UDM_SETPOS32, 0, seconds);
+    // The number of bands the same way; planBalance holds it within its range.
+    const std::wstring typedBands = windowText(control("bands"));
+    int bands = balance::kDefaultBands;
+    if (!typedBands.empty() && typedBands.size() <= 4 &&
+        typedBands.find_first_not_of(L"0123456789") == std::wstring::npos)
+        bands = std::clamp(std::stoi(typedBands), balance::kMinBands, balance::kMaxBands);
+    SendMessageW(control("bandsSpin"), UDM_SETPOS32, 0, bands);
     std::vector<ColumnChoice> chosen;
     for (int32_t i = 0; i < columns_->count() && i < static_cast<int32_t>(choices_.size()); ++i)
         if (columns_->checked(i)) chosen.push_back(choices_[i]);
@@ -150,7 +168,7 @@ void BalanceDialog::start() {
         planBalance(session_.ui.dialogs, std::filesystem::path(path),
                     SendMessageW(control("sameName"), BM_GETCHECK, 0, 0) == BST_CHECKED, seconds,
                     gbk(windowText(control("seed"))), chosen,
-                    SendMessageW(control("sameSound"), BM_GETCHECK, 0, 0) == BST_CHECKED);
+                    SendMessageW(control("sameSound"), BM_GETCHECK, 0, 0) == BST_CHECKED, bands);
     if (!plan) return;  // the constraints file could not be read; the message said why
 
     cancelRequested_ = false;

@@ -1,8 +1,7 @@
-// The balancing window: the constraints file, the same-name switch, the time limit, the seed
-// and the columns to balance; a
-// progress bar and 取消 while the search runs (the window keeps repainting); then the
-// spreads before and after and every request not met. Its behaviour is in session/balance_window.h;
-// this is its Win32 face.
+// The balancing window: the constraints file, the same-name switch, the time limit, the seed, the
+// columns to balance and the number of score bands; a progress bar and 取消 while the search runs
+// (the window keeps repainting); then the spreads before and after and every request not met. Its
+// behaviour is in session/balance_window.h; this is its Win32 face.
 #pragma once
 
 #include <windows.h>
@@ -32,7 +31,8 @@ class BalanceDialog : private ModalDialog {
 
     HWND window() const { return dialog_; }
     // A control by its name: "constraintsFile", "browse", "sameName", "seconds", "progress",
-    // "sameSound", "seed", "columns", "result", "start", "cancel", "close".
+    // "sameSound", "seed", "columns", "bands", "bandsSpin", "result", "start", "cancel",
+    // "close".
     HWND control(std::string_view name) const;
     bool running() const { return running_; }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "balance/balance_record.h"
+#include "balance/roster_columns.h"
 #include "balance/rules_file.h"
 #include "session/balance_window.h"
 #include "session/report_outputs.h"
@@ -264,11 +265,34 @@ TEST_F(BalanceCommand, TheWindowsPlanAndTheirResultText) {
     ASSERT_EQ(choices.size(), 8u);  // no other columns were imported; the scores' bands
     EXPECT_EQ(choices[3].title, texts::fields::total);
     EXPECT_TRUE(choices[3].chosen);
-    EXPECT_EQ(choices[6].label(), std::string(texts::fields::score3) +
-                                      std::string(texts::balance::bandSuffix) +
-                                      std::string(texts::balance::bandsOpen) + "10" +
-                                      std::string(texts::balance::bandsCount));
+    EXPECT_EQ(choices[6].label(),
+              std::string(texts::fields::score3) + std::string(texts::balance::bandSuffix));
     EXPECT_FALSE(choices[6].chosen);
+    // Every column of numbers kept at the import can be banded too, text columns not; the
+    // number of bands is the window's one choice, held within 2..100.
+    balance::RosterColumns kept;
+    kept.titles = {"Chinese", "School", "Blank"};
+    for (const auto& s : cohort) {
+        kept.ids.push_back(s.id);
+        kept.names.push_back(s.name);
+        kept.values.push_back({s.id.substr(s.id.size() - 2), "S" + s.id, ""});
+    }
+    kept.values[0][0] = "";  // an empty cell leaves a column of numbers one
+    ASSERT_TRUE(balance::writeRosterColumns(balance::rosterColumnsPath(session.paths.dir), kept));
+    const auto withKept = balanceColumnChoices(session);
+    ASSERT_EQ(withKept.size(), 12u);
+    EXPECT_EQ(withKept[4].title, "Chinese");
+    EXPECT_EQ(withKept[4].bands, 0);
+    EXPECT_EQ(withKept[11].title, "Chinese");
+    EXPECT_EQ(withKept[11].bands, balance::kDefaultBands);
+    for (auto [typed, used] : {std::pair{5, 5}, {1, 2}, {500, 100}}) {
+        const auto banded =
+            planBalance(dialogs, {}, false, 10, "",
+                        std::vector<ColumnChoice>{withKept[0], withKept[11]}, false, typed);
+        ASSERT_TRUE(banded);
+        EXPECT_EQ(banded->request.columns[0].bands, 0);
+        EXPECT_EQ(banded->request.columns[1].bands, used) << typed;
+    }
 
     const auto cancelled = runBalance(session, *plan, [](double) { return false; });
     ASSERT_TRUE(cancelled);

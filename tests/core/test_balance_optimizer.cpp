@@ -242,6 +242,11 @@ TEST(Optimize, MeetsEveryRequestOfFeasibleRandomRosters) {
             }
         }
 
+        if (seed % 3 == 0) {  // score bands beside the means: the requests still come first
+            request.columns = scoreColumns(students);
+            request.columns.push_back(bandColumn(request.columns[0], 3));
+        }
+
         const Outcome out = optimize(students, classes, request);
         EXPECT_TRUE(out.contradictions.empty());
         EXPECT_TRUE(out.unmet.empty());
@@ -456,6 +461,41 @@ TEST(Optimize, KeepsNamesThatSoundAlikeApart) {
     EXPECT_TRUE(small.contradictions.empty());
     EXPECT_TRUE(small.unmet.empty());
     EXPECT_NE(small.classes[0], small.classes[1]);
+}
+
+// Namesakes that stay together are named as their whole group in one problem, not pair by
+// pair: two of three pinned to one class, and for names that sound alike, two pinned pairs.
+TEST(Optimize, NamesakesLeftTogetherAreNamedAsOneGroup) {
+    struct Case {
+        bool sound;
+        std::vector<std::string> names;  // the first two pinned to class 1, the rest free
+        ProblemKind kind;
+    };
+    const Case cases[] = {
+        {false, {"张伟", "张伟", "张伟"}, ProblemKind::SameNameNotSeparated},
+        {true, {"张伟", "章伟", "张玮", "章玮"}, ProblemKind::SameSoundNotSeparated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        auto students = qv::testing::dealtCohort(60, 4, 17, 100000);
+        std::vector<std::string> ids;
+        int32_t next = 0;
+        for (std::size_t m = 0; m < c.names.size(); ++m) {
+            while (m < 2 && students[next].classNumber != 1) ++next;
+            students[next].name = text::utf8ToGbk(c.names[m]);
+            students[next].pinned = m < 2;
+            ids.push_back(students[next++].id);
+        }
+        std::sort(ids.begin(), ids.end());
+        Request request;
+        (c.sound ? request.sameSoundApart : request.sameNameApart) = true;
+        request.effort = 0.1;
+        const Outcome out = optimize(students, 4, request);
+        EXPECT_TRUE(out.contradictions.empty());
+        ASSERT_EQ(out.unmet.size(), 1u);
+        EXPECT_EQ(out.unmet[0].kind, c.kind);
+        EXPECT_EQ(out.unmet[0].ids, ids);  // in order of 学号
+    }
 }
 
 // Equal class means can hide a class of the top and the weakest: score bands spread each

@@ -314,6 +314,11 @@ TEST(Cli, ARunGoesOnFromTheLastDivision) {
     const Result undone = cli(dir.path(), pins + "undo print division");
     ASSERT_EQ(undone.code, 0) << undone.err;
     EXPECT_EQ(cellsOf(lines(undone.out).at(1)).at(7), "1") << "dealt into class 1";
+    // Nothing more to take back: said in the user's language, and the run stops.
+    const Result nothing = cli(dir.path(), "undo print stats");
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_NE(nothing.err.find("没有可以撤销的调整。"), std::string::npos) << nothing.err;
+    EXPECT_TRUE(nothing.out.empty());
 }
 
 // A notice is no failure: students left out of the ranking (性别 "M" or blank), a pin outside

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "text/rules.h"
 
@@ -166,3 +167,18 @@ TEST(TextRules, CutNeverSplitsACharacter) {
 }
 
 }  // namespace
+
+// A field written with escapes reads back as it was, whatever it holds, and never adds a tab
+// or a line end of its own.
+TEST(TextRules, EscapedFieldsRoundTrip) {
+    const std::vector<std::string> cells = {"",         "a\\tb", std::string("x\0y", 3),
+                                            "\t\r\n\\", "\\",    "张三"};
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string field = qv::text::escapeField(cells[i]);
+        EXPECT_EQ(field.find_first_of(std::string("\t\r\n\0", 4)), std::string::npos) << i;
+        line += (i ? "\t" : "") + field;
+    }
+    EXPECT_EQ(qv::text::escapeField("a\\tb"), "a\\\\tb");
+    EXPECT_EQ(qv::text::splitEscapedFields(line), cells);
+}

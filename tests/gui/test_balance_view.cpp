@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -145,7 +146,10 @@ class BalanceViewTest : public QObject {
         QCOMPARE(dialog.seed()->text(), QStringLiteral("20240901"));
         QCOMPARE(dialog.columns()->count(), 8);  // the four scores, then their bands
         QVERIFY(dialog.columns()->item(6)->checkState() == Qt::Unchecked);
-        QCOMPARE(dialog.columns()->item(6)->text(), QStringLiteral("指标分数三分数段（10段）"));
+        QCOMPARE(dialog.columns()->item(6)->text(), QStringLiteral("指标分数三分数段"));
+        QCOMPARE(dialog.bands()->value(), 10);
+        QCOMPARE(dialog.bands()->minimum(), 2);
+        dialog.bands()->setValue(3);
         dialog.columns()->item(6)->setCheckState(Qt::Checked);
         for (int i = 0; i < 4; ++i) {
             QVERIFY(dialog.columns()->item(i)->checkState() == Qt::Checked);

@@ -482,10 +482,13 @@ TEST_F(AdjustActionsTest, BalancingWindowRunsOneUndoableStep) {
         SetWindowTextW(d->control("seed"), L"5");
         SetWindowTextW(d->control("constraintsFile"), L"  ");
         SetWindowTextW(d->control("seconds"), L"0");  // held within 1..600
+        EXPECT_EQ(textOf(d->control("bands")), L"10");
+        SetWindowTextW(d->control("bands"), L"1");  // held within 2..100
         dialogs_.shown.clear();
         click(d->control("start"));
         EXPECT_TRUE(dialogs_.messages().empty());
         EXPECT_EQ(textOf(d->control("seconds")), L"1");
+        EXPECT_EQ(textOf(d->control("bands")), L"2");
         result = textOf(d->control("result"));
         EXPECT_TRUE(IsWindowEnabled(d->control("start")));
         EXPECT_TRUE(IsWindowEnabled(d->control("close")));
