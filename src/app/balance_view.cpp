@@ -1,14 +1,18 @@
 #include "app/balance_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -19,6 +23,7 @@
 #include "app/balance_pdf.h"
 #include "app/fonts.h"
 #include "app/gbk_qstring.h"
+#include "forms/window_fit.h"
 #include "pdf/class_lists_pdf.h"
 #include "session/report_outputs.h"
 #include "text/texts.h"
@@ -26,8 +31,26 @@
 namespace qv::app {
 
 namespace {
-constexpr int kDefaultScore = 2;  // 指标分数三, the key the division ranks by
+constexpr int kDefaultScore = 2;   // 指标分数三, the key the division ranks by
+constexpr int kChartHeight = 300;  // the chart's room with its bar of choices
+
+// The pages of a PDF: its page objects (the page tree is "/Type /Pages").
+int pdfPages(const std::vector<uint8_t>& bytes) {
+    static const std::string_view kPage = "/Type /Page";
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    int pages = 0;
+    for (std::size_t at = all.find(kPage); at != std::string_view::npos;
+         at = all.find(kPage, at + kPage.size()))
+        if (at + kPage.size() >= all.size() || all[at + kPage.size()] != 's') ++pages;
+    return pages;
 }
+
+QChartView* newChartView(QWidget* parent) {
+    auto* view = new QChartView(new QChart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+}  // namespace
 
 void BalanceModel::setReport(const report::BalanceReport* report) {
     beginResetModel();
@@ -90,7 +113,6 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), run_(std::move(run)) {
     setWindowTitle(fromGbk(texts::report::balanceName));
     setFont(chineseFont(9));
-    resize(1000, 720);
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("balanceNote"));
@@ -121,9 +143,11 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
-    table_->verticalHeader()->setDefaultSectionSize(22);
-    table_->horizontalHeader()->setDefaultSectionSize(70);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->verticalHeader()->setDefaultSectionSize(20);
+    // The columns share the table's width, so every score is in sight without scrolling;
+    // below their least width the table scrolls.
+    table_->horizontalHeader()->setMinimumSectionSize(44);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->setWordWrap(false);
 
     apart_ = new QLabel(this);
@@ -136,10 +160,21 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     for (int k = 0; k < report::kScoreCount; ++k) scoreBox_->addItem(fromGbk(report::scoreName(k)));
     scoreBox_->setCurrentIndex(kDefaultScore);
 
-    chartView_ = new QChartView(new QChart, this);
+    chartView_ = newChartView(this);
     chartView_->setObjectName(QStringLiteral("balanceChart"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(260);
+    chartView_->setMinimumHeight(200);
+    smallChartsBox_ = new QCheckBox(fromGbk(texts::report::smallCharts), this);
+    smallChartsBox_->setObjectName(QStringLiteral("smallCharts"));
+    smallCharts_ = new QWidget(this);
+    auto* smallGrid = new QGridLayout(smallCharts_);
+    smallGrid->setContentsMargins(0, 0, 0, 0);
+    for (int k = 0; k < report::kScoreCount; ++k) {
+        smallViews_[k] = newChartView(smallCharts_);
+        smallGrid->addWidget(smallViews_[k], k / 2, k % 2);
+    }
+    auto* charts = new QStackedWidget(this);
+    charts->addWidget(chartView_);
+    charts->addWidget(smallCharts_);
 
     auto* top = new QHBoxLayout;
     top->addWidget(note_, 1);
@@ -152,13 +187,14 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     auto* chartBar = new QHBoxLayout;
     chartBar->addWidget(new QLabel(fromGbk(texts::report::chartScore), this));
     chartBar->addWidget(scoreBox_);
+    chartBar->addWidget(smallChartsBox_);
     chartBar->addStretch(1);
 
     auto* lower = new QWidget(this);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addLayout(chartBar);
-    lowerLayout->addWidget(chartView_, 1);
+    lowerLayout->addWidget(charts, 1);
 
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
@@ -166,23 +202,31 @@ BalanceView::BalanceView(Session& session, Runner run, QWidget* parent)
     upperLayout->addWidget(table_, 1);
     upperLayout->addWidget(apart_);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(upper);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->addWidget(upper);
+    split_->addWidget(lower);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 1);
+    split_->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layout->addWidget(split_, 1);
 
     connect(scoreBox_, &QComboBox::currentIndexChanged, this, [this] { showChart(); });
+    connect(smallChartsBox_, &QCheckBox::toggled, this, [this, charts](bool shown) {
+        charts->setCurrentWidget(shown ? smallCharts_ : static_cast<QWidget*>(chartView_));
+        scoreBox_->setEnabled(!shown);
+        showChart();
+    });
     connect(workbookButton_, &QPushButton::clicked, this,
             [this] { run_([this] { saveWorkbook(); }); });
     connect(reportPdfButton_, &QPushButton::clicked, this,
             [this] { run_([this] { saveReportPdf(); }); });
     connect(listsPdfButton_, &QPushButton::clicked, this,
             [this] { run_([this] { saveClassListsPdf(); }); });
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        placeIn(screen->availableGeometry());
     refresh();
 }
 
@@ -202,8 +246,62 @@ void BalanceView::setScore(int score) {
     scoreBox_->setCurrentIndex(score);
 }
 
+void BalanceView::placeIn(const QRect& workArea) {
+    // The frame around the client area: known once shown, else a usual title bar and border.
+    const QRect frame = frameGeometry(), inner = geometry();
+    const bool known = isVisible() && frame != inner;
+    const QMargins margins =
+        known ? QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                         frame.right() - inner.right(), frame.bottom() - inner.bottom())
+              : QMargins(1, 30, 1, 1);
+    const layout::Rect r = layout::reportWindowPlace(
+        {workArea.x(), workArea.y(), workArea.width(), workArea.height()}, 1.0);
+    setGeometry(r.x + margins.left(), r.y + margins.top(),
+                r.width - margins.left() - margins.right(),
+                r.height - margins.top() - margins.bottom());
+}
+
+void BalanceView::setSmallCharts(bool shown) {
+    smallChartsBox_->setChecked(shown);
+}
+
+QChart* BalanceView::smallChart(int score) const {
+    return smallViews_[score]->chart();
+}
+
+void BalanceView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTable();
+    // The title's line break and the classes numbered depend on the chart's width.
+    showChart();
+}
+
+void BalanceView::fitTable() {
+    // The table gets the height of all its rows when the window has it (the cohort and the
+    // spread rows in sight), the chart the rest, at least kChartHeight of it.
+    const int total = split_->height();
+    if (total <= 0) return;
+    const int rows = model_->rowCount();
+    const int wanted = table_->horizontalHeader()->sizeHint().height() +
+                       rows * table_->verticalHeader()->defaultSectionSize() +
+                       2 * table_->frameWidth() + 4 +
+                       (apart_->isVisible() ? apart_->sizeHint().height() + 6 : 0);
+    const int upper = std::clamp(wanted, total / 3, std::max(total / 3, total - kChartHeight));
+    split_->setSizes({upper, total - upper});
+}
+
+void BalanceView::saved(const std::filesystem::path& file, int pages) {
+    const QString name = QString::fromStdWString(file.filename().wstring());
+    savedNote_ = pages > 0 ? fromGbk(texts::report::savedPages).arg(name).arg(pages)
+                           : fromGbk(texts::report::savedTo).arg(name);
+    note_->setText(baseNote_ + QLatin1Char('\n') + savedNote_);
+    raise();
+    activateWindow();
+}
+
 void BalanceView::refresh() {
     report_.reset();
+    savedNote_.clear();
     std::optional<MemoryGrid> records;
     if (session_.classCount >= 1) records = report::loadDivision(session_.paths.division());
     if (records) {
@@ -212,6 +310,9 @@ void BalanceView::refresh() {
     }
 
     model_->setReport(report_ ? &*report_ : nullptr);
+    // The first column holds 最大差距 whole; the figures share the rest.
+    if (model_->columnCount() > 0)
+        table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (QPushButton* b : {workbookButton_, reportPdfButton_, listsPdfButton_})
         b->setEnabled(report_.has_value());
     if (!report_) {
@@ -225,6 +326,7 @@ void BalanceView::refresh() {
                        fromGbk(texts::report::meansNote).mid(2);  // without its "注："
         if (report_->balancing)
             note += QLatin1Char('\n') + fromGbk(report::balancingLine(*report_));
+        baseNote_ = note;
         note_->setText(note);
         if (report_->apart.empty()) {
             apart_->hide();
@@ -242,40 +344,57 @@ void BalanceView::refresh() {
             apart_->show();
         }
     }
+    fitTable();
     showChart();
 }
 
 void BalanceView::showChart() {
-    QChart& chart = *chartView_->chart();
-    if (!report_) {
-        chart.removeAllSeries();
-        for (QAbstractAxis* axis : chart.axes()) {
-            chart.removeAxis(axis);
-            delete axis;
+    const bool small = smallChartsBox_->isChecked();
+    for (int k = 0; k < report::kScoreCount; ++k) {
+        QChart& chart = small ? *smallViews_[k]->chart() : *chartView_->chart();
+        if (report_ && (small || k == score())) {
+            drawClassMeans(chart, *report_, small ? k : score());
+        } else if (!report_) {
+            chart.removeAllSeries();
+            for (QAbstractAxis* axis : chart.axes()) {
+                chart.removeAxis(axis);
+                delete axis;
+            }
+            chart.setTitle({});
         }
-        chart.setTitle({});
-        return;
     }
-    drawClassMeans(chart, *report_, score());
 }
 
 void BalanceView::saveWorkbook() {
-    if (report_) report::saveBalanceWorkbook(session_, *report_);
+    if (!report_) return;
+    if (const auto file = report::saveBalanceWorkbook(session_, *report_)) saved(*file, 0);
 }
 
 void BalanceView::saveReportPdf() {
     if (!report_) return;
     const int chosen = score();
-    report::saveOutput(session_, report::kPdfFilter, ".pdf", report::kBalanceName,
-                       [&](std::string& why) { return balancePdf(*report_, chosen, why); });
+    int pages = 0;
+    const auto file = report::saveOutput(session_, report::kPdfFilter, ".pdf", report::kBalanceName,
+                                         [&](std::string& why) {
+                                             auto bytes = balancePdf(*report_, chosen, why);
+                                             pages = pdfPages(bytes);
+                                             return bytes;
+                                         });
+    if (file) saved(*file, pages);
 }
 
 void BalanceView::saveClassListsPdf() {
     // The lists come from the division table at the moment of saving, as the class view's do.
     auto lists = report::lastClassLists(session_);
     if (!lists) return;
-    report::saveOutput(session_, report::kPdfFilter, ".pdf", report::kClassListsName,
-                       [&](std::string& why) { return writeInBackground(std::move(*lists), why); });
+    int pages = 0;
+    const auto file = report::saveOutput(session_, report::kPdfFilter, ".pdf",
+                                         report::kClassListsName, [&](std::string& why) {
+                                             auto bytes = writeInBackground(std::move(*lists), why);
+                                             pages = pdfPages(bytes);
+                                             return bytes;
+                                         });
+    if (file) saved(*file, pages);
 }
 
 std::vector<uint8_t> BalanceView::writeInBackground(std::vector<report::ClassList> lists,

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QRect>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -15,7 +17,9 @@
 
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
+class QSplitter;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -57,6 +61,14 @@ class BalanceView : public QWidget {
     int score() const;
     void setScore(int score);
 
+    // Sizes and places the window inside `workArea` (a screen's available geometry): the size
+    // its table and chart want, at most the work area, in its middle.
+    void placeIn(const QRect& workArea);
+
+    // Instead of the chart of one score, one small chart for each of the four.
+    void setSmallCharts(bool shown);
+    QChart* smallChart(int score) const;
+
     const std::optional<report::BalanceReport>& report() const { return report_; }
     BalanceModel* model() const { return model_; }
     QChart* chart() const;
@@ -80,8 +92,15 @@ class BalanceView : public QWidget {
     bool writing() const { return writing_; }
     QProgressBar* progressBar() const { return progress_; }
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void showChart();
+    void fitTable();
+    // After an output was written: the note says where (and how many pages), the window
+    // stays in front.
+    void saved(const std::filesystem::path& file, int pages);
     std::vector<uint8_t> writeInBackground(std::vector<report::ClassList> lists, std::string& why);
 
     Session& session_;
@@ -93,6 +112,12 @@ class BalanceView : public QWidget {
     QLabel* apart_ = nullptr;
     QComboBox* scoreBox_ = nullptr;
     QChartView* chartView_ = nullptr;
+    QCheckBox* smallChartsBox_ = nullptr;
+    QWidget* smallCharts_ = nullptr;
+    QChartView* smallViews_[report::kScoreCount] = {};
+    QSplitter* split_ = nullptr;
+    QString baseNote_;   // what the table shows
+    QString savedNote_;  // the last output written, below the window's note
     QPushButton* workbookButton_ = nullptr;
     QPushButton* reportPdfButton_ = nullptr;
     QPushButton* listsPdfButton_ = nullptr;

@@ -344,6 +344,11 @@ inline constexpr std::string_view chartTitleWithSpread =
 inline constexpr std::string_view classMeans = gbk<"班级平均分">;
 inline constexpr std::string_view cohortMean = gbk<"全体平均分 %1">;
 inline constexpr std::string_view classAxisAll = gbk<"班级（1 至 %1）">;
+// Beside the score's list: the four scores' class means at once, each on its own scale.
+inline constexpr std::string_view smallCharts = gbk<"四项分数各一小图">;
+// The window's note after an output was written: the file's name, and its pages for a PDF.
+inline constexpr std::string_view savedTo = gbk<"已保存：%1">;
+inline constexpr std::string_view savedPages = gbk<"已保存：%1（%2页）">;
 // The PDFs: the report's title, a page continued, an empty class, each page's foot.
 inline constexpr std::string_view pdfTitle = gbk<"均衡报告（%1个班，共%2名学生）">;
 inline constexpr std::string_view continued = gbk<"（续）">;

@@ -232,7 +232,7 @@ bool BalanceDialog::command(int id, int code) {
 
 INT_PTR CALLBACK BalanceDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     auto* self = static_cast<BalanceDialog*>(objectOf(dialog));
-    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
+    if (INT_PTR result; lifeMessage(dialog, message, wp, lp, result)) return result;
     switch (message) {
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/window_fit.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -99,13 +101,14 @@ ModalDialog* ModalDialog::behind(HWND dialog, const wchar_t* property) {
     return static_cast<ModalDialog*>(GetPropW(dialog, property));
 }
 
-bool ModalDialog::lifeMessage(HWND dialog, UINT message, LPARAM lp, INT_PTR& result) {
+bool ModalDialog::lifeMessage(HWND dialog, UINT message, WPARAM wp, LPARAM lp, INT_PTR& result) {
     ModalDialog* self = objectOf(dialog);
     switch (message) {
         case WM_INITDIALOG:
             self = reinterpret_cast<ModalDialog*>(lp);
             SetWindowLongPtrW(dialog, DWLP_USER, lp);
             SetPropW(dialog, self->property_, self);
+            self->dpi_ = dpiOf(dialog);
             self->created(dialog);
             PostMessageW(dialog, kShownMessage, 0, 0);
             result = TRUE;
@@ -114,6 +117,16 @@ bool ModalDialog::lifeMessage(HWND dialog, UINT message, LPARAM lp, INT_PTR& res
             ShowWindow(dialog, SW_SHOWNORMAL);
             if (self) self->shown();
             if (onDialogShown) onDialogShown(dialog);
+            result = TRUE;
+            return true;
+        case kDpiChanged:
+            if (self && self->font_) {
+                HFONT font = createChineseFont(9, HIWORD(wp));
+                followDpi(dialog, self->dpi_, HIWORD(wp), font, lp);
+                DeleteObject(self->font_);
+                self->font_ = font;
+                self->dpi_ = HIWORD(wp);
+            }
             result = TRUE;
             return true;
         case WM_DESTROY:
@@ -143,9 +156,27 @@ void placeOverOwner(HWND dialog, int width, int height) {
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     RECT owner{};
     GetWindowRect(GetParent(dialog) ? GetParent(dialog) : GetDesktopWindow(), &owner);
-    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    SetWindowPos(dialog, nullptr, std::max(0L, (owner.left + owner.right - w) / 2),
-                 std::max(0L, (owner.top + owner.bottom - h) / 2), w, h, SWP_NOZORDER);
+    const layout::Rect r = layout::centredIn(
+        frame.right - frame.left, frame.bottom - frame.top,
+        {owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+        workAreaOf(GetParent(dialog) ? GetParent(dialog) : dialog));
+    SetWindowPos(dialog, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER);
+}
+
+void followDpi(HWND window, UINT from, UINT to, HFONT font, LPARAM lp) {
+    if (from == 0 || to == 0) return;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        auto scaled = [&](LONG v) {
+            return MulDiv(v, static_cast<int>(to), static_cast<int>(from));
+        };
+        SetWindowPos(c, nullptr, scaled(r.left), scaled(r.top), scaled(r.right - r.left),
+                     scaled(r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    moveToSuggested(window, lp);
 }
 
 }  // namespace qv::win

@@ -58,12 +58,14 @@ class ModalDialog {
     static ModalDialog* behind(HWND dialog, const wchar_t* property);
     // The part of the dialog procedure every dialog shares: true, with the procedure's answer
     // in `result`, when the message was one of those.
-    static bool lifeMessage(HWND dialog, UINT message, LPARAM lp, INT_PTR& result);
+    // WM_DPICHANGED among them: the controls and the font follow the new density.
+    static bool lifeMessage(HWND dialog, UINT message, WPARAM wp, LPARAM lp, INT_PTR& result);
 
     virtual void created(HWND dialog) = 0;
     virtual void shown() {}
 
     HFONT font_ = nullptr;
+    UINT dpi_ = 96;
 
   private:
     const wchar_t* property_;
@@ -77,7 +79,11 @@ NamedControls createDialogControls(HWND dialog, std::span<const DialogControl> c
 HWND findControl(const NamedControls& controls, std::string_view name);
 
 // Gives the dialog a client area of width x height (96-dpi pixels times its dpi) and puts it
-// over the middle of its owner (or of the screen).
+// over the middle of its owner (or of the screen), inside the work area.
 void placeOverOwner(HWND dialog, int width, int height);
+
+// WM_DPICHANGED in a window laid out in pixels: its child windows' places scaled from one
+// density to the other, `font` given to each, the window at the suggested place (`lp`).
+void followDpi(HWND window, UINT from, UINT to, HFONT font, LPARAM lp);
 
 }  // namespace qv::win

@@ -11,6 +11,7 @@
 #include "win/fonts.h"
 #include "win/wide_text.h"
 #include "win/win_dialogs.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -204,6 +205,7 @@ void ImportDialog::created(HWND dialog) {
     // At its design place, 50, 50 on the screen.
     SetWindowPos(dialog, nullptr, px(50), px(50), frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER);
+    keepInWorkArea(dialog);
 
     workbookText_ = std::make_unique<WindowText>(control(rows::workbookPath));
     tableText_ = std::make_unique<WindowText>(control(rows::hiddenTablePath));
@@ -251,7 +253,7 @@ bool ImportDialog::command(int id, int code) {
 
 INT_PTR CALLBACK ImportDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     auto* self = static_cast<ImportDialog*>(objectOf(dialog));
-    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
+    if (INT_PTR result; lifeMessage(dialog, message, wp, lp, result)) return result;
     switch (message) {
         case kFieldChosenMessage:
             if (self && self->logic_) self->logic_->fieldChosen();

@@ -100,6 +100,7 @@ MainWindow::MainWindow(Options options) : options_(std::move(options)) {
     CreateWindowExW(0, kClassName, L"Quorvel V1.1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                     px(kDesignPlace.x), px(kDesignPlace.y), px(kDesignOuterSize.cx),
                     px(kDesignOuterSize.cy), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (window_) keepInWorkArea(window_);
 }
 
 MainWindow::~MainWindow() {
@@ -366,10 +367,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another density
             dpi_ = HIWORD(wp);
             applyFonts();
-            const auto* suggested = reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            moveToSuggested(window_, lp);
             return 0;
         }
         case WM_DESTROY:

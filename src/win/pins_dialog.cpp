@@ -254,7 +254,7 @@ bool PinsDialog::notify(const NMHDR& header, LRESULT& result) {
 
 INT_PTR CALLBACK PinsDialog::proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     auto* self = static_cast<PinsDialog*>(objectOf(dialog));
-    if (INT_PTR result; lifeMessage(dialog, message, lp, result)) return result;
+    if (INT_PTR result; lifeMessage(dialog, message, wp, lp, result)) return result;
     switch (message) {
         case WM_COMMAND:
             return self && self->command(LOWORD(wp), HIWORD(wp));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "tables/schema.h"
 #include "text/rules.h"
@@ -16,12 +17,9 @@ namespace {
 
 namespace t = texts::report;
 
-// Above this many classes the numbers under the bars would run into each other.
-constexpr int kMostNumberedClasses = 40;
-
-// Room around the bars, at 96 dots per inch: the value labels left, the title above, the
-// class numbers, the axis title and the legend below.
-constexpr int kLeft = 52, kRight = 16, kTop = 30, kBottom = 62;
+// Room around the bars, at 96 dots per inch: the value labels left, the class numbers, the
+// axis title and the legend below.
+constexpr int kLeft = 56, kRight = 16, kBottom = 62, kTitleLine = 22;
 
 std::string twoDecimals(double v) {
     return report::SheetCell::makeDecimal(v).display();
@@ -30,6 +28,26 @@ std::string twoDecimals(double v) {
 void drawText(HDC dc, const std::string& gbkText, RECT r, UINT format) {
     const std::wstring w = wide(gbkText);
     DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, format | DT_NOPREFIX);
+}
+
+int textWidth(HDC dc, HFONT font, const std::string& gbkText) {
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring w = wide(gbkText);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+    SelectObject(dc, old);
+    return size.cx;
+}
+
+std::string axisLabel(double v, int decimals) {
+    if (decimals == 0) return text::fromInteger(static_cast<int64_t>(std::lround(v)));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+COLORREF colour(chart::Colour c) {
+    return RGB(c.r, c.g, c.b);
 }
 
 }  // namespace
@@ -44,73 +62,81 @@ int ChartLayout::barWidth() const {
 
 int ChartLayout::yOf(double value) const {
     const double height = plot.bottom - plot.top;
-    return plot.bottom - static_cast<int>(std::lround(value / top * height));
+    const double v = std::clamp(value, axis.low, axis.high);
+    return plot.bottom -
+           static_cast<int>(std::lround((v - axis.low) / (axis.high - axis.low) * height));
 }
 
-ChartLayout chartLayout(int width, int height, int classCount, double highest) {
+ChartLayout chartLayout(HDC dc, int width, int height, const report::BalanceReport& report,
+                        int score, HFONT font, HFONT titleFont) {
     ChartLayout l;
-    l.plot = {kLeft, kTop, std::max(kLeft + 1, width - kRight),
-              std::max(kTop + 1, height - kBottom)};
-    // A round top a little above the highest mean, in steps of 1, 2 or 5 times a power of
-    // ten, about five of them.
-    const double raw = highest > 0 ? highest * 1.1 : 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw / 5)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-        l.step = m * magnitude;
-        if (raw / l.step <= 5.0) break;
-    }
-    l.top = std::ceil(raw / l.step) * l.step;
-    l.slot = classCount > 0 ? static_cast<double>(l.plot.right - l.plot.left) / classCount : 0;
-    l.numbered = classCount <= kMostNumberedClasses;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    l.scale = std::max(1.0, metrics.tmHeight / 16.0);
+    auto px = [&](int v) { return static_cast<int>(std::lround(v * l.scale)); };
+    l.titleLines = textWidth(dc, titleFont, chartTitle(report, score)) > width - px(8) ? 2 : 1;
+    const int top = px(kTitleLine) * l.titleLines + px(8);
+    l.plot = {px(kLeft), top, std::max(px(kLeft) + 1, width - px(kRight)),
+              std::max(top + 1, height - px(kBottom))};
+    l.axis = chart::meansAxis(report, score);
+    const int n = static_cast<int>(report.classes.size());
+    l.slot = n > 0 ? static_cast<double>(l.plot.right - l.plot.left) / n : 0;
+    l.every = chart::labelEvery(l.slot, textWidth(dc, font, text::fromInteger(std::max(1, n))));
     return l;
 }
 
 std::string chartTitle(const report::BalanceReport& report, int score) {
-    const auto k = static_cast<std::size_t>(score);
-    const std::string& name = report::scoreName(score);
-    if (report.overall.students == 0) return fillIn(t::chartTitle, {name});
-    const std::string mean = twoDecimals(report.overall.scores[k].mean);
-    if (const auto& spread = report.spread.mean[k])
-        return fillIn(t::chartTitleWithSpread, {name, mean, twoDecimals(*spread)});
-    return fillIn(t::chartTitleWithMean, {name, mean});
+    return chart::title(report, score);
 }
 
 void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport* report, int score,
                      HFONT font, HFONT titleFont) {
     RECT all{0, 0, width, height};
     FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-    if (!report || width <= kLeft + kRight || height <= kTop + kBottom) return;
+    if (!report || width <= kLeft + kRight || height <= 2 * kTitleLine + kBottom) return;
     const auto k = static_cast<std::size_t>(std::clamp(score, 0, report::kScoreCount - 1));
     const int n = static_cast<int>(report->classes.size());
-    double highest = 0;
-    for (const report::ClassFigures& f : report->classes)
-        if (f.students > 0) highest = std::max(highest, f.scores[k].mean);
-    const ChartLayout l = chartLayout(width, height, n, highest);
+    const ChartLayout l =
+        chartLayout(dc, width, height, *report, static_cast<int>(k), font, titleFont);
+    auto px = [&](int v) { return static_cast<int>(std::lround(v * l.scale)); };
 
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     HGDIOBJ oldFont = SelectObject(dc, titleFont);
-    drawText(dc, chartTitle(*report, static_cast<int>(k)), {0, 4, width, kTop - 4},
-             DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    // The whole title, on two lines when one does not hold it.
+    const auto [head, figures] = chart::titleParts(*report, static_cast<int>(k));
+    if (l.titleLines == 1) {
+        drawText(dc, head + figures, {0, px(4), width, px(4 + kTitleLine)},
+                 DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    } else {
+        drawText(dc, head, {0, px(4), width, px(4 + kTitleLine)},
+                 DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+        drawText(dc, figures, {0, px(4 + kTitleLine), width, px(4 + 2 * kTitleLine)},
+                 DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    }
     SelectObject(dc, font);
 
     // The value axis: a faint line and a label at every step.
-    HPEN grid = CreatePen(PS_SOLID, 1, RGB(0xE2, 0xE6, 0xEC));
+    HPEN grid = CreatePen(PS_SOLID, 1, colour(chart::kGridLine));
     HPEN axis = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
     HGDIOBJ oldPen = SelectObject(dc, grid);
-    for (double v = 0; v <= l.top + l.step / 2; v += l.step) {
+    const int steps = static_cast<int>(std::lround((l.axis.high - l.axis.low) / l.axis.step));
+    for (int i = 0; i <= steps; ++i) {
+        const double v = l.axis.low + i * l.axis.step;
         const int y = l.yOf(v);
         MoveToEx(dc, l.plot.left, y, nullptr);
         LineTo(dc, l.plot.right, y);
-        drawText(dc, text::fromInteger(static_cast<int64_t>(std::lround(v))),
-                 {0, y - 9, l.plot.left - 6, y + 9}, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+        drawText(dc, axisLabel(v, l.axis.decimals), {0, y - px(9), l.plot.left - px(6), y + px(9)},
+                 DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     }
     SelectObject(dc, axis);
     MoveToEx(dc, l.plot.left, l.plot.top, nullptr);
     LineTo(dc, l.plot.left, l.plot.bottom);
     LineTo(dc, l.plot.right, l.plot.bottom);
 
-    // The bars; an empty class has none.
+    // The bars; an empty class has none. Every k-th class is numbered.
     HBRUSH bar = CreateSolidBrush(kBarColour);
     for (int i = 0; i < n; ++i) {
         const report::ClassFigures& f = report->classes[static_cast<std::size_t>(i)];
@@ -119,21 +145,22 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
                    l.plot.bottom};
             FillRect(dc, &r, bar);
         }
-        if (l.numbered) {
-            const int left = l.plot.left + static_cast<int>(std::lround(i * l.slot));
-            const int right = l.plot.left + static_cast<int>(std::lround((i + 1) * l.slot));
-            drawText(dc, text::fromInteger(f.classNumber),
-                     {left, l.plot.bottom + 2, right, l.plot.bottom + 20},
-                     DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+        if (chart::labelled(i, l.every)) {
+            const int middle = l.plot.left + static_cast<int>(std::lround((i + 0.5) * l.slot));
+            drawText(
+                dc, text::fromInteger(f.classNumber),
+                {middle - px(30), l.plot.bottom + px(2), middle + px(30), l.plot.bottom + px(20)},
+                DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         }
     }
     std::string axisTitle = tables::recordFieldNames()[report::kClassColumn];
-    if (!l.numbered) axisTitle = fillIn(t::classAxisAll, {text::fromInteger(n)});
-    drawText(dc, axisTitle, {l.plot.left, l.plot.bottom + 20, l.plot.right, l.plot.bottom + 38},
+    if (l.every > 1) axisTitle = fillIn(t::classAxisAll, {text::fromInteger(n)});
+    drawText(dc, axisTitle,
+             {l.plot.left, l.plot.bottom + px(20), l.plot.right, l.plot.bottom + px(38)},
              DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 
     // The cohort's mean across every bar.
-    HPEN meanPen = CreatePen(PS_SOLID, 2, kMeanLineColour);
+    HPEN meanPen = CreatePen(PS_SOLID, std::max(2, px(2)), kMeanLineColour);
     const bool cohort = report->overall.students > 0 && n > 0;
     if (cohort) {
         SelectObject(dc, meanPen);
@@ -143,19 +170,20 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
     }
 
     // The legend along the foot: a blue square for the bars, a red stroke for the line.
-    const int legendY = height - 20;
+    const int legendY = height - px(20);
     int x = l.plot.left;
-    RECT swatch{x, legendY + 4, x + 12, legendY + 16};
+    RECT swatch{x, legendY + px(4), x + px(12), legendY + px(16)};
     FillRect(dc, &swatch, bar);
-    RECT label{x + 18, legendY, x + 200, legendY + 20};
+    RECT label{x + px(18), legendY, x + px(200), legendY + px(20)};
     drawText(dc, std::string(t::classMeans), label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     if (cohort) {
-        x += 140;
+        x += px(140);
         SelectObject(dc, meanPen);
-        MoveToEx(dc, x, legendY + 10, nullptr);
-        LineTo(dc, x + 16, legendY + 10);
+        MoveToEx(dc, x, legendY + px(10), nullptr);
+        LineTo(dc, x + px(16), legendY + px(10));
         drawText(dc, fillIn(t::cohortMean, {twoDecimals(report->overall.scores[k].mean)}),
-                 {x + 22, legendY, x + 260, legendY + 20}, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+                 {x + px(22), legendY, x + px(260), legendY + px(20)},
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     }
 
     SelectObject(dc, oldPen);
@@ -163,6 +191,19 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(grid), static_cast<HGDIOBJ>(axis),
                       static_cast<HGDIOBJ>(meanPen), static_cast<HGDIOBJ>(bar)})
         DeleteObject(o);
+}
+
+void paintSmallCharts(HDC dc, int width, int height, const report::BalanceReport* report,
+                      HFONT font, HFONT titleFont) {
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    const int w = width / 2, h = height / 2;
+    for (int k = 0; k < report::kScoreCount; ++k) {
+        POINT old{};
+        SetViewportOrgEx(dc, (k % 2) * w, (k / 2) * h, &old);
+        paintClassMeans(dc, w, h, report, k, font, titleFont);
+        SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    }
 }
 
 std::vector<uint32_t> classMeansPixels(int width, int height, const report::BalanceReport& report,
@@ -176,6 +217,18 @@ std::vector<uint32_t> classMeansPixels(int width, int height, const report::Bala
     for (HFONT f : {font, titleFont})
         if (f) DeleteObject(f);
     return pixels;
+}
+
+ChartLayout classMeansLayout(int width, int height, const report::BalanceReport& report,
+                             int score) {
+    HFONT font = createChineseFont(9, 96);
+    HFONT titleFont = createChineseFont(10, 96, true);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const ChartLayout l = chartLayout(dc, width, height, report, score, font, titleFont);
+    DeleteDC(dc);
+    for (HFONT f : {font, titleFont})
+        if (f) DeleteObject(f);
+    return l;
 }
 
 }  // namespace qv::win

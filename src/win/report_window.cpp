@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
+#include "forms/window_fit.h"
 #include "session/report_outputs.h"
 #include "text/rules.h"
 #include "text/texts.h"
@@ -32,15 +34,19 @@ enum Id : int {
     kScoreBox,
     kChart,
     kPrintListsButton,
-    kPrintReportButton
+    kPrintReportButton,
+    kSmallCharts,
+    kBand
 };
 
 // Posted by the printing thread: pages sent (wParam) of all (lParam).
 constexpr UINT kPrintProgress = WM_APP + 1;
 
 // Sizes at 96 dots per inch.
-constexpr SIZE kOuterSize{1000, 720};
 constexpr int kMargin = 8;
+constexpr int kBandHeight = 20;  // the scores' names over their four columns
+constexpr int kSmallChartsWidth = 170;
+constexpr int kChartHeight = 250;
 constexpr int kBarHeight = 30;      // the note and the button above the table
 constexpr int kApartHeight = 52;    // the students outside, below it, when there are any
 constexpr int kButtonWidth = 120;   // each of the three output buttons
@@ -58,13 +64,17 @@ ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
     : session_(session), run_(std::move(run)), owner_(owner) {
     registerWindowClass(kClassName, &ReportWindow::proc, true);
     registerWindowClass(kChartClassName, &ReportWindow::chartProc, false);
-    const double s = dpiOf(owner) / 96.0;
-    auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
     const std::wstring title = wide(texts::report::balanceName);
     CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT, px(kOuterSize.cx), px(kOuterSize.cy), owner,
-                    nullptr, GetModuleHandleW(nullptr), this);
+                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                    GetModuleHandleW(nullptr), this);
+    if (window_) placeIn(workAreaOf(owner ? owner : window_));
     refresh();
+}
+
+void ReportWindow::placeIn(const layout::Rect& workArea) {
+    const layout::Rect r = layout::reportWindowPlace(workArea, dpi_ / 96.0);
+    SetWindowPos(window_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 ReportWindow::~ReportWindow() {
@@ -90,10 +100,17 @@ LRESULT CALLBACK ReportWindow::proc(HWND window, UINT message, WPARAM wp, LPARAM
     return result;
 }
 
-void ReportWindow::created() {
-    dpi_ = dpiOf(window_);
+void ReportWindow::makeFonts() {
+    for (HFONT f : {font_, boldFont_, titleFont_})
+        if (f) DeleteObject(f);
     font_ = createChineseFont(9, dpi_);
     boldFont_ = createChineseFont(9, dpi_, true);
+    titleFont_ = createChineseFont(10, dpi_, true);
+}
+
+void ReportWindow::created() {
+    dpi_ = dpiOf(window_);
+    makeFonts();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto id = [](int i) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)); };
 
@@ -136,9 +153,14 @@ void ReportWindow::created() {
     SendMessageW(scoreBox_, CB_SETCURSEL, static_cast<WPARAM>(score_), 0);
     chart_ = CreateWindowExW(WS_EX_CLIENTEDGE, kChartClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                              0, window_, id(kChart), instance, this);
-    titleFont_ = createChineseFont(10, dpi_, true);
+    const std::wstring small = wide(texts::report::smallCharts);
+    smallChartsBox_ = CreateWindowExW(0, WC_BUTTONW, small.c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
+                                      0, window_, id(kSmallCharts), instance, nullptr);
+    band_ = CreateWindowExW(0, kChartClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+                            id(kBand), instance, this);
     for (HWND w : {note_, workbookButton_, printListsButton_, printReportButton_, table_, apart_,
-                   scoreCaption_, scoreBox_})
+                   scoreCaption_, scoreBox_, smallChartsBox_})
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     background_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
 }
@@ -153,13 +175,22 @@ void ReportWindow::arrange() {
     const bool apartShown = IsWindowVisible(apart_) != FALSE;
     const int apart = apartShown ? px(kApartHeight) + m : 0;
     const int chooser = px(kChooserHeight);
-    const int tableTop = m + bar + m;
-    // The table and the chart share what is left, half and half.
+    const int band = px(kBandHeight);
+    const int tableTop = m + bar + m + band;
+    // The table gets the height of all its rows when there is room (the cohort and spread
+    // rows in sight), at least a third; the chart the rest, at least kChartHeight of it.
     const int left = std::max<int>(0, client.bottom - tableTop - apart - chooser - 3 * m);
-    const int tableHeight = left / 2;
+    RECT row{}, header{};
+    ListView_GetItemRect(table_, 0, &row, LVIR_BOUNDS);
+    GetWindowRect(ListView_GetHeader(table_), &header);
+    const int wanted = static_cast<int>(header.bottom - header.top) +
+                       ListView_GetItemCount(table_) * static_cast<int>(row.bottom - row.top) +
+                       px(6) + GetSystemMetrics(SM_CYHSCROLL);
+    const int tableHeight =
+        std::clamp(wanted, left / 3, std::max(left / 3, left - px(kChartHeight)));
     const int chooserTop = tableTop + tableHeight + apart + m;
     const int chartTop = chooserTop + chooser + m;
-    HDWP places = BeginDeferWindowPos(9);
+    HDWP places = BeginDeferWindowPos(11);
     auto place = [&](HWND w, int x, int y, int cx, int cy) {
         if (places)
             places = DeferWindowPos(places, w, nullptr, x, y, std::max(0, cx), std::max(0, cy),
@@ -171,21 +202,102 @@ void ReportWindow::arrange() {
     place(workbookButton_, client.right - 3 * (m + button), buttonTop, button, px(26));
     place(printListsButton_, client.right - 2 * (m + button), buttonTop, button, px(26));
     place(printReportButton_, client.right - (m + button), buttonTop, button, px(26));
+    place(band_, m, tableTop - band, width, band);
     place(table_, m, tableTop, width, tableHeight);
     place(apart_, m, tableTop + tableHeight + m, width, apartShown ? px(kApartHeight) : 0);
     place(scoreCaption_, m, chooserTop, px(kCaptionWidth), chooser);
     // A drop-down list's height includes its open list.
     place(scoreBox_, m + px(kCaptionWidth), chooserTop, px(kScoreBoxWidth), px(160));
+    place(smallChartsBox_, m + px(kCaptionWidth + kScoreBoxWidth) + m, chooserTop,
+          px(kSmallChartsWidth), chooser);
     place(chart_, m, chartTop, width, std::max<int>(0, client.bottom - chartTop - m));
     if (places) EndDeferWindowPos(places);
+    fitColumns();
+}
+
+void ReportWindow::fitColumns() {
+    // The score columns share what the table's width leaves beyond their titles, so every
+    // score is in sight at once; a narrower window scrolls.
+    RECT client{};
+    GetClientRect(table_, &client);
+    int natural = 0;
+    for (int w : naturalWidths_) natural += w;
+    const int scoreColumns = std::max(0, static_cast<int>(naturalWidths_.size()) - 4);
+    const int extra = client.right - natural - 2;
+    for (int i = 0; i < static_cast<int>(naturalWidths_.size()); ++i) {
+        int w = naturalWidths_[static_cast<std::size_t>(i)];
+        if (extra > 0 && scoreColumns > 0 && i >= 4) w += extra / scoreColumns;
+        ListView_SetColumnWidth(table_, i, w);
+    }
+    InvalidateRect(band_, nullptr, FALSE);
+}
+
+void ReportWindow::paintBand() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(band_, &ps);
+    RECT r{};
+    GetClientRect(band_, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(dc, boldFont_);
+    // Over each score's four columns (平均分 … 最高分) its name, as the list scrolls.
+    int x = -GetScrollPos(table_, SB_HORZ) + 2;
+    for (int i = 0; i < columns_; ++i) {
+        const int w = ListView_GetColumnWidth(table_, i);
+        if (i >= 4 && (i - 4) % 4 == 0) {
+            int group = 0;
+            for (int j = i; j < i + 4 && j < columns_; ++j)
+                group += ListView_GetColumnWidth(table_, j);
+            const std::wstring name = wide(report::scoreName((i - 4) / 4));
+            RECT cell{x, 0, x + group, r.bottom};
+            DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &cell,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            MoveToEx(dc, x, 2, nullptr);
+            LineTo(dc, x, r.bottom);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        }
+        x += w;
+    }
+    SelectObject(dc, old);
+    EndPaint(band_, &ps);
+}
+
+void ReportWindow::dpiChanged(UINT dpi, LPARAM suggested) {
+    dpi_ = dpi;
+    makeFonts();
+    for (HWND w : {note_, workbookButton_, printListsButton_, printReportButton_, table_, apart_,
+                   scoreCaption_, scoreBox_, smallChartsBox_})
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    // The columns measured again in the new font.
+    while (columns_ > 0) ListView_DeleteColumn(table_, --columns_);
+    refresh();
+    moveToSuggested(window_, suggested);
+    arrange();
+}
+
+void ReportWindow::saved(const std::wstring& file) {
+    // What was written comes first, the note on what the table shows after it.
+    std::wstring line = wide(texts::report::savedTo);
+    line.replace(line.find(L"%1"), 2, std::filesystem::path(file).filename().wstring());
+    SetWindowTextW(note_, (line + L"\u3000" + baseNote_).c_str());
+    SetForegroundWindow(window_);
 }
 
 void ReportWindow::setColumns(const report::SheetRow& titles) {
     const int wanted = static_cast<int>(titles.size());
     if (wanted == columns_) return;
     while (columns_ > 0) ListView_DeleteColumn(table_, --columns_);
+    naturalWidths_.clear();
     for (int i = 0; i < wanted; ++i) {
-        std::wstring title = wide(titles[static_cast<std::size_t>(i)].display());
+        std::string gbkTitle = titles[static_cast<std::size_t>(i)].display();
+        // The score's name stands over its four columns (the band above the table); each
+        // column says which figure it holds.
+        if (i >= 4) gbkTitle.erase(0, report::scoreName((i - 4) / 4).size());
+        std::wstring title = wide(gbkTitle);
         // Wide enough for its title; the figures are shorter.
         const int titleWidth = static_cast<int>(
             SendMessageW(table_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
@@ -198,8 +310,10 @@ void ReportWindow::setColumns(const report::SheetRow& titles) {
         c.pszText = title.data();
         c.iSubItem = i;
         SendMessageW(table_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
+        naturalWidths_.push_back(c.cx);
         ++columns_;
     }
+    fitColumns();
 }
 
 void ReportWindow::refresh() {
@@ -252,7 +366,8 @@ void ReportWindow::refresh() {
         }
     }
     InvalidateRect(chart_, nullptr, FALSE);
-    SetWindowTextW(note_, wide(note).c_str());
+    baseNote_ = wide(note);
+    SetWindowTextW(note_, baseNote_.c_str());
     SetWindowTextW(apart_, wide(apart).c_str());
     ShowWindow(apart_, apart.empty() ? SW_HIDE : SW_SHOWNA);
     arrange();
@@ -286,7 +401,10 @@ LRESULT CALLBACK ReportWindow::chartProc(HWND window, UINT message, WPARAM wp, L
             return 1;  // the paint covers every pixel
         case WM_PAINT:
             if (self) {
-                self->paintChart();
+                if (window == self->band_)
+                    self->paintBand();
+                else
+                    self->paintChart();
                 return 0;
             }
             break;
@@ -306,8 +424,12 @@ void ReportWindow::paintChart() {
     HBITMAP bitmap =
         CreateCompatibleBitmap(dc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
     HGDIOBJ old = SelectObject(memory, bitmap);
-    paintClassMeans(memory, r.right, r.bottom, report_ ? &*report_ : nullptr, score_, font_,
-                    titleFont_);
+    if (SendMessageW(smallChartsBox_, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        paintSmallCharts(memory, r.right, r.bottom, report_ ? &*report_ : nullptr, font_,
+                         titleFont_);
+    else
+        paintClassMeans(memory, r.right, r.bottom, report_ ? &*report_ : nullptr, score_, font_,
+                        titleFont_);
     BitBlt(dc, 0, 0, r.right, r.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -316,7 +438,8 @@ void ReportWindow::paintChart() {
 }
 
 void ReportWindow::saveWorkbook() {
-    if (report_) report::saveBalanceWorkbook(session_, *report_);
+    if (!report_) return;
+    if (const auto file = report::saveBalanceWorkbook(session_, *report_)) saved(file->wstring());
 }
 
 void ReportWindow::printClassLists() {
@@ -428,6 +551,9 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             arrange();
             return 0;
+        case kDpiChanged:  // moved to a monitor of another density
+            dpiChanged(HIWORD(wp), lp);
+            return 0;
         case WM_COMMAND:
             if (LOWORD(wp) == IDCANCEL) {  // Esc closes it, as it closes a dialog
                 ShowWindow(window_, SW_HIDE);
@@ -439,11 +565,19 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
                 run_([this] { printClassLists(); });
             if (LOWORD(wp) == kPrintReportButton && HIWORD(wp) == BN_CLICKED)
                 run_([this] { printReport(); });
+            if (LOWORD(wp) == kSmallCharts && HIWORD(wp) == BN_CLICKED) {
+                EnableWindow(scoreBox_,
+                             SendMessageW(smallChartsBox_, BM_GETCHECK, 0, 0) != BST_CHECKED);
+                InvalidateRect(chart_, nullptr, FALSE);
+            }
             if (LOWORD(wp) == kScoreBox && HIWORD(wp) == CBN_SELCHANGE)
                 setScore(static_cast<int>(SendMessageW(scoreBox_, CB_GETCURSEL, 0, 0)));
             return 0;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lp);
+            if (header->code == HDN_ENDTRACKW || header->code == HDN_ITEMCHANGEDW ||
+                header->code == LVN_ENDSCROLL)
+                InvalidateRect(band_, nullptr, FALSE);
             if (header->hwndFrom != table_) break;
             if (header->code == LVN_GETDISPINFOW) {
                 LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lp)->item;

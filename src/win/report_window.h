@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/layout_ratios.h"
 #include "report/balance.h"
 #include "session/session.h"
 #include "win/report_print.h"
@@ -38,6 +39,12 @@ class ReportWindow {
     HWND printReportButton() const { return printReportButton_; }
     HWND scoreBox() const { return scoreBox_; }  // which score the chart shows
     HWND chart() const { return chart_; }
+    HWND smallChartsBox() const { return smallChartsBox_; }  // the four scores at once
+    HWND scoreBand() const { return band_; }                 // the scores' names over their columns
+
+    // Sizes and places the window inside `workArea` (in screen pixels): the size its table
+    // and chart want at the window's density, at most the work area, in its middle.
+    void placeIn(const layout::Rect& workArea);
 
     // The score whose class means the chart shows: 0 .. 3 (指标分数一 .. 总分).
     int score() const { return score_; }
@@ -74,6 +81,12 @@ class ReportWindow {
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK chartProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     void paintChart();
+    void paintBand();
+    void fitColumns();
+    void dpiChanged(UINT dpi, LPARAM suggested);
+    void makeFonts();
+    // After the workbook was written: the note says where.
+    void saved(const std::wstring& file);
     LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
     void created();
     void arrange();
@@ -98,7 +111,11 @@ class ReportWindow {
     HWND scoreCaption_ = nullptr;
     HWND scoreBox_ = nullptr;
     HWND chart_ = nullptr;
-    int score_ = 2;  // 指标分数三, the score the division ranks by
+    HWND smallChartsBox_ = nullptr;
+    HWND band_ = nullptr;
+    std::vector<int> naturalWidths_;  // each column's width for its title and figures
+    std::wstring baseNote_;           // what the table shows
+    int score_ = 2;                   // 指标分数三, the score the division ranks by
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;

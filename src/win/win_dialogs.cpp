@@ -7,9 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "forms/window_fit.h"
 #include "win/dialog_controls.h"
 #include "win/fonts.h"
 #include "win/wide_text.h"
+#include "win/window_class.h"
 
 namespace qv::win {
 
@@ -66,6 +68,7 @@ LRESULT CALLBACK integerEditProc(HWND edit, UINT message, WPARAM wp, LPARAM lp, 
 struct InputBox {
     std::wstring title, prompt, initial, typed;
     HFONT font = nullptr;
+    UINT dpi = 96;
 };
 
 HWND child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id, const RECT& r,
@@ -79,17 +82,14 @@ HWND child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, in
 }
 
 void centreOver(HWND window, HWND owner) {
-    RECT w, o;
+    RECT w{}, o{};
     GetWindowRect(window, &w);
-    if (owner && IsWindowVisible(owner)) {
-        GetWindowRect(owner, &o);
-    } else {
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &o, 0);
-    }
-    const int width = w.right - w.left;
-    const int height = w.bottom - w.top;
-    SetWindowPos(window, nullptr, o.left + (o.right - o.left - width) / 2,
-                 o.top + (o.bottom - o.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const layout::Rect work = workAreaOf(owner && IsWindowVisible(owner) ? owner : window);
+    layout::Rect over = work;
+    if (owner && IsWindowVisible(owner) && GetWindowRect(owner, &o))
+        over = {o.left, o.top, o.right - o.left, o.bottom - o.top};
+    const layout::Rect r = layout::centredIn(w.right - w.left, w.bottom - w.top, over, work);
+    SetWindowPos(window, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER);
 }
 
 INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
@@ -100,7 +100,8 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
             SetWindowLongPtrW(dialog, DWLP_USER, lp);
             const double s = dpiOf(dialog) / 96.0;
             auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
-            box->font = createChineseFont(9, dpiOf(dialog));
+            box->dpi = dpiOf(dialog);
+            box->font = createChineseFont(9, box->dpi);
             child(dialog, WC_STATICW, box->prompt.c_str(), SS_LEFT | SS_NOPREFIX, kPromptId,
                   {px(12), px(12), px(308), px(52)}, box->font);
             HWND edit = child(dialog, WC_EDITW, box->initial.c_str(),
@@ -141,6 +142,15 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             return FALSE;
+        case kDpiChanged:
+            if (box && box->font) {
+                HFONT font = createChineseFont(9, HIWORD(wp));
+                followDpi(dialog, box->dpi, HIWORD(wp), font, lp);
+                box->dpi = HIWORD(wp);
+                DeleteObject(box->font);
+                box->font = font;
+            }
+            return TRUE;
         case WM_DESTROY:
             if (box && box->font) DeleteObject(box->font);
             return FALSE;

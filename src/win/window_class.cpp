@@ -1,5 +1,7 @@
 #include "win/window_class.h"
 
+#include "forms/window_fit.h"
+
 namespace qv::win {
 
 void registerWindowClass(const wchar_t* name, WNDPROC proc, bool topLevel) {
@@ -18,6 +20,36 @@ void registerWindowClass(const wchar_t* name, WNDPROC proc, bool topLevel) {
         c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     }
     RegisterClassExW(&c);
+}
+
+layout::Rect workAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    RECT r{};
+    if (monitor && GetMonitorInfoW(monitor, &info))
+        r = info.rcWork;
+    else
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void keepInWorkArea(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return;
+    const layout::Rect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const layout::Rect fitted = layout::fitInto(now, workAreaOf(window));
+    if (!(fitted == now))
+        SetWindowPos(window, nullptr, fitted.x, fitted.y, fitted.width, fitted.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void moveToSuggested(HWND window, LPARAM lp) {
+    const auto* s = reinterpret_cast<const RECT*>(lp);
+    SetWindowPos(window, nullptr, s->left, s->top, s->right - s->left, s->bottom - s->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    keepInWorkArea(window);
 }
 
 std::vector<uint32_t> paintedPixels(int width, int height, const std::function<void(HDC)>& paint) {

@@ -11,12 +11,15 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -270,6 +273,63 @@ class BalanceViewTest : public QObject {
         QVERIFY(view->apartNote()->text().contains(QStringLiteral("1002 学生1（9班）")));
     }
 
+    // On a 1366 x 768 screen (its taskbar leaves 728 pixels) the window fits, every column is
+    // in sight without scrolling, the cohort and spread rows too; at 50 classes the chart
+    // numbers every k-th class and scales its axis to the means.
+    void fitsA1366By768WorkArea() {
+        rank(300);
+        divide(12);
+        BalanceView* view = openReport();
+        QVERIFY(view);
+        const QRect work(0, 0, 1366, 728);
+        view->placeIn(work);
+        QTest::qWait(50);
+        QVERIFY2(work.contains(view->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(view->frameGeometry().width())
+                                .arg(view->frameGeometry().height())));
+        QVERIFY(view->width() > 1000);
+        auto* table = view->findChild<QTableView*>(QStringLiteral("balanceTable"));
+        QVERIFY(table);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        const QModelIndex spread = view->model()->index(view->model()->rowCount() - 1, 15);
+        QCOMPARE(cell(view, view->model()->rowCount() - 1, 0), QStringLiteral("最大差距"));
+        QVERIFY(table->viewport()->rect().contains(table->visualRect(spread)));
+
+        divide(50);
+        QTest::qWait(50);
+        // At this width every class has room for its number; in a narrow window every k-th.
+        auto labels = [view] {
+            auto* x = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+            return x ? x->categoriesLabels() : QStringList();
+        };
+        QCOMPARE(labels().size(), 50);
+        const QSize wide = view->size();
+        view->resize(640, wide.height());
+        QTest::qWait(50);
+        QVERIFY2(labels().size() >= 5 && labels().size() < 50, qPrintable(labels().join(u' ')));
+        QVERIFY(labels().contains(QStringLiteral("10")));
+        view->resize(wide);
+        auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(y);
+        // 指标分数三 runs from 400 down to 101: the means lie about 50 apart near 250.
+        QVERIFY2(y->min() > 150 && y->max() < 350, qPrintable(QString::number(y->min())));
+        if (qEnvironmentVariableIsSet("QV_GRAB_DIR")) {  // pictures to look at, no check
+            view->placeIn(view->screen()->availableGeometry());
+            QTest::qWait(300);
+            view->grab().save(qEnvironmentVariable("QV_GRAB_DIR") +
+                              QStringLiteral("/balance_view_50.png"));
+            if (qEnvironmentVariableIsSet("QV_GRAB_PAUSE")) QTest::qWait(4000);
+        }
+        view->setSmallCharts(true);
+        for (int k = 0; k < 4; ++k) QCOMPARE(view->smallChart(k)->series().size(), 2);
+        if (qEnvironmentVariableIsSet("QV_GRAB_DIR")) {
+            QTest::qWait(300);
+            view->grab().save(qEnvironmentVariable("QV_GRAB_DIR") +
+                              QStringLiteral("/balance_view_small.png"));
+        }
+    }
+
     void outputsThroughTheSaveDialog() {
         rank(30);
         divide(3);
@@ -286,6 +346,11 @@ class BalanceViewTest : public QObject {
             dialogs_.files.push_back(qv::app::toPath(file));
             QTest::mouseClick(view->findChild<QPushButton*>(button), Qt::LeftButton);
             QVERIFY2(QFile::exists(file), qPrintable(button));
+            // The window says what was written, and stays in front.
+            const QString note = view->note()->text();
+            QVERIFY2(note.contains(QFileInfo(file).fileName()), qPrintable(note));
+            if (file == listsPdf)
+                QVERIFY2(note.contains(QStringLiteral("（3页）")), qPrintable(note));
         }
         QVERIFY(dialogs_.messages().empty());
         if (qEnvironmentVariableIsSet("QV_GRAB_DIR"))

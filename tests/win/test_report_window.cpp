@@ -4,6 +4,8 @@
 // prints the class lists and the report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "win/main_window.h"
 #include "win/report_chart.h"
 #include "win/report_window.h"
+#include "win/window_class.h"
 #include "win_support.h"
 #include "xls/biff_reader.h"
 
@@ -97,8 +100,16 @@ class ReportWindowTest : public ::testing::Test {
         ASSERT_EQ(ListView_GetItemCount(table), classes + 2);
         ASSERT_EQ(Header_GetItemCount(ListView_GetHeader(table)),
                   static_cast<int>(sheet[0].size()));
-        for (std::size_t c = 0; c < sheet[0].size(); ++c)
-            EXPECT_EQ(columnTitle(table, static_cast<int>(c)), wide(sheet[0][c].display()));
+        // A score's columns name their figure; the score's name stands over the four.
+        for (std::size_t c = 0; c < sheet[0].size(); ++c) {
+            std::string title = sheet[0][c].display();
+            if (c >= 4) {
+                const std::string& score = qv::report::scoreName(static_cast<int>(c - 4) / 4);
+                ASSERT_EQ(title.rfind(score, 0), 0u);
+                title.erase(0, score.size());
+            }
+            EXPECT_EQ(columnTitle(table, static_cast<int>(c)), wide(title));
+        }
         for (int r = 0; r < classes + 2; ++r) {
             const auto& row = sheet[static_cast<std::size_t>(r) + 1];
             for (std::size_t c = 0; c < row.size(); ++c)
@@ -255,6 +266,50 @@ TEST_F(ReportWindowTest, TheChartFollowsTheChosenScore) {
     const auto& figures = *report.report();
     EXPECT_NE(qv::win::classMeansPixels(600, 300, figures, 0),
               qv::win::classMeansPixels(600, 300, figures, 2));
+}
+
+// On a 1366 x 768 screen (its taskbar leaves 728 pixels) the window fits, every column is in
+// sight without scrolling, the cohort and the spread rows too; the chart numbers every k-th
+// of 50 classes.
+TEST_F(ReportWindowTest, FitsA1366By768WorkArea) {
+    rank(300);
+    divide(12);
+    ReportWindow& report = openReport();
+    report.placeIn({0, 0, 1366, 728});
+    RECT frame{};
+    GetWindowRect(report.window(), &frame);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.right, 1366);
+    EXPECT_LE(frame.bottom, 728);
+    EXPECT_GT(frame.right - frame.left, 1000);
+    // No horizontal scroll bar: the last column ends inside the list.
+    RECT list{}, last{};
+    GetClientRect(report.table(), &list);
+    const int columns = Header_GetItemCount(ListView_GetHeader(report.table()));
+    ASSERT_EQ(columns, 20);
+    ListView_GetSubItemRect(report.table(), 0, columns - 1, LVIR_BOUNDS, &last);
+    EXPECT_LE(last.right, list.right);
+    // The spread row, the last, lies inside the list.
+    const int rows = ListView_GetItemCount(report.table());
+    ASSERT_EQ(rows, 14);
+    RECT spread{};
+    ListView_GetItemRect(report.table(), rows - 1, &spread, LVIR_BOUNDS);
+    EXPECT_LE(spread.bottom, list.bottom);
+
+    divide(50);
+    const auto layout = qv::win::classMeansLayout(700, 300, *report.report(), 2);
+    EXPECT_GT(layout.every, 1);
+    EXPECT_GT(layout.axis.low, 100);  // the means lie near 250, about 50 apart
+
+    // A pause to look at the window on the real screen, no check.
+    if (const char* pause = std::getenv("QV_GRAB_PAUSE")) {
+        report.placeIn(qv::win::workAreaOf(report.window()));
+        for (int i = 0; i < std::atoi(pause) * 20; ++i) {
+            pump();
+            Sleep(50);
+        }
+    }
 }
 
 // A picture's pixel as a colour reference.
@@ -438,7 +493,9 @@ TEST(ClassMeansChart, BarsStandAtTheClassMeansAndTheLineAtTheCohortMean) {
     const auto pixels = qv::win::classMeansPixels(kWidth, kHeight, report, 2);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // Where the bars stand: the layout says which columns to look at, the pixels say how high.
-    const auto layout = qv::win::chartLayout(kWidth, kHeight, 4, 80);
+    const auto layout = qv::win::classMeansLayout(kWidth, kHeight, report, 2);
+    EXPECT_EQ(layout.axis.low, 0);  // means far apart against their height: bars from 0
+    EXPECT_EQ(layout.every, 1);
     const int bottom = static_cast<int>(layout.plot.bottom);
     int heights[4];
     for (int i = 0; i < 4; ++i)
