@@ -62,8 +62,8 @@ std::vector<ReportPage> balanceReportPages(const BalanceReport& report, int rows
     using Kind = ReportPage::Kind;
     const std::string title = balanceTitle(report);
     std::vector<ReportPage> pages;
-    // The sheet's rows: titles, the classes, the cohort, the spread; then, when students lie
-    // outside the classes, an empty row, their title, the record titles and their rows.
+    // The sheet's rows: titles, the classes, the cohort, the spread; then notes, and, when
+    // students lie outside the classes, their title, the record titles and their rows last.
     const std::size_t figureRows = report.classes.size() + 2;
     // Two rows of column titles over the figures.
     const auto figuresPerPage = static_cast<std::size_t>(std::max(rowsPerPage - 1, 1));
@@ -74,7 +74,7 @@ std::vector<ReportPage> balanceReportPages(const BalanceReport& report, int rows
         const std::string apartTitle = std::string(t::apartBefore) +
                                        text::fromInteger(report.classCount) +
                                        std::string(t::apartAfter);
-        const std::size_t from = figureRows + 4;
+        const std::size_t from = balanceSheet(report).size() - report.apart.size();
         const auto perPage = static_cast<std::size_t>(std::max(rowsPerPage, 1));
         const std::size_t rows = report.apart.size();
         for (std::size_t done = 0; done < rows; done += perPage)

@@ -283,7 +283,7 @@ void ReportWindow::saved(const std::wstring& file) {
     // What was written comes first, the note on what the table shows after it.
     std::wstring line = wide(texts::report::savedTo);
     line.replace(line.find(L"%1"), 2, std::filesystem::path(file).filename().wstring());
-    SetWindowTextW(note_, (line + L"\u3000" + baseNote_).c_str());
+    SetWindowTextW(note_, (line + L"  " + baseNote_).c_str());
     SetForegroundWindow(window_);
 }
 

@@ -119,18 +119,21 @@ TEST(PrintedPages, BalanceReportFiguresThenStudentsApartThenTheChart) {
         }
         EXPECT_EQ(next, 28u) << c.what;
         EXPECT_EQ(sheet[next - 1][0].display(), g("最大差距")) << c.what;
-        // Then the students apart, each sheet row of theirs once, the first number first.
-        next = 31;
+        // Then the students apart, each sheet row of theirs once, the first number first; they
+        // are the sheet's last rows, after the notes.
+        const std::size_t firstApart = sheet.size() - rep.apart.size();
+        next = firstApart;
         for (std::size_t count : c.apartCounts) {
             const auto& page = pages[p];
             EXPECT_EQ(page.kind, report::ReportPage::Kind::Apart) << c.what;
             EXPECT_EQ(page.first, next) << c.what;
             EXPECT_EQ(page.count, count) << c.what;
             EXPECT_EQ(sheet[page.first][0].display(),
-                      text::fromInteger(9000 + static_cast<int64_t>(next - 31)))
+                      text::fromInteger(9000 + static_cast<int64_t>(next - firstApart)))
                 << c.what;
             const std::string apartTitle = g("班级不在1至25之间的学生（未计入以上各行）");
-            EXPECT_EQ(page.title, next == 31 ? apartTitle : apartTitle + g("（续）")) << c.what;
+            EXPECT_EQ(page.title, next == firstApart ? apartTitle : apartTitle + g("（续）"))
+                << c.what;
             next += count;
             ++p;
         }

@@ -89,9 +89,9 @@ class LayoutTest : public QObject {
         QCOMPARE(geometries(window_.get()), before);
         QCOMPARE(layout_->filterInstalls(), 1);
 
-        // The 21 controls of the window and the balance report's picture button, none of the
-        // parts Qt builds them from.
-        QCOMPARE(layout_->entries().size(), 22u);
+        // The 21 controls of the window, the balance report's picture button and the three
+        // command buttons (调整, 均衡优化, 帮助), none of the parts Qt builds them from.
+        QCOMPARE(layout_->entries().size(), 25u);
         for (const auto& e : layout_->entries()) {
             QVERIFY(e.widget);
             QCOMPARE(e.widget->parentWidget(), window_.get());
