@@ -94,17 +94,17 @@ PictureButton::Glyph glyphOf(int id) {
 }  // namespace
 
 MainWindow::MainWindow(Options options) : options_(std::move(options)) {
-    registerWindowClass(kClassName, &MainWindow::proc, true);
     const double s = dpiOf(nullptr) / 96.0;
-    auto px = [s](long v) { return static_cast<int>(std::lround(v * s)); };
-    CreateWindowExW(0, kClassName, L"Quorvel V1.1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    px(kDesignPlace.x), px(kDesignPlace.y), px(kDesignOuterSize.cx),
-                    px(kDesignOuterSize.cy), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    auto px = [s](long v) { return static_cast<LONG>(std::lround(v * s)); };
+    create(
+        kClassName, L"Quorvel V1.1",
+        {px(kDesignPlace.x), px(kDesignPlace.y), px(kDesignOuterSize.cx), px(kDesignOuterSize.cy)},
+        nullptr);
     if (window_) keepInWorkArea(window_);
 }
 
 MainWindow::~MainWindow() {
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    destroy();
     for (HFONT f : {font_, titleFont_, fixedFont_})
         if (f) DeleteObject(f);
 }
@@ -128,24 +128,8 @@ const PictureButton* MainWindow::pictureButton(std::string_view name) const {
     return nullptr;
 }
 
-LRESULT CALLBACK MainWindow::proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (!self) return DefWindowProcW(window, message, wp, lp);
-    const LRESULT result = self->handle(message, wp, lp);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-    }
-    return result;
-}
-
-void MainWindow::created(HWND window) {
-    dpi_ = dpiOf(window);
+void MainWindow::created() {
+    HWND window = window_;
     const double s = dpi_ / 96.0;
     auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -250,6 +234,11 @@ void MainWindow::created(HWND window) {
     DragAcceptFiles(window, TRUE);
 }
 
+void MainWindow::dpiChanged(LPARAM suggested) {
+    applyFonts();
+    moveToSuggested(window_, suggested);
+}
+
 void MainWindow::addAbout(std::function<void()> show) {
     showAbout_ = std::move(show);
     if (HMENU menu = GetSystemMenu(window_, FALSE)) {
@@ -295,9 +284,6 @@ void MainWindow::applyFonts() {
 
 LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
-        case WM_CREATE:
-            created(window_);
-            return 0;
         case WM_SIZE:
             // The size-changed event: the layout sees the controls (after it has moved them).
             if (options_.layout) options_.layout->capture(window_);
@@ -357,18 +343,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        }
-        case WM_SETCURSOR:
-            if (waitCursorShown()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                return TRUE;
-            }
-            break;
-        case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another density
-            dpi_ = HIWORD(wp);
-            applyFonts();
-            moveToSuggested(window_, lp);
-            return 0;
         }
         case WM_DESTROY:
             if (options_.quitOnClose) PostQuitMessage(0);

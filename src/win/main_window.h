@@ -20,11 +20,12 @@
 #include "win/proportional_layout.h"
 #include "win/report_window.h"
 #include "win/text_controls.h"
+#include "win/top_level_window.h"
 #include "win/win_dialogs.h"
 
 namespace qv::win {
 
-class MainWindow {
+class MainWindow : public TopLevelWindow {
   public:
     struct Options {
         std::filesystem::path programDir;  // where the data files live and are provisioned
@@ -41,11 +42,8 @@ class MainWindow {
     // Creates the window, hidden, with every control; the created event provisions the data
     // files in the program folder before anything is shown.
     explicit MainWindow(Options options);
-    ~MainWindow();
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow() override;
 
-    HWND window() const { return window_; }
     Session& session() { return *session_; }
     GridView& workingGrid() { return *workingGrid_; }
     GridView& divisionGrid() { return *divisionGrid_; }
@@ -79,9 +77,9 @@ class MainWindow {
     static constexpr UINT kAboutCommand = 0x0A10;  // a system-menu id: below 0xF000, low 4 bits 0
 
   private:
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
-    LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
-    void created(HWND window);
+    void created() override;
+    void dpiChanged(LPARAM suggested) override;
+    LRESULT handle(UINT message, WPARAM wp, LPARAM lp) override;
     void applyFonts();
     void command(int id, int code, HWND from);
     // The commands of the action table that the window carries out itself.
@@ -98,8 +96,6 @@ class MainWindow {
     void exportClassClicked();
 
     Options options_;
-    HWND window_ = nullptr;
-    UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT titleFont_ = nullptr;
     HFONT fixedFont_ = nullptr;  // the statistics box

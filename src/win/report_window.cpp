@@ -47,27 +47,35 @@ constexpr int kMargin = 8;
 constexpr int kBandHeight = 20;  // the scores' names over their four columns
 constexpr int kSmallChartsWidth = 170;
 constexpr int kChartHeight = 250;
+constexpr int kChartLeast = 100;    // when then the table's rows are all in sight
 constexpr int kBarHeight = 30;      // the note and the button above the table
 constexpr int kApartHeight = 52;    // the students outside, below it, when there are any
 constexpr int kButtonWidth = 120;   // each of the three output buttons
 constexpr int kChooserHeight = 24;  // 图表显示： and the score's list above the chart
-constexpr int kCaptionWidth = 80;
+constexpr int kCaptionWidth = 100;
 constexpr int kScoreBoxWidth = 130;
 
 // The cohort and the spread rows stand out as in the Qt window.
 constexpr COLORREF kCohortColour = RGB(0xEE, 0xF3, 0xFA);
 constexpr COLORREF kSpreadColour = RGB(0xFF, 0xF4, 0xD6);
 
+// A control's text with its Alt key, "(&K)" as the main window's buttons have it: before a
+// closing "…" or "：", else at the end.
+std::wstring withAccessKey(std::string_view gbkText, wchar_t key) {
+    std::wstring text = wide(gbkText);
+    std::size_t at = text.size();
+    if (at > 0 && (text[at - 1] == L'\u2026' || text[at - 1] == L'\uFF1A')) --at;
+    text.insert(at, std::wstring(L"(&") + key + L")");
+    return text;
+}
+
 }  // namespace
 
 ReportWindow::ReportWindow(HWND owner, Session& session, Runner run)
     : session_(session), run_(std::move(run)), owner_(owner) {
-    registerWindowClass(kClassName, &ReportWindow::proc, true);
     registerWindowClass(kChartClassName, &ReportWindow::chartProc, false);
-    const std::wstring title = wide(texts::report::balanceName);
-    CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    create(kClassName, wide(texts::report::balanceName),
+           {CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT}, owner);
     if (window_) placeIn(workAreaOf(owner ? owner : window_));
     refresh();
 }
@@ -78,26 +86,10 @@ void ReportWindow::placeIn(const layout::Rect& workArea) {
 }
 
 ReportWindow::~ReportWindow() {
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    destroy();
     for (HFONT f : {font_, boldFont_, titleFont_})
         if (f) DeleteObject(f);
     if (background_) DeleteObject(background_);
-}
-
-LRESULT CALLBACK ReportWindow::proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<ReportWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (!self) return DefWindowProcW(window, message, wp, lp);
-    const LRESULT result = self->handle(message, wp, lp);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-    }
-    return result;
 }
 
 void ReportWindow::makeFonts() {
@@ -109,7 +101,6 @@ void ReportWindow::makeFonts() {
 }
 
 void ReportWindow::created() {
-    dpi_ = dpiOf(window_);
     makeFonts();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto id = [](int i) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)); };
@@ -117,15 +108,15 @@ void ReportWindow::created() {
     note_ = CreateWindowExW(0, WC_STATICW, L"",
                             WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0,
                             0, window_, id(kNote), instance, nullptr);
-    const std::wstring button = wide(texts::report::toWorkbook);
+    const std::wstring button = withAccessKey(texts::report::toWorkbook, L'E');
     workbookButton_ = CreateWindowExW(0, WC_BUTTONW, button.c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
                                       0, window_, id(kWorkbookButton), instance, nullptr);
-    const std::wstring printLists = wide(texts::report::printLists);
+    const std::wstring printLists = withAccessKey(texts::report::printLists, L'L');
     printListsButton_ = CreateWindowExW(0, WC_BUTTONW, printLists.c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
                                         0, window_, id(kPrintListsButton), instance, nullptr);
-    const std::wstring printReport = wide(texts::report::printReport);
+    const std::wstring printReport = withAccessKey(texts::report::printReport, L'P');
     printReportButton_ = CreateWindowExW(0, WC_BUTTONW, printReport.c_str(),
                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
                                          0, 0, window_, id(kPrintReportButton), instance, nullptr);
@@ -140,10 +131,11 @@ void ReportWindow::created() {
     apart_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                              WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                              0, 0, 0, window_, id(kApart), instance, nullptr);
-    const std::wstring chooser = wide(texts::report::chartScore);
+    // Its Alt key goes to the list after it.
+    const std::wstring chooser = withAccessKey(texts::report::chartScore, L'S');
     scoreCaption_ = CreateWindowExW(0, WC_STATICW, chooser.c_str(),
-                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
-                                    0, 0, 0, 0, window_, id(kScoreCaption), instance, nullptr);
+                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0, 0,
+                                    window_, id(kScoreCaption), instance, nullptr);
     scoreBox_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                                 0, 0, 0, 0, window_, id(kScoreBox), instance, nullptr);
@@ -153,7 +145,7 @@ void ReportWindow::created() {
     SendMessageW(scoreBox_, CB_SETCURSEL, static_cast<WPARAM>(score_), 0);
     chart_ = CreateWindowExW(WS_EX_CLIENTEDGE, kChartClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                              0, window_, id(kChart), instance, this);
-    const std::wstring small = wide(texts::report::smallCharts);
+    const std::wstring small = withAccessKey(texts::report::smallCharts, L'A');
     smallChartsBox_ = CreateWindowExW(0, WC_BUTTONW, small.c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
                                       0, window_, id(kSmallCharts), instance, nullptr);
@@ -177,17 +169,22 @@ void ReportWindow::arrange() {
     const int chooser = px(kChooserHeight);
     const int band = px(kBandHeight);
     const int tableTop = m + bar + m + band;
-    // The table gets the height of all its rows when there is room (the cohort and spread
-    // rows in sight), at least a third; the chart the rest, at least kChartHeight of it.
+    // The table gets the height of all its rows when the chart keeps at least kChartLeast
+    // (the cohort and spread rows in sight), at least a third; when its rows cannot all be in
+    // sight, the chart keeps kChartHeight. The chart gets the rest.
     const int left = std::max<int>(0, client.bottom - tableTop - apart - chooser - 3 * m);
     RECT row{}, header{};
     ListView_GetItemRect(table_, 0, &row, LVIR_BOUNDS);
     GetWindowRect(ListView_GetHeader(table_), &header);
+    // Room for a horizontal scroll bar only when the columns cannot all be in sight.
+    int tight = 0;
+    for (int w : tightWidths_) tight += w;
+    const bool scrolls = tight > width - px(4);
     const int wanted = static_cast<int>(header.bottom - header.top) +
                        ListView_GetItemCount(table_) * static_cast<int>(row.bottom - row.top) +
-                       px(6) + GetSystemMetrics(SM_CYHSCROLL);
-    const int tableHeight =
-        std::clamp(wanted, left / 3, std::max(left / 3, left - px(kChartHeight)));
+                       px(6) + (scrolls ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    const int most = wanted <= left - px(kChartLeast) ? wanted : left - px(kChartHeight);
+    const int tableHeight = std::clamp(wanted, left / 3, std::max(left / 3, most));
     const int chooserTop = tableTop + tableHeight + apart + m;
     const int chartTop = chooserTop + chooser + m;
     HDWP places = BeginDeferWindowPos(11);
@@ -217,19 +214,50 @@ void ReportWindow::arrange() {
 
 void ReportWindow::fitColumns() {
     // The score columns share what the table's width leaves beyond their titles, so every
-    // score is in sight at once; a narrower window scrolls.
+    // score is in sight at once. A narrower table takes from each column part of its room
+    // beyond its title and figures, in proportion; narrower still, it scrolls.
     RECT client{};
     GetClientRect(table_, &client);
-    int natural = 0;
-    for (int w : naturalWidths_) natural += w;
+    int natural = 0, room = 0;
+    for (std::size_t i = 0; i < naturalWidths_.size(); ++i) {
+        natural += naturalWidths_[i];
+        if (i < tightWidths_.size()) room += std::max(0, naturalWidths_[i] - tightWidths_[i]);
+    }
     const int scoreColumns = std::max(0, static_cast<int>(naturalWidths_.size()) - 4);
     const int extra = client.right - natural - 2;
+    const int shortBy = std::min(room, -extra);
     for (int i = 0; i < static_cast<int>(naturalWidths_.size()); ++i) {
-        int w = naturalWidths_[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
+        int w = naturalWidths_[k];
         if (extra > 0 && scoreColumns > 0 && i >= 4) w += extra / scoreColumns;
+        if (extra < 0 && room > 0 && k < tightWidths_.size()) {
+            const int own = std::max(0, w - tightWidths_[k]);
+            w -= std::min(own, (shortBy * own + room - 1) / room);
+        }
         ListView_SetColumnWidth(table_, i, w);
     }
     InvalidateRect(band_, nullptr, FALSE);
+}
+
+void ReportWindow::measureColumns() {
+    tightWidths_.assign(titleWidths_.begin(), titleWidths_.end());
+    HDC dc = GetDC(table_);
+    if (!dc) return;
+    const int pad = MulDiv(8, static_cast<int>(dpi_), 96);  // the cell's margins
+    HGDIOBJ old = SelectObject(dc, font_);
+    for (std::size_t r = 0; r < cells_.size(); ++r) {
+        // The cohort and the spread rows are drawn bold.
+        SelectObject(dc, static_cast<int>(r) < classRows_ ? font_ : boldFont_);
+        for (std::size_t c = 0; c < cells_[r].size() && c < tightWidths_.size(); ++c) {
+            SIZE size{};
+            const std::wstring& cell = cells_[r][c];
+            GetTextExtentPoint32W(dc, cell.c_str(), static_cast<int>(cell.size()), &size);
+            tightWidths_[c] = std::max(tightWidths_[c], static_cast<int>(size.cx));
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(table_, dc);
+    for (int& w : tightWidths_) w += pad;
 }
 
 void ReportWindow::paintBand() {
@@ -266,8 +294,7 @@ void ReportWindow::paintBand() {
     EndPaint(band_, &ps);
 }
 
-void ReportWindow::dpiChanged(UINT dpi, LPARAM suggested) {
-    dpi_ = dpi;
+void ReportWindow::dpiChanged(LPARAM suggested) {
     makeFonts();
     for (HWND w : {note_, workbookButton_, printListsButton_, printReportButton_, table_, apart_,
                    scoreCaption_, scoreBox_, smallChartsBox_})
@@ -277,6 +304,12 @@ void ReportWindow::dpiChanged(UINT dpi, LPARAM suggested) {
     refresh();
     moveToSuggested(window_, suggested);
     arrange();
+}
+
+const wchar_t* ReportWindow::cursorShape() const {
+    // The window works while the pages go out: the arrow with the busy sign.
+    if (printing_) return IDC_APPSTARTING;
+    return TopLevelWindow::cursorShape();
 }
 
 void ReportWindow::saved(const std::wstring& file) {
@@ -292,6 +325,7 @@ void ReportWindow::setColumns(const report::SheetRow& titles) {
     if (wanted == columns_) return;
     while (columns_ > 0) ListView_DeleteColumn(table_, --columns_);
     naturalWidths_.clear();
+    titleWidths_.clear();
     for (int i = 0; i < wanted; ++i) {
         std::string gbkTitle = titles[static_cast<std::size_t>(i)].display();
         // The score's name stands over its four columns (the band above the table); each
@@ -311,6 +345,7 @@ void ReportWindow::setColumns(const report::SheetRow& titles) {
         c.iSubItem = i;
         SendMessageW(table_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
         naturalWidths_.push_back(c.cx);
+        titleWidths_.push_back(titleWidth);
         ++columns_;
     }
     fitColumns();
@@ -340,6 +375,7 @@ void ReportWindow::refresh() {
             for (const report::SheetCell& cell : sheet[r]) row.push_back(wide(cell.display()));
         }
     }
+    measureColumns();
     ListView_SetItemCountEx(table_, static_cast<int>(cells_.size()), 0);
     InvalidateRect(table_, nullptr, TRUE);
     enableOutputs();
@@ -545,14 +581,8 @@ LRESULT ReportWindow::customDraw(NMLVCUSTOMDRAW& draw) {
 
 LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
-        case WM_CREATE:
-            created();
-            return 0;
         case WM_SIZE:
             arrange();
-            return 0;
-        case kDpiChanged:  // moved to a monitor of another density
-            dpiChanged(HIWORD(wp), lp);
             return 0;
         case WM_COMMAND:
             if (LOWORD(wp) == IDCANCEL) {  // Esc closes it, as it closes a dialog
@@ -617,17 +647,6 @@ LRESULT ReportWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
                 SetBkColor(dc, GetSysColor(COLOR_WINDOW));
                 SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
                 return reinterpret_cast<LRESULT>(background_);
-            }
-            break;
-        case WM_SETCURSOR:
-            if (printing_) {
-                // The window works while the pages go out: the arrow with the busy sign.
-                SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-                return TRUE;
-            }
-            if (waitCursorShown()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                return TRUE;
             }
             break;
         case WM_CLOSE:

@@ -16,21 +16,19 @@
 #include "report/balance.h"
 #include "session/session.h"
 #include "win/report_print.h"
+#include "win/top_level_window.h"
 
 namespace qv::win {
 
-class ReportWindow {
+class ReportWindow : public TopLevelWindow {
   public:
     // Runs an output through the main window's busy guard.
     using Runner = std::function<void(const std::function<void()>&)>;
 
     // Creates the window, hidden, owned by `owner` (it stays above it and closes with it).
     ReportWindow(HWND owner, Session& session, Runner run);
-    ~ReportWindow();
-    ReportWindow(const ReportWindow&) = delete;
-    ReportWindow& operator=(const ReportWindow&) = delete;
+    ~ReportWindow() override;
 
-    HWND window() const { return window_; }
     HWND table() const { return table_; }      // the figures, a list in virtual mode
     HWND note() const { return note_; }        // what the table shows, or why nothing
     HWND apartNote() const { return apart_; }  // the students outside the classes
@@ -78,17 +76,19 @@ class ReportWindow {
     void setAfterPrintedPage(PrintProgress afterPage) { afterPage_ = std::move(afterPage); }
 
   private:
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK chartProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     void paintChart();
     void paintBand();
     void fitColumns();
-    void dpiChanged(UINT dpi, LPARAM suggested);
+    // What every column takes at the least, measured in the window's fonts.
+    void measureColumns();
+    void dpiChanged(LPARAM suggested) override;
+    const wchar_t* cursorShape() const override;
     void makeFonts();
     // After the workbook was written: the note says where.
     void saved(const std::wstring& file);
-    LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
-    void created();
+    LRESULT handle(UINT message, WPARAM wp, LPARAM lp) override;
+    void created() override;
     void arrange();
     void setColumns(const report::SheetRow& titles);
     LRESULT customDraw(NMLVCUSTOMDRAW& draw);
@@ -101,7 +101,6 @@ class ReportWindow {
     Session& session_;
     Runner run_;
     HWND owner_ = nullptr;
-    HWND window_ = nullptr;
     HWND table_ = nullptr;
     HWND note_ = nullptr;
     HWND apart_ = nullptr;
@@ -114,9 +113,10 @@ class ReportWindow {
     HWND smallChartsBox_ = nullptr;
     HWND band_ = nullptr;
     std::vector<int> naturalWidths_;  // each column's width for its title and figures
+    std::vector<int> titleWidths_;    // each column's title as drawn
+    std::vector<int> tightWidths_;    // the least each column takes: its title and figures
     std::wstring baseNote_;           // what the table shows
     int score_ = 2;                   // 指标分数三, the score the division ranks by
-    UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     HFONT titleFont_ = nullptr;

@@ -268,34 +268,41 @@ TEST_F(ReportWindowTest, TheChartFollowsTheChosenScore) {
               qv::win::classMeansPixels(600, 300, figures, 2));
 }
 
-// On a 1366 x 768 screen (its taskbar leaves 728 pixels) the window fits, every column is in
-// sight without scrolling, the cohort and the spread rows too; the chart numbers every k-th
-// of 50 classes.
+// On a 1366 x 768 screen (its taskbar leaves 728 pixels) at 100 %, 125 % and 150 % the window
+// fits, every column is in sight without scrolling, the cohort and the spread rows too; the
+// chart numbers every k-th of 50 classes.
 TEST_F(ReportWindowTest, FitsA1366By768WorkArea) {
     rank(300);
     divide(12);
     ReportWindow& report = openReport();
-    report.placeIn({0, 0, 1366, 728});
-    RECT frame{};
-    GetWindowRect(report.window(), &frame);
-    EXPECT_GE(frame.left, 0);
-    EXPECT_GE(frame.top, 0);
-    EXPECT_LE(frame.right, 1366);
-    EXPECT_LE(frame.bottom, 728);
-    EXPECT_GT(frame.right - frame.left, 1000);
-    // No horizontal scroll bar: the last column ends inside the list.
-    RECT list{}, last{};
-    GetClientRect(report.table(), &list);
-    const int columns = Header_GetItemCount(ListView_GetHeader(report.table()));
-    ASSERT_EQ(columns, 20);
-    ListView_GetSubItemRect(report.table(), 0, columns - 1, LVIR_BOUNDS, &last);
-    EXPECT_LE(last.right, list.right);
-    // The spread row, the last, lies inside the list.
-    const int rows = ListView_GetItemCount(report.table());
-    ASSERT_EQ(rows, 14);
-    RECT spread{};
-    ListView_GetItemRect(report.table(), rows - 1, &spread, LVIR_BOUNDS);
-    EXPECT_LE(spread.bottom, list.bottom);
+    for (const UINT dpi : {96u, 120u, 144u}) {
+        SCOPED_TRACE(dpi);
+        // As the system tells a window that moved to a screen of that density.
+        RECT suggested{0, 0, 1366, 728};
+        SendMessageW(report.window(), qv::win::kDpiChanged, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        report.placeIn({0, 0, 1366, 728});
+        RECT frame{};
+        GetWindowRect(report.window(), &frame);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_GE(frame.top, 0);
+        EXPECT_LE(frame.right, 1366);
+        EXPECT_LE(frame.bottom, 728);
+        EXPECT_GT(frame.right - frame.left, 1000);
+        // No horizontal scroll bar: the last column ends inside the list.
+        RECT list{}, last{};
+        GetClientRect(report.table(), &list);
+        const int columns = Header_GetItemCount(ListView_GetHeader(report.table()));
+        ASSERT_EQ(columns, 20);
+        ListView_GetSubItemRect(report.table(), 0, columns - 1, LVIR_BOUNDS, &last);
+        EXPECT_LE(last.right, list.right);
+        // The spread row, the last, lies inside the list.
+        const int rows = ListView_GetItemCount(report.table());
+        ASSERT_EQ(rows, 14);
+        RECT spread{};
+        ListView_GetItemRect(report.table(), rows - 1, &spread, LVIR_BOUNDS);
+        EXPECT_LE(spread.bottom, list.bottom);
+    }
 
     divide(50);
     const auto layout = qv::win::classMeansLayout(700, 300, *report.report(), 2);
@@ -348,8 +355,8 @@ TEST_F(ReportWindowTest, PrintsWhileTheWindowGoesOn) {
     rank(120);  // 30 a class: a page each
     divide(4);
     ReportWindow& report = openReport();
-    EXPECT_EQ(textOf(report.printListsButton()), L"打印班级名单…");
-    EXPECT_EQ(textOf(report.printReportButton()), L"打印报告…");
+    EXPECT_EQ(textOf(report.printListsButton()), L"打印班级名单(&L)…");
+    EXPECT_EQ(textOf(report.printReportButton()), L"打印报告(&P)…");
     EXPECT_TRUE(IsWindowEnabled(report.printListsButton()));
     const std::wstring note = textOf(report.note());
     const auto file = dir_.path() / "lists.ps";
