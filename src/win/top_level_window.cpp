@@ -67,6 +67,15 @@ LRESULT TopLevelWindow::dispatch(UINT message, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             break;
+        case WM_NEXTDLGCTL: {
+            // What the keyboard handling of IsDialogMessage asks of a window that is no
+            // dialog, as for an Alt key on a label: the focus to that control, or the next or
+            // the previous one along the Tab order.
+            HWND to = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
+                                 : GetNextDlgTabItem(window_, GetFocus(), wp != 0);
+            if (to) SetFocus(to);
+            return 0;
+        }
         default:
             break;
     }

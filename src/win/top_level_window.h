@@ -1,7 +1,8 @@
 // What the program's top-level windows (the main window, the report window) share, as
 // ModalDialog is for the dialogs: their window class, the object kept with its window, the
 // messages each handles alike (the density it was made at and its changes, the cursor while a
-// command runs), and every other message handed to the window's own handler.
+// command runs, the focus moves the keyboard asks for), and every other message handed to the
+// window's own handler.
 #pragma once
 
 #include <windows.h>
