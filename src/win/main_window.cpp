@@ -100,7 +100,11 @@ MainWindow::MainWindow(Options options) : options_(std::move(options)) {
         kClassName, L"Quorvel V1.1",
         {px(kDesignPlace.x), px(kDesignPlace.y), px(kDesignOuterSize.cx), px(kDesignOuterSize.cy)},
         nullptr);
-    if (window_) keepInWorkArea(window_);
+    if (!window_) return;
+    // The layout takes the controls' shares of the window at its design size, before the
+    // window is made to fit a smaller work area: they shrink with it.
+    if (options_.layout) options_.layout->capture(window_);
+    keepInWorkArea(window_);
 }
 
 MainWindow::~MainWindow() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/control_table.h"
 #include "platform/files.h"
 #include "session/commands.h"
 #include "support/scripted_dialogs.h"
@@ -218,6 +219,48 @@ TEST_F(WindowDetailsTest, TheMainWindowFollowsANewDensity) {
     EXPECT_NEAR(gridNow.width, MulDiv(gridBefore.width, after.right, client.right), 1);
     EXPECT_NEAR(gridNow.y, MulDiv(gridBefore.y, after.bottom, client.bottom), 1);
     EXPECT_NEAR(gridNow.height, MulDiv(gridBefore.height, after.bottom, client.bottom), 1);
+}
+
+// On a screen smaller than the window (high scaling on a laptop's screen) the window is made
+// to fit before it is first shown: every control it shows stays inside it.
+TEST(MainWindowPlace, AWindowMadeSmallerBeforeItIsShownKeepsEveryControlInside) {
+    initCommonControls();
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    qv::win::ProportionalLayout layout;
+    MainWindow::Options options;
+    options.programDir = dir.path();
+    options.dialogs = &dialogs;
+    options.layout = &layout;
+    MainWindow window(std::move(options));
+    HWND w = window.window();
+    RECT designClient{};
+    GetClientRect(w, &designClient);
+    std::vector<std::pair<HWND, qv::layout::Rect>> design;
+    for (const qv::ui::Control& row : qv::ui::main_window::all)
+        if (HWND c = window.control(row); c && row.visible) design.push_back({c, placeOf(c)});
+    RECT frame = frameOf(w);
+    SetWindowPos(w, nullptr, 0, 0, (frame.right - frame.left) * 3 / 4,
+                 (frame.bottom - frame.top) * 3 / 4, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    ShowWindow(w, SW_SHOWNORMAL);
+    pump();
+    RECT client{};
+    GetClientRect(w, &client);
+    int shown = 0;
+    // What lay inside the window at its design size lies inside it now (the status line is
+    // wider than the window by design).
+    for (const auto& [c, before] : design) {
+        ASSERT_TRUE(IsWindowVisible(c));
+        ++shown;
+        const qv::layout::Rect place = placeOf(c);
+        if (before.x + before.width <= designClient.right) {
+            EXPECT_LE(place.x + place.width, client.right + 1) << GetDlgCtrlID(c);
+        }
+        if (before.y + before.height <= designClient.bottom) {
+            EXPECT_LE(place.y + place.height, client.bottom + 1) << GetDlgCtrlID(c);
+        }
+    }
+    EXPECT_GT(shown, 10);
 }
 
 // Pixels of the list as it draws itself, its owner's colours included.
