@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -137,6 +138,24 @@ void MainWindow::created() {
     const double s = dpi_ / 96.0;
     auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
     HINSTANCE instance = GetModuleHandleW(nullptr);
+    // The system makes a window no larger than the screen: a window smaller than asked for
+    // (a high scaling on a small screen) has its controls at their shares of the design's
+    // client area, which the layout keeps from then on.
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int frameWidth = (outer.right - outer.left) - client.right;
+    const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+    const int designWidth = std::max(1, px(kDesignOuterSize.cx) - frameWidth);
+    const int designHeight = std::max(1, px(kDesignOuterSize.cy) - frameHeight);
+    const bool asked = client.right == designWidth && client.bottom == designHeight;
+    auto placeOf = [&](const ui::ControlRect& r) {
+        if (asked) return layout::Rect{px(r.x), px(r.y), px(r.width), px(r.height)};
+        const int left = MulDiv(px(r.x), client.right, designWidth);
+        const int top = MulDiv(px(r.y), client.bottom, designHeight);
+        return layout::Rect{left, top, MulDiv(px(r.x + r.width), client.right, designWidth) - left,
+                            MulDiv(px(r.y + r.height), client.bottom, designHeight) - top};
+    };
 
     for (const ui::Control& c : rows::all) {
         HWND w = nullptr;
@@ -187,8 +206,9 @@ void MainWindow::created() {
                 break;  // the main window has none
         }
         if (!w) continue;
-        SetWindowPos(w, nullptr, px(c.place.x), px(c.place.y), px(c.place.width),
-                     px(c.place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        const layout::Rect place = placeOf(c.place);
+        SetWindowPos(w, nullptr, place.x, place.y, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         // Never-shown controls stay hidden: showing the window does not show them.
         if (c.visible) ShowWindow(w, SW_SHOWNA);
         controls_.push_back({&c, w});
