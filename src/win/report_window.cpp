@@ -105,9 +105,9 @@ void ReportWindow::created() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto id = [](int i) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(i)); };
 
-    note_ = CreateWindowExW(0, WC_STATICW, L"",
-                            WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0,
-                            0, window_, id(kNote), instance, nullptr);
+    // It wraps: arrange() makes the bar as high as its lines.
+    note_ = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                            0, 0, window_, id(kNote), instance, nullptr);
     const std::wstring button = withAccessKey(texts::report::toWorkbook, L'E');
     workbookButton_ = CreateWindowExW(0, WC_BUTTONW, button.c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
@@ -162,8 +162,22 @@ void ReportWindow::arrange() {
     GetClientRect(window_, &client);
     const double s = dpi_ / 96.0;
     auto px = [s](int v) { return static_cast<int>(std::lround(v * s)); };
-    const int m = px(kMargin), bar = px(kBarHeight), button = px(kButtonWidth);
+    const int m = px(kMargin), button = px(kButtonWidth);
     const int width = std::max<int>(0, client.right - 2 * m);
+    // The note beside the buttons takes as many lines as its words need at this width.
+    const int noteWidth = std::max(0, width - 3 * (button + m));
+    int noteHeight = 0;
+    if (HDC dc = GetDC(note_)) {
+        const std::wstring text = windowText(note_);
+        HGDIOBJ old = SelectObject(dc, font_);
+        RECT r{0, 0, noteWidth, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(note_, dc);
+        noteHeight = r.bottom;
+    }
+    const int bar = std::max(px(kBarHeight), noteHeight + px(4));
     const bool apartShown = IsWindowVisible(apart_) != FALSE;
     const int apart = apartShown ? px(kApartHeight) + m : 0;
     const int chooser = px(kChooserHeight);
@@ -195,7 +209,7 @@ void ReportWindow::arrange() {
     };
     // The three outputs at the right, the note takes the rest.
     const int buttonTop = m + (bar - px(26)) / 2;
-    place(note_, m, m, width - 3 * (button + m), bar);
+    place(note_, m, m + (bar - noteHeight) / 2, noteWidth, noteHeight);
     place(workbookButton_, client.right - 3 * (m + button), buttonTop, button, px(26));
     place(printListsButton_, client.right - 2 * (m + button), buttonTop, button, px(26));
     place(printReportButton_, client.right - (m + button), buttonTop, button, px(26));
@@ -317,6 +331,7 @@ void ReportWindow::saved(const std::wstring& file) {
     std::wstring line = wide(texts::report::savedTo);
     line.replace(line.find(L"%1"), 2, std::filesystem::path(file).filename().wstring());
     SetWindowTextW(note_, (line + L"  " + baseNote_).c_str());
+    arrange();
     SetForegroundWindow(window_);
 }
 

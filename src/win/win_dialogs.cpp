@@ -210,18 +210,26 @@ void pumpMessages() {
     }
 }
 
+HWND WinDialogs::ownerNow() const {
+    // The window the user works in: a modal window over ours (the import window, the pins
+    // window) or our window itself. Closing the message gives it back the activation, so
+    // it stays in front of the window it is modal over.
+    HWND popup = owner_ ? GetLastActivePopup(owner_) : nullptr;
+    return popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : owner_;
+}
+
 WinDialogs::~WinDialogs() {
     restoreCursor();
 }
 
 void WinDialogs::message(std::string_view text, std::string_view caption) {
     restoreCursor();
-    MessageBoxW(owner_, wide(text).c_str(), captionOrInfo(caption).c_str(), MB_OK);
+    MessageBoxW(ownerNow(), wide(text).c_str(), captionOrInfo(caption).c_str(), MB_OK);
 }
 
 Answer WinDialogs::okCancel(std::string_view text, std::string_view caption) {
     restoreCursor();
-    return MessageBoxW(owner_, wide(text).c_str(), captionOrInfo(caption).c_str(),
+    return MessageBoxW(ownerNow(), wide(text).c_str(), captionOrInfo(caption).c_str(),
                        MB_OKCANCEL | MB_DEFBUTTON1) == IDOK
                ? Answer::Ok
                : Answer::Cancel;
@@ -230,7 +238,7 @@ Answer WinDialogs::okCancel(std::string_view text, std::string_view caption) {
 std::optional<std::string> WinDialogs::inputInteger(std::string_view title, std::string_view prompt,
                                                     std::string_view initial) {
     restoreCursor();
-    auto typed = askIntegerText(owner_, wide(title), wide(prompt), wide(initial));
+    auto typed = askIntegerText(ownerNow(), wide(title), wide(prompt), wide(initial));
     if (!typed) return std::nullopt;
     return gbk(*typed);
 }
@@ -243,7 +251,7 @@ std::optional<std::filesystem::path> WinDialogs::openFile(const FileFilters& fil
     std::vector<wchar_t> name = nameBuffer({});
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner_;
+    ofn.hwndOwner = ownerNow();
     ofn.lpstrFilter = filters.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
@@ -267,7 +275,7 @@ std::optional<std::filesystem::path> WinDialogs::saveFile(const FileFilters& fil
     std::vector<wchar_t> name = nameBuffer(wide(initialName));
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner_;
+    ofn.hwndOwner = ownerNow();
     ofn.lpstrFilter = filters.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();

@@ -56,6 +56,8 @@ class WinDialogs : public Dialogs {
     void restoreCursor();
 
   private:
+    // The owner of a message or file dialog shown now.
+    HWND ownerNow() const;
     HWND owner_;
 };
 
