@@ -149,6 +149,10 @@ void MainWindow::created() {
     const int designWidth = std::max(1, px(kDesignOuterSize.cx) - frameWidth);
     const int designHeight = std::max(1, px(kDesignOuterSize.cy) - frameHeight);
     const bool asked = client.right == designWidth && client.bottom == designHeight;
+    // Its texts shrink with it, so that each stays inside its control.
+    if (!asked)
+        fontScale_ = std::min({1.0, static_cast<double>(client.right) / designWidth,
+                               static_cast<double>(client.bottom) / designHeight});
     auto placeOf = [&](const ui::ControlRect& r) {
         if (asked) return layout::Rect{px(r.x), px(r.y), px(r.width), px(r.height)};
         const int left = MulDiv(px(r.x), client.right, designWidth);
@@ -296,9 +300,10 @@ bool MainWindow::translateNavigation(MSG& message) {
 void MainWindow::applyFonts() {
     for (HFONT f : {font_, titleFont_, fixedFont_})
         if (f) DeleteObject(f);
-    font_ = createChineseFont(9, dpi_);
-    titleFont_ = createChineseFont(10, dpi_, true);
-    fixedFont_ = createFixedPitchChineseFont(9, dpi_);
+    const double points = 9 * fontScale_;
+    font_ = createChineseFont(points, dpi_);
+    titleFont_ = createChineseFont(10 * fontScale_, dpi_, true);
+    fixedFont_ = createFixedPitchChineseFont(points, dpi_);
     for (const auto& [row, w] : controls_) {
         const int id = GetDlgCtrlID(w);
         HFONT f = id == kDivisionTitle ? titleFont_ : id == kStatistics ? fixedFont_ : font_;

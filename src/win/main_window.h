@@ -96,6 +96,8 @@ class MainWindow : public TopLevelWindow {
     void exportClassClicked();
 
     Options options_;
+    // Below 1 when the screen made the window smaller than designed: the fonts follow.
+    double fontScale_ = 1.0;
     HFONT font_ = nullptr;
     HFONT titleFont_ = nullptr;
     HFONT fixedFont_ = nullptr;  // the statistics box

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tables/schema.h"
 #include "text/rules.h"
@@ -123,13 +124,22 @@ void paintClassMeans(HDC dc, int width, int height, const report::BalanceReport*
     HPEN axis = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
     HGDIOBJ oldPen = SelectObject(dc, grid);
     const int steps = static_cast<int>(std::lround((l.axis.high - l.axis.low) / l.axis.step));
+    // A short chart (a small screen at a high scaling) labels every k-th line, so that the
+    // labels do not run into each other.
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int between = steps > 0 ? std::abs(l.yOf(l.axis.low) - l.yOf(l.axis.high)) / steps : 0;
+    int labelEvery = 1;
+    while (labelEvery < steps && between * labelEvery < metrics.tmHeight) ++labelEvery;
     for (int i = 0; i <= steps; ++i) {
         const double v = l.axis.low + i * l.axis.step;
         const int y = l.yOf(v);
         MoveToEx(dc, l.plot.left, y, nullptr);
         LineTo(dc, l.plot.right, y);
-        drawText(dc, axisLabel(v, l.axis.decimals), {0, y - px(9), l.plot.left - px(6), y + px(9)},
-                 DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+        if (i % labelEvery == 0)
+            drawText(dc, axisLabel(v, l.axis.decimals),
+                     {0, y - px(9), l.plot.left - px(6), y + px(9)},
+                     DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     }
     SelectObject(dc, axis);
     MoveToEx(dc, l.plot.left, l.plot.top, nullptr);
