@@ -148,10 +148,11 @@ HWND findControl(const NamedControls& controls, std::string_view name) {
     return nullptr;
 }
 
-void placeOverOwner(HWND dialog, int width, int height) {
+double placeOverOwner(HWND dialog, int width, int height) {
     const double s = dpiOf(dialog) / 96.0;
-    RECT frame{0, 0, static_cast<LONG>(std::lround(width * s)),
-               static_cast<LONG>(std::lround(height * s))};
+    const int clientWidth = static_cast<int>(std::lround(width * s));
+    const int clientHeight = static_cast<int>(std::lround(height * s));
+    RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     RECT owner{};
@@ -161,6 +162,34 @@ void placeOverOwner(HWND dialog, int width, int height) {
         {owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
         workAreaOf(GetParent(dialog) ? GetParent(dialog) : dialog));
     SetWindowPos(dialog, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER);
+    // A screen smaller than the window: its controls keep their shares of what it got.
+    const int gotWidth = r.width - (frame.right - frame.left - clientWidth);
+    const int gotHeight = r.height - (frame.bottom - frame.top - clientHeight);
+    const double share = std::min({1.0, static_cast<double>(gotWidth) / std::max(1, clientWidth),
+                                   static_cast<double>(gotHeight) / std::max(1, clientHeight)});
+    if (share < 1.0) {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT p{};
+            GetWindowRect(c, &p);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&p), 2);
+            auto scaled = [share](LONG v) { return static_cast<int>(std::lround(v * share)); };
+            SetWindowPos(c, nullptr, scaled(p.left), scaled(p.top),
+                         scaled(p.right) - scaled(p.left), scaled(p.bottom) - scaled(p.top),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return share;
+}
+
+void ModalDialog::placeOverOwner(HWND dialog, int width, int height) {
+    const double share = win::placeOverOwner(dialog, width, height);
+    if (share >= 1.0 || !font_) return;
+    // Its texts shrink with it, so that each stays inside its control.
+    HFONT smaller = createChineseFont(9 * share, dpi_);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(smaller), TRUE);
+    DeleteObject(font_);
+    font_ = smaller;
 }
 
 void followDpi(HWND window, UINT from, UINT to, HFONT font, LPARAM lp) {

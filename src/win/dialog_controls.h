@@ -61,6 +61,9 @@ class ModalDialog {
     // WM_DPICHANGED among them: the controls and the font follow the new density.
     static bool lifeMessage(HWND dialog, UINT message, WPARAM wp, LPARAM lp, INT_PTR& result);
 
+    // placeOverOwner, and the dialog's font made smaller by the share it did not get.
+    void placeOverOwner(HWND dialog, int width, int height);
+
     virtual void created(HWND dialog) = 0;
     virtual void shown() {}
 
@@ -79,8 +82,10 @@ NamedControls createDialogControls(HWND dialog, std::span<const DialogControl> c
 HWND findControl(const NamedControls& controls, std::string_view name);
 
 // Gives the dialog a client area of width x height (96-dpi pixels times its dpi) and puts it
-// over the middle of its owner (or of the screen), inside the work area.
-void placeOverOwner(HWND dialog, int width, int height);
+// over the middle of its owner (or of the screen), inside the work area. When the work area
+// is the smaller, the controls are moved to their shares of what the dialog got: the share
+// (1 when it got all).
+double placeOverOwner(HWND dialog, int width, int height);
 
 // WM_DPICHANGED in a window laid out in pixels: its child windows' places scaled from one
 // density to the other, `font` given to each, the window at the suggested place (`lp`).
