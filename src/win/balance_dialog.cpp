@@ -102,6 +102,8 @@ void BalanceDialog::created(HWND dialog) {
     dialog_ = dialog;
     font_ = createChineseFont(9, dpiOf(dialog));
     names_ = createDialogControls(dialog, kControls, font_);
+    // Placed first: on a small screen the controls shrink before the list measures its column.
+    placeOverOwner(dialog, kClientWidth, kClientHeight);
     HWND spin = control("secondsSpin");
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("seconds")), 0);
     SendMessageW(spin, UDM_SETRANGE32, kBalanceMinSeconds, kBalanceMaxSeconds);
@@ -131,8 +133,6 @@ void BalanceDialog::created(HWND dialog) {
         columns_->setChecked(columns_->count() - 1, choice.chosen);
     }
     EnableWindow(control("cancel"), FALSE);
-
-    placeOverOwner(dialog, kClientWidth, kClientHeight);
 }
 
 void BalanceDialog::browse() {
