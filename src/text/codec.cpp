@@ -314,31 +314,41 @@ std::string gbkToUtf8(std::string_view gbk) {
 
 std::string utf8ToGbk(std::string_view utf8) {
     const Encoder& enc = encoder();
-    // Written in place, the room checked before each character (four bytes at most) and run:
-    // a file of megabytes is not put together one push_back at a time.
-    std::string out(utf8.size() + 8, '\0');
+    // Written in place, never more than four bytes a byte read: a short text (nearly every
+    // cell) on the stack, copied once into a string of its size; a longer one (a file of
+    // megabytes) into a string that grows when the room left could run short.
+    char small[64];
+    std::string large;
+    const bool isSmall = utf8.size() * 4 <= sizeof small;
+    if (!isSmall) large.resize(utf8.size() + 8);
+    char* out = isSmall ? small : large.data();
+    std::size_t size = isSmall ? sizeof small : large.size();
     std::size_t at = 0;
     auto room = [&](std::size_t k) {
-        if (out.size() - at < k) out.resize(std::max(out.size() * 2, at + k));
+        if (size - at >= k) return;
+        large.resize(std::max(size * 2, at + k));
+        out = large.data();
+        size = large.size();
     };
     decodeUtf8(
         utf8,
         [&](char32_t c) {
             room(4);
-            at = putGb(out.data() + at, enc, c) - out.data();
+            at = std::size_t(putGb(out + at, enc, c) - out);
         },
         [&](const unsigned char* ascii, std::size_t count) {
             room(enc.asciiSame ? count : count * 4);
             if (enc.asciiSame) {
-                std::memcpy(out.data() + at, ascii, count);
+                std::memcpy(out + at, ascii, count);
                 at += count;
             } else {
                 for (std::size_t k = 0; k < count; ++k)
-                    at = putGb(out.data() + at, enc, ascii[k]) - out.data();
+                    at = std::size_t(putGb(out + at, enc, ascii[k]) - out);
             }
         });
-    out.resize(at);
-    return out;
+    if (isSmall) return std::string(small, at);
+    large.resize(at);
+    return large;
 }
 
 std::u16string gbkToUtf16(std::string_view gbk) {
