@@ -40,6 +40,9 @@ namespace common {
 inline constexpr std::string_view infoCaption = gbk<"信息：">;
 // The ideographic (full-width) space, trimmed like a blank where a number is typed.
 inline constexpr std::string_view fullWidthSpace = gbk<u8"\u3000">;
+// What ends the text of a command that opens a window, and of a label before its control.
+inline constexpr std::string_view ellipsis = gbk<"…">;
+inline constexpr std::string_view colon = gbk<"：">;
 }  // namespace common
 
 // The main window's texts (see forms/control_table.h for the control each belongs to).

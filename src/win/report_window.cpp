@@ -62,11 +62,15 @@ constexpr COLORREF kSpreadColour = RGB(0xFF, 0xF4, 0xD6);
 // A control's text with its Alt key, "(&K)" as the main window's buttons have it: before a
 // closing "…" or "：", else at the end.
 std::wstring withAccessKey(std::string_view gbkText, wchar_t key) {
-    std::wstring text = wide(gbkText);
-    std::size_t at = text.size();
-    if (at > 0 && (text[at - 1] == L'\u2026' || text[at - 1] == L'\uFF1A')) --at;
-    text.insert(at, std::wstring(L"(&") + key + L")");
-    return text;
+    std::string_view tail;
+    for (std::string_view end : {texts::common::ellipsis, texts::common::colon}) {
+        if (gbkText.ends_with(end)) {
+            tail = end;
+            gbkText.remove_suffix(end.size());
+            break;
+        }
+    }
+    return wide(gbkText) + L"(&" + key + L")" + wide(tail);
 }
 
 }  // namespace
