@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+#include "forms/pictures.h"
+
 namespace qv::app {
 
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
-    enum class Glyph { Import, Divide, View, Export, Report };
+    using Glyph = picture::Glyph;
 
     PictureButton(const QString& caption, Glyph glyph, QWidget* parent = nullptr);
 
