@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -173,6 +174,18 @@ void PictureButton::leaveEvent(QEvent* event) {
 void PictureButton::resizeEvent(QResizeEvent* event) {
     cache_[0] = cache_[1] = QPixmap();
     QAbstractButton::resizeEvent(event);
+}
+
+// Enter, on the main keys or the keypad, presses the button with the focus as Space does, as
+// a Windows user expects of a push button.
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace qv::app
