@@ -10,6 +10,7 @@
 #include "forms/control_table.h"
 #include "platform/files.h"
 #include "startup/provision.h"
+#include "support/main_window_cases.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/codec.h"
@@ -24,6 +25,7 @@ namespace {
 
 using qv::win::MainWindow;
 using namespace qv::testing;
+namespace cases = qv::testing::main_window_cases;
 
 // What a click reached: the command, whether the busy guard was up, and for header clicks
 // the grid and column.
@@ -131,18 +133,12 @@ TEST_F(MainWindowTest, EveryCommandHasItsKey) {
     open();
     int help = 0;
     window_->addAbout([&help] { ++help; });
-    const struct {
-        WORD key;
-        const char* command;
-    } cases[] = {{VK_F2, "importRoster"},
-                 {VK_F3, "divide"},
-                 {VK_F4, "promptedView"},
-                 {VK_F5, "exportDivisionGrid"}};
     for (const char* from : {"超级列表框2", "编辑框3"}) {
-        for (const auto& c : cases) {
+        for (const auto& c : cases::kCommandKeys) {
             SCOPED_TRACE(std::string(from) + " " + c.command);
             recorder_.calls.clear();
-            ASSERT_TRUE(key(*window_, control(from), WM_KEYDOWN, c.key));
+            const auto fKey = static_cast<WPARAM>(VK_F1 + c.functionKey - 1);
+            ASSERT_TRUE(key(*window_, control(from), WM_KEYDOWN, fKey));
             ASSERT_EQ(recorder_.calls.size(), 1u);
             EXPECT_EQ(recorder_.calls[0].command, c.command);
             EXPECT_TRUE(recorder_.calls[0].busy);
@@ -169,9 +165,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsKey) {
 TEST_F(MainWindowTest, TabGoesAlongTheLayoutAndEnterRunsTheFocusedButton) {
     open();
     SetForegroundWindow(window_->window());
-    const char* order[] = {"图形按钮1",   "图形按钮3",   "图形按钮4",    "图形按钮5",
-                           "图形按钮6",   "调整按钮",    "均衡优化按钮", "帮助按钮",
-                           "超级列表框2", "超级列表框3", "编辑框3",      "图形按钮1"};
+    const auto& order = cases::kTabOrder;
     SetFocus(control(order[0]));
     for (std::size_t i = 1; i < std::size(order); ++i) {
         ASSERT_TRUE(key(*window_, GetFocus(), WM_KEYDOWN, VK_TAB)) << order[i - 1];
@@ -287,21 +281,7 @@ TEST_F(MainWindowTest, EveryClickReachesItsCommandInsideTheBusyGuard) {
     open();
     int importWindows = 0;
     window_->showImportWindow = [&] { ++importWindows; };
-    const struct {
-        const char* control;
-        const char* command;
-    } cases[] = {
-        {"图形按钮1", "importRoster"},
-        {"导入", "importRoster"},
-        {"图形按钮3", "divide"},
-        {"分班", "divide"},
-        {"图形按钮4", "promptedView"},
-        {"查看", "view"},
-        {"图形按钮5", "exportDivisionGrid"},
-        {"按钮2", "exportDivisionGrid"},
-        {"按钮1", "exportClassGrid"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : cases::kClicks) {
         SCOPED_TRACE(c.control);
         recorder_.calls.clear();
         click(control(c.control));
