@@ -23,11 +23,6 @@ namespace cases = qv::testing::main_window_cases;
 
 namespace {
 
-const QStringList kRecordTitles = {QStringLiteral("学号"),       QStringLiteral("姓名"),
-                                   QStringLiteral("性别"),       QStringLiteral("指标分数一"),
-                                   QStringLiteral("指标分数二"), QStringLiteral("指标分数三"),
-                                   QStringLiteral("总分"),       QStringLiteral("班级")};
-
 const QStringList kNeverShown = {
     QStringLiteral("超级列表框1"), QStringLiteral("编辑框1"),   QStringLiteral("透明标签1"),
     QStringLiteral("编辑框2"),     QStringLiteral("透明标签2"), QStringLiteral("按钮2"),
@@ -140,24 +135,25 @@ class MainWindowTest : public QObject {
         QCOMPARE(control<QLineEdit>(QStringLiteral("编辑框1"))->text(), QStringLiteral("2"));
         QVERIFY(control<QLineEdit>(QStringLiteral("编辑框2"))->text().isEmpty());
 
-        const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
-        for (const QString& name : {QStringLiteral("超级列表框2"), QStringLiteral("超级列表框3")}) {
-            auto* view = control<GridView>(name);
+        for (const char* name : cases::kShownGrids) {
+            auto* view = control<GridView>(QString::fromUtf8(name));
             QVERIFY(view->isVisible());
             QCOMPARE(view->model()->rowCount(), 0);
             QCOMPARE(view->grid().rowCount(), 0);
-            QCOMPARE(view->model()->columnCount(), 8);
-            for (int c = 0; c < 8; ++c) {
-                QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), kRecordTitles[c]);
-                QCOMPARE(view->horizontalHeader()->sectionSize(c), widths[c]);
+            QCOMPARE(view->model()->columnCount(), int(std::size(cases::kRecordTitles)));
+            for (int c = 0; c < int(std::size(cases::kRecordTitles)); ++c) {
+                QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(),
+                         QString::fromUtf8(cases::kRecordTitles[c]));
+                QCOMPARE(view->horizontalHeader()->sectionSize(c), cases::kRecordWidths[c]);
             }
             QVERIFY(!view->isSortingEnabled());
         }
-        auto* working = control<GridView>(QStringLiteral("超级列表框1"));
-        QCOMPARE(working->grid().columnCount(), 7);
-        for (int c = 0; c < 7; ++c) {
-            QCOMPARE(fromGbk(working->grid().columnTitle(c)), kRecordTitles[c]);
-            QCOMPARE(working->horizontalHeader()->sectionSize(c), 50);
+        auto* working = control<GridView>(QString::fromUtf8(cases::kWorkingGrid));
+        QCOMPARE(working->grid().columnCount(), cases::kWorkingColumns);
+        for (int c = 0; c < cases::kWorkingColumns; ++c) {
+            QCOMPARE(fromGbk(working->grid().columnTitle(c)),
+                     QString::fromUtf8(cases::kRecordTitles[c]));
+            QCOMPARE(working->horizontalHeader()->sectionSize(c), cases::kWorkingWidth);
         }
     }
 

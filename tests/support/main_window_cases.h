@@ -1,10 +1,20 @@
-// What the main window does, the same in every window program: which control reaches which
-// command, the commands' function keys, and the order Tab goes in. The Qt and the Win32
-// window tests each run these cases through their own toolkit. Control names are the design's
-// object names, in UTF-8.
+// What the main window does, the same in every window program: the grids it starts with,
+// which control reaches which command, the commands' function keys, and the order Tab goes
+// in. The Qt and the Win32 window tests each run these cases through their own toolkit.
+// Control names are the design's object names, in UTF-8.
 #pragma once
 
 namespace qv::testing::main_window_cases {
+
+// The division and class grids start empty with every field of the student record; the
+// working grid holds all but the class, in narrow columns.
+inline constexpr const char* kShownGrids[] = {"超级列表框2", "超级列表框3"};
+inline constexpr const char* kWorkingGrid = "超级列表框1";
+inline constexpr const char* kRecordTitles[] = {"学号",       "姓名",       "性别", "指标分数一",
+                                                "指标分数二", "指标分数三", "总分", "班级"};
+inline constexpr int kRecordWidths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+inline constexpr int kWorkingColumns = 7;
+inline constexpr int kWorkingWidth = 50;
 
 struct Click {
     const char* control;

@@ -212,25 +212,23 @@ TEST_F(MainWindowTest, NeverShownControlsStayHiddenWhenMaximised) {
 
 TEST_F(MainWindowTest, GridsStartEmptyWithTheirColumns) {
     open();
-    const wchar_t* titles[] = {L"学号",       L"姓名",       L"性别", L"指标分数一",
-                               L"指标分数二", L"指标分数三", L"总分", L"班级"};
-    const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
-    for (const char* name : {"超级列表框2", "超级列表框3"}) {
+    const auto columns = static_cast<int>(std::size(cases::kRecordTitles));
+    for (const char* name : cases::kShownGrids) {
         SCOPED_TRACE(name);
         HWND list = control(name);
         EXPECT_EQ(ListView_GetItemCount(list), 0);
-        EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 8);
+        EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), columns);
         EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
-        for (int c = 0; c < 8; ++c) {
-            EXPECT_EQ(columnTitle(list, c), titles[c]);
-            EXPECT_EQ(ListView_GetColumnWidth(list, c), widths[c]);
+        for (int c = 0; c < columns; ++c) {
+            EXPECT_EQ(columnTitle(list, c), wideFromUtf8(cases::kRecordTitles[c]));
+            EXPECT_EQ(ListView_GetColumnWidth(list, c), cases::kRecordWidths[c]);
         }
     }
-    HWND working = control("超级列表框1");
-    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(working)), 7);
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(columnTitle(working, c), titles[c]);
-        EXPECT_EQ(ListView_GetColumnWidth(working, c), 50);
+    HWND working = control(cases::kWorkingGrid);
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(working)), cases::kWorkingColumns);
+    for (int c = 0; c < cases::kWorkingColumns; ++c) {
+        EXPECT_EQ(columnTitle(working, c), wideFromUtf8(cases::kRecordTitles[c]));
+        EXPECT_EQ(ListView_GetColumnWidth(working, c), cases::kWorkingWidth);
     }
 }
 
