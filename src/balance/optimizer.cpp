@@ -324,6 +324,17 @@ class Search {
             const double at = target_[k] * scale_[k];
             band_[k] = at - std::floor(at);
         }
+        // With classes of one size and values on their steps, class means lie on one grid
+        // and an exchange changes the squared deviations by an even number of squared
+        // steps: one that cannot gain two need not be weighed.
+        bool grid = std::all_of(active_.begin(), active_.end(),
+                                [&](int32_t c) { return sizes_[c] == largest; });
+        for (int32_t k = 0; k < numericCount_ && grid; ++k)
+            for (std::size_t i = 0; i < s_.size() && grid; ++i) {
+                const double q = value(static_cast<int32_t>(i), k) / steps_of_[k];
+                grid = std::fabs(q - std::round(q)) < 1e-6;
+            }
+        leastGain_ = grid ? 2 : 0;
         // The key column: the one whose values spread over most steps, so that a stretch of
         // it holds fewest students.
         double widestSpread = -1;
@@ -1395,8 +1406,9 @@ class Search {
         std::sort(partnerOrder_.begin(), partnerOrder_.end());
         const int32_t ks = keyColumn_;
         int32_t bestA = -1, bestB = -1;
-        // Below the rounding of the sums, a gain is none; sideways, a small loss is allowed.
-        double bestGain = sideways ? kSidewaysLoss : -1e-6;
+        // Below the rounding of the sums (or the least gain there can be), a gain is none;
+        // sideways, a small loss is allowed.
+        double bestGain = sideways ? kSidewaysLoss : -std::max(1e-6, leastGain_ - 0.5);
         std::array<int32_t, 4> paired{-1, -1, -1, -1};
         int32_t tried = 0;
         // A class that found nothing last time and has not changed since need only be
@@ -1620,6 +1632,9 @@ class Search {
         if (numericCount_ == 0) return;
         sortPools();
         tabu_.assign(static_cast<std::size_t>(n_ + 1), 0);
+        // Handing on may lose a little: the best division after a descent is where this ends.
+        Standing kept = standing();
+        std::vector<int32_t> keptClasses = cls_;
         for (int32_t round = 0; !stopped(); ++round) {
             for (bool improved = true; improved && !stopped();) {
                 improved = false;
@@ -1628,12 +1643,17 @@ class Search {
                     if (stopped()) break;
                 }
             }
+            if (const Standing now = standing(); now.betterThan(kept)) {
+                kept = now;
+                keptClasses = cls_;
+            }
             if (round == kSidewaysRounds) break;
             bool moved = false;
             for (int32_t x : active_)
                 if (!stopped() && offBand(x) && improveClass(x, true)) moved = true;
             if (!moved) break;
         }
+        if (!cancelled_ && kept.betterThan(standing())) restore(keptClasses);
         sortedPools_.clear();
     }
 
@@ -1714,6 +1734,7 @@ class Search {
     // Moves that only hand a class's deviation on: how many, and until when a class that
     // handed one on may not be handed one.
     int64_t sidewaysDone_ = 0;
+    double leastGain_ = 0;  // the least gain an exchange can make, when known
     std::vector<int64_t> tabu_;
     std::vector<double> coefficients_;
     // A student of y and one of x of the same kind, by the difference of their key values
