@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,7 @@ struct Encoder {
     std::vector<uint32_t> bmp = std::vector<uint32_t>(0x10000, kNoCode);
     std::vector<std::pair<char32_t, uint32_t>> supplementaryTwoByte;  // sorted by code point
     std::vector<Range> supplementaryRanges;                           // sorted by first
+    bool asciiSame = true;  // every ASCII character is its own code
 
     Encoder() {
         for (std::size_t r = 0; r < gb18030::kFourByteRangeCount; ++r) {
@@ -149,6 +151,7 @@ struct Encoder {
             const char32_t c = gb18030::kSingleByte[b];
             if (c != kNoChar && c < 0x10000) bmp[c] = b;
         }
+        for (char32_t c = 0; c < 0x80; ++c) asciiSame = asciiSame && bmp[c] == c;
         std::sort(supplementaryTwoByte.begin(), supplementaryTwoByte.end());
         std::sort(supplementaryRanges.begin(), supplementaryRanges.end(),
                   [](const Range& a, const Range& b) { return a.first < b.first; });
@@ -174,32 +177,50 @@ const Encoder& encoder() {
     return instance;
 }
 
-void appendGb(std::string& out, const Encoder& enc, char32_t c) {
+// As appendGb, into memory with room for four bytes; returns the end of what it wrote.
+char* putGb(char* out, const Encoder& enc, char32_t c) {
     const uint32_t code = enc.code(c);
     if (code == kNoCode) {
-        out.push_back('?');
+        *out++ = '?';
     } else if (code < 0x100) {
-        out.push_back(static_cast<char>(code));
+        *out++ = static_cast<char>(code);
     } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(code >> 8));
-        out.push_back(static_cast<char>(code & 0xFF));
+        *out++ = static_cast<char>(code >> 8);
+        *out++ = static_cast<char>(code & 0xFF);
     } else {
-        out.push_back(static_cast<char>(code >> 24));
-        out.push_back(static_cast<char>(code >> 16 & 0xFF));
-        out.push_back(static_cast<char>(code >> 8 & 0xFF));
-        out.push_back(static_cast<char>(code & 0xFF));
+        *out++ = static_cast<char>(code >> 24);
+        *out++ = static_cast<char>(code >> 16 & 0xFF);
+        *out++ = static_cast<char>(code >> 8 & 0xFF);
+        *out++ = static_cast<char>(code & 0xFF);
     }
+    return out;
+}
+
+void appendGb(std::string& out, const Encoder& enc, char32_t c) {
+    char code[4];
+    out.append(code, putGb(code, enc, c));
 }
 
 // Calls put(code point) for each character of `bytes`; each maximal part of an ill-formed
 // sequence (one that is no prefix of a well-formed character, or a cut-off prefix) gives a
-// single U+FFFD. Overlong forms, surrogates and values above U+10FFFF are ill-formed.
-template <class Put>
-void decodeUtf8(std::string_view bytes, Put&& put) {
+// single U+FFFD. Overlong forms, surrogates and values above U+10FFFF are ill-formed. Runs
+// of ASCII found eight bytes at a time go to putAscii(bytes, count) instead, whole.
+template <class Put, class PutAscii>
+void decodeUtf8(std::string_view bytes, Put&& put, PutAscii&& putAscii) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        std::size_t run = i;
+        for (uint64_t w; n - run >= 8; run += 8) {
+            std::memcpy(&w, p + run, 8);
+            if (w & 0x8080808080808080ull) break;
+        }
+        if (run > i) {
+            putAscii(p + i, run - i);
+            i = run;
+            if (i >= n) break;
+        }
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
             put(b0);
@@ -293,10 +314,41 @@ std::string gbkToUtf8(std::string_view gbk) {
 
 std::string utf8ToGbk(std::string_view utf8) {
     const Encoder& enc = encoder();
-    std::string out;
-    out.reserve(utf8.size());
-    decodeUtf8(utf8, [&](char32_t c) { appendGb(out, enc, c); });
-    return out;
+    // Written in place, never more than four bytes a byte read: a short text (nearly every
+    // cell) on the stack, copied once into a string of its size; a longer one (a file of
+    // megabytes) into a string that grows when the room left could run short.
+    char small[64];
+    std::string large;
+    const bool isSmall = utf8.size() * 4 <= sizeof small;
+    if (!isSmall) large.resize(utf8.size() + 8);
+    char* out = isSmall ? small : large.data();
+    std::size_t size = isSmall ? sizeof small : large.size();
+    std::size_t at = 0;
+    auto room = [&](std::size_t k) {
+        if (size - at >= k) return;
+        large.resize(std::max(size * 2, at + k));
+        out = large.data();
+        size = large.size();
+    };
+    decodeUtf8(
+        utf8,
+        [&](char32_t c) {
+            room(4);
+            at = std::size_t(putGb(out + at, enc, c) - out);
+        },
+        [&](const unsigned char* ascii, std::size_t count) {
+            room(enc.asciiSame ? count : count * 4);
+            if (enc.asciiSame) {
+                std::memcpy(out + at, ascii, count);
+                at += count;
+            } else {
+                for (std::size_t k = 0; k < count; ++k)
+                    at = std::size_t(putGb(out + at, enc, ascii[k]) - out);
+            }
+        });
+    if (isSmall) return std::string(small, at);
+    large.resize(at);
+    return large;
 }
 
 std::u16string gbkToUtf16(std::string_view gbk) {

@@ -1,6 +1,7 @@
 #include "xls/csv_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "text/byte_order_marks.h"
@@ -121,68 +122,81 @@ void readCsvInto(std::span<const uint8_t> bytes, std::string_view gbkSheetName,
     // workbook may have (a file of separators only has no cells at all).
     b.reserve(size_t(std::count(s.begin(), s.end(), sep) + std::count(s.begin(), s.end(), '\n')) +
               1);
+    // The bytes that end an unquoted field. GBK's trail bytes are 0x40 and above, so none of
+    // these is ever half of a character.
+    bool ends[256] = {};
+    ends[uint8_t(sep)] = ends[uint8_t('\r')] = ends[uint8_t('\n')] = true;
     int32_t row = 0, col = 0;
-    std::string field;
-    bool pending = false;    // the record has begun
-    bool fieldStart = true;  // nothing of the current field read yet
-    auto endField = [&] {
+    std::string quoted;  // a quoted field with doubled quotes or text after it, put together
+    auto endField = [&](std::string_view field) {
         if (col >= kMaxColumns) throw detail::LimitPassed{Limit::Columns};
         if (!field.empty() && col < kSheetColumns) {
             Cell& c = b.add(row, col);
             c.kind = CellKind::Text;
-            c.text = field;
+            c.text.assign(field);
         }
-        field.clear();
-        fieldStart = true;
         ++col;
     };
-    auto endRecord = [&] {
-        endField();
-        ++row;
-        col = 0;
-        pending = false;
-    };
+    const char* const data = s.data();
     const size_t n = s.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = s[i];
-        if (c == '"' && fieldStart) {
+    size_t i = 0;
+    // Each turn reads one field and what ends it: a separator, a line end or the file's end.
+    while (i < n) {
+        std::string_view field;
+        if (data[i] == '"') {
             // A quoted field: separators and line breaks inside are text, "" is one quote.
-            pending = true;
+            const size_t open = i;
             size_t j = i + 1;
-            for (; j < n; ++j) {
-                if (s[j] != '"') {
-                    field += s[j];
-                } else if (j + 1 < n && s[j + 1] == '"') {
-                    field += '"';
-                    ++j;
-                } else {
-                    break;
+            const char* close = static_cast<const char*>(std::memchr(data + j, '"', n - j));
+            bool built = false;  // in `quoted`
+            if (close && (close + 1 == data + n || close[1] != '"')) {
+                field = std::string_view(data + j, size_t(close - (data + j)));
+                j = size_t(close - data);
+            } else {
+                built = true;
+                quoted.clear();
+                while (close && close + 1 < data + n && close[1] == '"') {
+                    quoted.append(data + j, size_t(close - (data + j)) + 1);
+                    j = size_t(close - data) + 2;
+                    close = static_cast<const char*>(std::memchr(data + j, '"', n - j));
                 }
+                if (!close) {
+                    // No closing quote: the rest of the file would be one field.
+                    result.error = ReadError::UnterminatedQuote;
+                    result.line = lineOf(s, open);
+                    return;
+                }
+                quoted.append(data + j, size_t(close - (data + j)));
+                j = size_t(close - data);
+                field = quoted;
             }
-            if (j >= n) {
-                // No closing quote: the rest of the file would be one field.
-                result.error = ReadError::UnterminatedQuote;
-                result.line = lineOf(s, i);
-                return;
+            // After the closing quote, what follows up to the separator joins the field.
+            i = j + 1;
+            if (i < n && !ends[uint8_t(data[i])]) {
+                const size_t from = i;
+                while (i < n && !ends[uint8_t(data[i])]) ++i;
+                if (!built) quoted.assign(field);
+                quoted.append(data + from, i - from);
+                field = quoted;
             }
-            i = j;  // at the closing quote; what follows up to the separator joins the field
-            fieldStart = false;
+        } else {
+            // Unquoted: a quote inside is text.
+            const size_t from = i;
+            while (i < n && !ends[uint8_t(data[i])]) ++i;
+            field = std::string_view(data + from, i - from);
+        }
+        endField(field);
+        if (i >= n) break;  // the last line without its line end
+        const char c = data[i++];
+        if (c == sep) {
+            if (i >= n) endField({});  // a separator last of all ends one more, empty, field
             continue;
         }
-        if (c == sep) {
-            pending = true;
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
-            endRecord();
-            if (row >= kMaxRows && i + 1 < n) throw detail::LimitPassed{Limit::Rows};
-        } else {
-            pending = true;
-            fieldStart = false;
-            field += c;
-        }
+        if (c == '\r' && i < n && data[i] == '\n') ++i;
+        ++row;
+        col = 0;
+        if (row >= kMaxRows && i < n) throw detail::LimitPassed{Limit::Rows};
     }
-    if (pending) endRecord();
     Workbook book;
     book.fromText = true;
     Sheet& sheet = book.sheets.emplace_back();

@@ -236,6 +236,8 @@ TEST(WorkbookFile, HostileFilesAreRefusedNamingTheLimit) {
          xls::Limit::TextBytes, "（单元格中的文字共超过256MB）"},
         {"a CSV line of separators", bytesOf(repeat(",", xls::kMaxColumns) + "x\n"),
          xls::Limit::Columns, "（列数超过16384）"},
+        {"a CSV ending in separators, the empty field after the last one past the last column",
+         bytesOf("a\n" + repeat(",", xls::kMaxColumns)), xls::Limit::Columns, "（列数超过16384）"},
         {"a CSV of empty lines", bytesOf(repeat("\n", xls::kMaxRows) + "x\n"), xls::Limit::Rows,
          "（行数超过1048576）"},
         {"a CSV of millions of cells",
