@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+#include "forms/pictures.h"
+
 namespace qv::app {
 
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
-    enum class Glyph { Import, Divide, View, Export, Report };
+    using Glyph = picture::Glyph;
 
     PictureButton(const QString& caption, Glyph glyph, QWidget* parent = nullptr);
 
@@ -25,6 +27,7 @@ class PictureButton : public QAbstractButton {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     Glyph glyph_;

@@ -33,6 +33,16 @@ constexpr double kTextWeight = 100;
 constexpr std::size_t kMendTries = 64;
 // The clock is read (and the progress told) once per this many steps.
 constexpr int64_t kCheckEvery = 4096;
+// With text columns, single exchanges that change a class's text values are weighed only
+// with this many classes (the most promising): they rarely keep the counts within bounds,
+// and paired exchanges, weighed with every class, find far more.
+constexpr int32_t kSinglePartners = 16;
+// Rounds of handing a class's deviation on to another; how much the squared deviations may
+// grow by such a move (two exchanges' worth of one step each way); and for how many such
+// moves a class that handed one on takes none back.
+constexpr int32_t kSidewaysRounds = 20;
+constexpr double kSidewaysLoss = 4.5;
+constexpr int64_t kTabu = 200;
 
 // A small generator with a fixed definition, so a seed gives the same search on every
 // platform and standard library.
@@ -235,6 +245,15 @@ class Search {
             }
         }
         valueOffset_.push_back(valueTotal_);
+        std::map<std::vector<int32_t>, int32_t> kinds;
+        kind_.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto first = categories_.begin() + static_cast<std::ptrdiff_t>(i * textCount_);
+            kind_[i] = kinds
+                           .try_emplace(std::vector<int32_t>(first, first + textCount_),
+                                        static_cast<int32_t>(kinds.size()))
+                           .first->second;
+        }
     }
 
     double value(int32_t i, int32_t k) const {
@@ -298,6 +317,37 @@ class Search {
         share_.assign(valueTotal_, 0);
         for (int32_t v = 0; v < valueTotal_; ++v)
             share_[v] = counted ? valueTotals[v] / static_cast<double>(counted) : 0;
+        // Means of classes of the largest size lie on a grid one step apart, this far below
+        // the overall mean: two points of it are within reach of every such class.
+        band_.assign(numericCount_, 0);
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            const double at = target_[k] * scale_[k];
+            band_[k] = at - std::floor(at);
+        }
+        // With classes of one size and values on their steps, class means lie on one grid
+        // and an exchange changes the squared deviations by an even number of squared
+        // steps: one that cannot gain two need not be weighed.
+        bool grid = std::all_of(active_.begin(), active_.end(),
+                                [&](int32_t c) { return sizes_[c] == largest; });
+        for (int32_t k = 0; k < numericCount_ && grid; ++k)
+            for (std::size_t i = 0; i < s_.size() && grid; ++i) {
+                const double q = value(static_cast<int32_t>(i), k) / steps_of_[k];
+                grid = std::fabs(q - std::round(q)) < 1e-6;
+            }
+        leastGain_ = grid ? 2 : 0;
+        // The key column: the one whose values spread over most steps, so that a stretch of
+        // it holds fewest students.
+        double widestSpread = -1;
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            double squares = 0;
+            for (std::size_t i = 0; i < s_.size(); ++i) {
+                const double d = value(static_cast<int32_t>(i), k) - target_[k];
+                squares += d * d;
+            }
+            const double spread =
+                std::sqrt(squares / std::max<double>(1, s_.size())) / steps_of_[k];
+            if (spread > widestSpread) widestSpread = spread, keyColumn_ = k;
+        }
     }
 
     // ---- requests ---------------------------------------------------------------------
@@ -648,6 +698,11 @@ class Search {
             --count(y, vb), ++count(y, va);
         }
         std::swap(cls_[a], cls_[b]);
+        if (!sortedPools_.empty()) {
+            resort(a, b, x, y);
+            kindStale_[x] = kindStale_[y] = 1;
+            changed_[x] = changed_[y] = ++version_;
+        }
         std::swap(classList_[x][listPos_[a]], classList_[y][listPos_[b]]);
         std::swap(listPos_[a], listPos_[b]);
         if (!pools_.empty() && poolPos_[a] >= 0 && poolPos_[b] >= 0) {
@@ -959,7 +1014,8 @@ class Search {
         randomDescent(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         evenTexts(std::max<int64_t>(20000, 2 * static_cast<int64_t>(freeList_.size())));
         mendCounts();
-        narrowExtremes();
+        if (!textCount_) narrowExtremes();
+        descendAcrossClasses();
         if (stopped() && !spent_) return;
         Standing best = standing(), current = best;
         std::vector<int32_t> bestClasses = cls_;
@@ -971,6 +1027,7 @@ class Search {
             evenTexts(std::max<int64_t>(4000, static_cast<int64_t>(freeList_.size()) / 2));
             mendCounts();
             narrowExtremes();
+            descendAcrossClasses();
             if (cancelled_) return;
             const Standing now = standing();
             if (now.betterThan(best)) {
@@ -1270,6 +1327,336 @@ class Search {
         }
     }
 
+    // ---- exchanges weighed against every class ---------------------------------------------
+
+    // Whether a class mean of some numeric column lies outside the two steps around the
+    // overall mean that every class can reach (the goal: all of them within those two).
+    bool offBand(int32_t c) const {
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            const double e = (sum(c, k) / sizes_[c] - target_[k]) * scale_[k];
+            if (e < -band_[k] - kEps || e > 1 - band_[k] + kEps) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::pair<double, int32_t>>& sortedPool(int32_t c, int32_t sex) {
+        return sortedPools_[static_cast<std::size_t>(c) * sexCount_ + sex];
+    }
+
+    // The free students of every class and sex by their value of the key column.
+    void sortPools() {
+        kindLists_.resize(static_cast<std::size_t>(n_ + 1));
+        kindValues_.resize(static_cast<std::size_t>(n_ + 1));
+        kindStale_.assign(static_cast<std::size_t>(n_ + 1), 1);
+        changed_.assign(static_cast<std::size_t>(n_ + 1), 0);
+        scanned_.assign(static_cast<std::size_t>(n_ + 1), -1);
+        version_ = 0;
+        sortedPools_.assign(pools_.size(), {});
+        for (int32_t c : active_)
+            for (int32_t sex = 0; sex < sexCount_; ++sex) {
+                auto& list = sortedPool(c, sex);
+                for (int32_t b : pool(c, sex)) list.emplace_back(value(b, keyColumn_), b);
+                std::sort(list.begin(), list.end());
+            }
+    }
+
+    // Keeps the sorted lists in step with an exchange: a left class x for y, b the other way.
+    void resort(int32_t a, int32_t b, int32_t x, int32_t y) {
+        auto move = [&](int32_t student, int32_t from, int32_t to) {
+            auto& out = sortedPool(from, sex_[student]);
+            const std::pair entry(value(student, keyColumn_), student);
+            out.erase(std::lower_bound(out.begin(), out.end(), entry));
+            auto& in = sortedPool(to, sex_[student]);
+            in.insert(std::lower_bound(in.begin(), in.end(), entry), entry);
+        };
+        move(a, x, y);
+        move(b, y, x);
+    }
+
+    // The exchange between class x and any other class that brings the class means of all
+    // numeric columns at once closest to the overall ones (the sum of squared deviations in
+    // steps), keeping every text count within its bounds and every request; made, when it
+    // gains. Random pairs rarely find these once the means are near: the student to swap in
+    // must differ from the one swapped out by nearly the right amount in every column at
+    // once. With classes of equal size the least squares are exactly the goal, every mean
+    // within one step of the others.
+    //
+    // How much an exchange with class y can gain is bounded by the classes' deviations alone,
+    // so the classes are weighed from the most promising on and the rest skipped once none
+    // can beat the best found; within a class, only students whose value of the key column
+    // lies in the stretch that can still beat it are weighed.
+    bool improveClass(int32_t x, bool sideways = false) {
+        const int32_t K = numericCount_;
+        const double nx = sizes_[x];
+        deviationX_.resize(K);
+        for (int32_t k = 0; k < K; ++k) deviationX_[k] = (sum(x, k) / nx - target_[k]) * scale_[k];
+        partnerOrder_.clear();
+        for (int32_t y : active_) {
+            if (y == x) continue;
+            const double ny = sizes_[y];
+            double bound = 0;
+            for (int32_t k = 0; k < K; ++k) {
+                const double ax = scale_[k] / nx, ay = scale_[k] / ny;
+                const double ey = (sum(y, k) / ny - target_[k]) * scale_[k];
+                const double m = ax * deviationX_[k] - ay * ey;
+                bound += m * m / (ax * ax + ay * ay);
+            }
+            partnerOrder_.emplace_back(-bound, y);
+        }
+        std::sort(partnerOrder_.begin(), partnerOrder_.end());
+        const int32_t ks = keyColumn_;
+        int32_t bestA = -1, bestB = -1;
+        // Below the rounding of the sums (or the least gain there can be), a gain is none;
+        // sideways, a small loss is allowed.
+        double bestGain = sideways ? kSidewaysLoss : -std::max(1e-6, leastGain_ - 0.5);
+        std::array<int32_t, 4> paired{-1, -1, -1, -1};
+        int32_t tried = 0;
+        // A class that found nothing last time and has not changed since need only be
+        // weighed against the classes that have.
+        const bool fresh = sideways || changed_[x] > scanned_[x];
+        for (auto [negative, y] : partnerOrder_) {
+            const double bound = -negative;
+            if (bound + bestGain <= 0 || stopped()) break;
+            if (!fresh && changed_[y] <= scanned_[x]) continue;
+            if (sideways && tabu_[y] > sidewaysDone_) continue;
+            const bool singles = !textCount_ || tried++ < kSinglePartners;
+            const double ny = sizes_[y];
+            const double ax = scale_[ks] / nx, ay = scale_[ks] / ny, w = ax * ax + ay * ay;
+            const double ey = (sum(y, ks) / ny - target_[ks]) * scale_[ks];
+            // The key column alone gains most at this difference of values.
+            const double centre = -(ax * deviationX_[ks] - ay * ey) / w;
+            for (int32_t sex = 0; sex < sexCount_ && singles; ++sex) {
+                const auto& there = sortedPool(y, sex);
+                if (there.empty()) continue;
+                for (int32_t a : pool(x, sex)) {
+                    tick();
+                    const double room = bound + bestGain;
+                    if (room <= 0) break;
+                    const double reach = std::sqrt(room / w), va = value(a, ks);
+                    auto it = std::lower_bound(
+                        there.begin(), there.end(),
+                        std::pair(va + centre - reach, std::numeric_limits<int32_t>::min()));
+                    for (; it != there.end() && it->first < va + centre + reach; ++it) {
+                        const int32_t b = it->second;
+                        tick();
+                        const double g = numericGain(a, b);
+                        if (g >= bestGain) continue;
+                        if (textCount_ && boundsChange(a, b) > 0) continue;
+                        if (!keepsApart(a, b)) continue;
+                        if (sideways && !landsInBand(x, {a, b, -1, -1})) continue;
+                        bestGain = g, bestA = a, bestB = b;
+                        paired[0] = -1;
+                    }
+                }
+            }
+            if (textCount_ && pairedBetween(x, y, bound, bestGain, paired, sideways))
+                bestA = -1, bestB = -1;
+            if (bestA >= 0 || paired[0] >= 0) break;
+        }
+        if (stopped()) return false;
+        if (paired[0] < 0 && bestA < 0 && !sideways) scanned_[x] = version_;
+        if (sideways && (paired[0] >= 0 || bestA >= 0)) tabu_[x] = ++sidewaysDone_ + kTabu;
+        if (paired[0] >= 0) {
+            exchange(paired[0], paired[1]);
+            if (paired[2] >= 0) exchange(paired[2], paired[3]);
+            return true;
+        }
+        if (bestA < 0) return false;
+        exchange(bestA, bestB);
+        return true;
+    }
+
+    // Whether the students m[j], each moved to class to[j] at once, keep away from their
+    // partners.
+    bool keepsApartAll(const std::array<int32_t, 4>& m, const std::array<int32_t, 4>& to) const {
+        auto finalClass = [&](int32_t p) {
+            for (std::size_t j = 0; j < m.size(); ++j)
+                if (m[j] == p) return to[j];
+            return cls_[p];
+        };
+        for (std::size_t j = 0; j < m.size(); ++j)
+            for (int32_t p : partners_[m[j]])
+                if (finalClass(p) == to[j]) return false;
+        return true;
+    }
+
+    // The free students of class c by kind (their values of all text columns at once), with
+    // a copy of their values beside them (read many times over while c is weighed), made
+    // again only after an exchange has changed the class.
+    struct KindEntry {
+        int32_t kind, student, sex;
+        bool operator<(const KindEntry& o) const {
+            return kind != o.kind ? kind < o.kind : student < o.student;
+        }
+    };
+    const std::vector<KindEntry>& byKind(int32_t c) {
+        auto& list = kindLists_[c];
+        if (kindStale_[c]) {
+            list.clear();
+            for (int32_t sex = 0; sex < sexCount_; ++sex)
+                for (int32_t s : pool(c, sex)) list.push_back({kind_[s], s, sex});
+            std::sort(list.begin(), list.end());
+            auto& values = kindValues_[c];
+            values.clear();
+            for (const KindEntry& e : list)
+                for (int32_t k = 0; k < numericCount_; ++k) values.push_back(value(e.student, k));
+            kindStale_[c] = 0;
+        }
+        return list;
+    }
+
+    // Two exchanges between classes x and y made together, so that both classes keep the
+    // same number of each kind of student (of each value of every text column at once) and of
+    // each sex: b of y comes for c of x of b's kind, d of y for a of x of d's kind, a and b of
+    // one sex, c and d of one sex. Single exchanges that keep the text counts within their
+    // bounds are few once the counts are even; these leave the counts as they are, however
+    // tight the bounds, and leave the means far more moves to choose from.
+    //
+    // Built from the pairs of one kind, one of y and one of x (which alone, of one sex, are a
+    // single exchange): two of them with opposite sexes make a paired one, and the change of
+    // the key column's sum is the sum of theirs, so each pair is matched only with the pairs
+    // in the stretch that can still beat the best found. The best exchange that beats
+    // `bestGain` goes to `best` (c and d -1 for a single one); false when none does.
+    bool pairedBetween(int32_t x, int32_t y, double bound, double& bestGain,
+                       std::array<int32_t, 4>& best, bool sideways) {
+        const int32_t K = numericCount_, ks = keyColumn_;
+        const double nx = sizes_[x], ny = sizes_[y];
+        coefficients_.resize(4 * static_cast<std::size_t>(K));
+        for (int32_t k = 0; k < K; ++k) {
+            coefficients_[4 * k] = scale_[k] / nx;
+            coefficients_[4 * k + 1] = scale_[k] / ny;
+            coefficients_[4 * k + 2] = (sum(x, k) / nx - target_[k]) * scale_[k];
+            coefficients_[4 * k + 3] = (sum(y, k) / ny - target_[k]) * scale_[k];
+        }
+        const auto& kindsX = byKind(x);
+        const auto& kindsY = byKind(y);
+        const auto groups = static_cast<std::size_t>(sexCount_) * sexCount_;
+        links_.resize(groups);
+        for (auto& g : links_) g.clear();
+        const double* valuesX = kindValues_[x].data();
+        const double* valuesY = kindValues_[y].data();
+        const std::size_t ny0 = kindsY.size(), nx0 = kindsX.size();
+        for (std::size_t i = 0, j = 0; i < ny0;) {
+            const int32_t kind = kindsY[i].kind;
+            while (j < nx0 && kindsX[j].kind < kind) ++j;
+            std::size_t iEnd = i, jEnd = j;
+            while (iEnd < ny0 && kindsY[iEnd].kind == kind) ++iEnd;
+            while (jEnd < nx0 && kindsX[jEnd].kind == kind) ++jEnd;
+            for (std::size_t in = i; in < iEnd; ++in)
+                for (std::size_t out = j; out < jEnd; ++out)
+                    links_[static_cast<std::size_t>(kindsY[in].sex) * sexCount_ + kindsX[out].sex]
+                        .push_back({valuesY[in * K + ks] - valuesX[out * K + ks],
+                                    static_cast<int32_t>(in), static_cast<int32_t>(out)});
+            i = iEnd, j = jEnd;
+        }
+        for (auto& g : links_) std::sort(g.begin(), g.end());
+        const double* qs = &coefficients_[4 * ks];
+        const double w = qs[0] * qs[0] + qs[1] * qs[1];
+        // The key column alone gains most at this change of its sum.
+        const double centre = -(qs[0] * qs[2] - qs[1] * qs[3]) / w;
+        auto gainOf = [&](const Link& first, const Link* second) {
+            double g = 0;
+            const double* in1 = valuesY + static_cast<std::size_t>(first.in) * K;
+            const double* out1 = valuesX + static_cast<std::size_t>(first.out) * K;
+            for (int32_t k = 0; k < K; ++k) {
+                double delta = in1[k] - out1[k];
+                if (second)
+                    delta += valuesY[static_cast<std::size_t>(second->in) * K + k] -
+                             valuesX[static_cast<std::size_t>(second->out) * K + k];
+                const double* q = &coefficients_[4 * k];
+                g += q[0] * delta * (2 * q[2] + q[0] * delta) +
+                     q[1] * delta * (q[1] * delta - 2 * q[3]);
+            }
+            return g;
+        };
+        bool found = false;
+        for (int32_t s = 0; s < sexCount_; ++s)
+            for (int32_t t = s; t < sexCount_; ++t) {
+                const auto& firsts = links_[static_cast<std::size_t>(s) * sexCount_ + t];
+                const auto& seconds = links_[static_cast<std::size_t>(t) * sexCount_ + s];
+                for (const Link& e : firsts) {
+                    tick();
+                    const int32_t b = kindsY[e.in].student, c = kindsX[e.out].student;
+                    if (s == t) {  // alone, a single exchange of one kind
+                        const double g = gainOf(e, nullptr);
+                        if (g < bestGain && keepsApart(c, b) &&
+                            (!sideways || landsInBand(x, {c, b, -1, -1}))) {
+                            best = {c, b, -1, -1};
+                            bestGain = g;
+                            found = true;
+                        }
+                    }
+                    const double room = bound + bestGain;
+                    if (room <= 0) return found;
+                    const double reach = std::sqrt(room / w), want = centre - e.key;
+                    auto f = std::lower_bound(
+                        seconds.begin(), seconds.end(),
+                        Link{want - reach, std::numeric_limits<int32_t>::min(), 0});
+                    for (; f != seconds.end() && f->key < want + reach; ++f) {
+                        if (f->in == e.in || f->out == e.out) continue;
+                        tick();
+                        const double g = gainOf(e, &*f);
+                        if (g >= bestGain) continue;
+                        // a of x for b of y, c of x for d of y.
+                        const std::array<int32_t, 4> movers{kindsX[f->out].student, b, c,
+                                                            kindsY[f->in].student};
+                        if (!keepsApartAll(movers, {y, x, y, x})) continue;
+                        if (sideways && !landsInBand(x, movers)) continue;
+                        best = movers;
+                        bestGain = g;
+                        found = true;
+                    }
+                }
+            }
+        return found;
+    }
+
+    // Whether class x would have every mean within the goal's two steps after the movers
+    // (a of x for b, c of x for d; c and d -1 when there are none) change places.
+    bool landsInBand(int32_t x, const std::array<int32_t, 4>& m) const {
+        for (int32_t k = 0; k < numericCount_; ++k) {
+            double total = sum(x, k) - value(m[0], k) + value(m[1], k);
+            if (m[2] >= 0) total += value(m[3], k) - value(m[2], k);
+            const double e = (total / sizes_[x] - target_[k]) * scale_[k];
+            if (e < -band_[k] - kEps || e > 1 - band_[k] + kEps) return false;
+        }
+        return true;
+    }
+
+    // Every class with a mean outside the goal's two steps, in turn, improved by the best
+    // exchange with any class until none gains. Then each such class hands what it is off
+    // by to another class, at little or no loss (to a class that has not handed one on
+    // lately): there it meets other partners, one of which may take it up. Rounds of both
+    // until no class is off or nothing more can be handed on.
+    void descendAcrossClasses() {
+        if (numericCount_ == 0) return;
+        sortPools();
+        tabu_.assign(static_cast<std::size_t>(n_ + 1), 0);
+        // Handing on may lose a little: the best division after a descent is where this ends.
+        Standing kept = standing();
+        std::vector<int32_t> keptClasses = cls_;
+        for (int32_t round = 0; !stopped(); ++round) {
+            for (bool improved = true; improved && !stopped();) {
+                improved = false;
+                for (int32_t x : active_) {
+                    while (!stopped() && offBand(x) && improveClass(x)) improved = true;
+                    if (stopped()) break;
+                }
+            }
+            if (const Standing now = standing(); now.betterThan(kept)) {
+                kept = now;
+                keptClasses = cls_;
+            }
+            if (round == kSidewaysRounds) break;
+            bool moved = false;
+            for (int32_t x : active_)
+                if (!stopped() && offBand(x) && improveClass(x, true)) moved = true;
+            if (!moved) break;
+        }
+        if (!cancelled_ && kept.betterThan(standing())) restore(keptClasses);
+        sortedPools_.clear();
+    }
+
     void listUnmet(Outcome& out) const {
         for (const auto& group : groups_) {
             if (group.members.empty()) continue;
@@ -1330,6 +1717,36 @@ class Search {
 
     std::vector<double> otherHi_, otherLo_;
     std::vector<std::pair<double, int32_t>> sortedPool_;
+    // The exchanges weighed against every class: the free students of each class and sex by
+    // the key column (kept only while they are used), the column, and scratch space.
+    std::vector<std::vector<std::pair<double, int32_t>>> sortedPools_;
+    int32_t keyColumn_ = 0;
+    std::vector<double> band_, deviationX_;
+    std::vector<std::pair<double, int32_t>> partnerOrder_;
+    std::vector<int32_t> kind_;  // every student's values of all text columns, numbered
+    std::vector<std::vector<KindEntry>> kindLists_;
+    std::vector<std::vector<double>> kindValues_;
+    std::vector<uint8_t> kindStale_;
+    // Exchanges counted while the sorted lists are kept: when each class last changed, and
+    // when each class was last weighed against all others without finding a gain.
+    int64_t version_ = 0;
+    std::vector<int64_t> changed_, scanned_;
+    // Moves that only hand a class's deviation on: how many, and until when a class that
+    // handed one on may not be handed one.
+    int64_t sidewaysDone_ = 0;
+    double leastGain_ = 0;  // the least gain an exchange can make, when known
+    std::vector<int64_t> tabu_;
+    std::vector<double> coefficients_;
+    // A student of y and one of x of the same kind, by the difference of their key values
+    // (in and out: where they stand in their classes' lists by kind).
+    struct Link {
+        double key;
+        int32_t in, out;
+        bool operator<(const Link& o) const {
+            return key != o.key ? key < o.key : in != o.in ? in < o.in : out < o.out;
+        }
+    };
+    std::vector<std::vector<Link>> links_;
     std::vector<double> sums_;     // class-major, numericCount_ a class
     std::vector<int32_t> counts_;  // class-major, valueTotal_ a class
     std::vector<int32_t> sizes_;

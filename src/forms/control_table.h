@@ -5,9 +5,13 @@
 // the controls through the ports in session/session.h and session/import_window.h.
 #pragma once
 
+#include <iterator>
 #include <span>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
+#include "tables/schema.h"
 #include "text/texts.h"
 
 namespace qv::ui {
@@ -69,6 +73,12 @@ inline constexpr Control divisionGrid = {"divisionGrid", gbk<"超级列表框2">
     {}, {-2, 92, 520, 400}, {}, true};
 inline constexpr Control classGrid = {"classGrid", gbk<"超级列表框3">, ControlKind::Grid, {},
     {516, 92, 520, 400}, {}, true};
+// The grids' column widths in design pixels: the division and class grids show every field of
+// the student record; the working grid, never shown, the record without its class, narrow.
+inline constexpr int recordColumnWidths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+inline constexpr int workingColumnWidth = 50;
+static_assert(std::size(recordColumnWidths) ==
+              std::tuple_size_v<std::remove_cvref_t<decltype(tables::recordFieldNames())>>);
 // One line of averages and head counts per class.
 inline constexpr Control statistics = {"statistics", gbk<"编辑框3">, ControlKind::MultiLineText,
     {}, {0, 494, 1032, 118}, {}, true};

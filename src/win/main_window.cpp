@@ -62,10 +62,10 @@ enum Id : int {
 
 // The columns of the division and class grids: every field of the student record.
 std::vector<GridColumn> recordColumns() {
-    static constexpr int kWidths[] = {50, 80, 40, 80, 80, 80, 40, 40};
     const auto& names = tables::recordFieldNames();
     std::vector<GridColumn> columns;
-    for (std::size_t i = 0; i < names.size(); ++i) columns.push_back({names[i], kWidths[i]});
+    for (std::size_t i = 0; i < names.size(); ++i)
+        columns.push_back({names[i], rows::recordColumnWidths[i]});
     return columns;
 }
 
@@ -73,7 +73,8 @@ std::vector<GridColumn> recordColumns() {
 std::vector<GridColumn> workingColumns() {
     const auto& names = tables::recordFieldNames();
     std::vector<GridColumn> columns;
-    for (std::size_t i = 0; i + 1 < names.size(); ++i) columns.push_back({names[i], 50});
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+        columns.push_back({names[i], rows::workingColumnWidth});
     return columns;
 }
 

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "forms/pictures.h"
+
 namespace qv::win {
 
 class PictureButton {
   public:
-    enum class Glyph { Import, Divide, View, Export, Report };
+    using Glyph = picture::Glyph;
 
     PictureButton(HWND parent, int id, std::wstring caption, Glyph glyph);
     PictureButton(const PictureButton&) = delete;

@@ -535,5 +535,53 @@ TEST(Optimize, CancelLeavesTheDivisionAsItWas) {
     EXPECT_EQ(calls, 3);
 }
 
+// Classes whose means are off are weighed against every class, by single exchanges and by
+// pairs of exchanges that leave each class's counts of every kind of student as they are:
+// on a cohort with a fifth score and a text column whose counts are tight, the text counts
+// stay within one, and every request, pin, head count and sex count holds.
+TEST(Optimize, ExchangesAcrossAllClassesKeepTextCountsAndRequests) {
+    for (uint32_t seed : {3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const int32_t classes = 12;
+        auto students = qv::testing::dealtCohort(classes * 40, classes, seed, 300);
+        Request request;
+        request.sameNameApart = true;
+        request.columns = scoreColumns(students);
+        Column chinese{"Chinese", true, {}, {}}, school{"School", false, {}, {}};
+        std::mt19937 random(seed);
+        for (std::size_t i = 0; i < students.size(); ++i) {
+            students[i].pinned = random() % 20 == 0;
+            chinese.numbers.push_back(60 + random() % 41);
+            school.texts.push_back("S" + std::to_string(random() % 9 * (random() % 3 + 1) % 9));
+        }
+        for (int p = 0; p < 10; ++p)
+            request.rules.push_back({students[random() % students.size()].id,
+                                     students[random() % students.size()].id, false});
+        request.columns.push_back(chinese);
+        request.columns.push_back(school);
+        const Outcome out = optimize(students, classes, request);
+        EXPECT_TRUE(out.unmet.empty());
+        ASSERT_EQ(out.columns.size(), 6u);
+        EXPECT_LE(out.columns[5].after, 1);
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_LT(out.columns[k].after, out.columns[k].before) << k;
+        for (const Rule& rule : request.rules) {
+            int32_t a = -1, b = -1;
+            for (std::size_t i = 0; i < students.size(); ++i) {
+                if (students[i].id == rule.first) a = static_cast<int32_t>(i);
+                if (students[i].id == rule.second) b = static_cast<int32_t>(i);
+            }
+            if (a != b) {
+                EXPECT_NE(out.classes[a], out.classes[b]);
+            }
+        }
+        for (std::size_t i = 0; i < students.size(); ++i)
+            if (students[i].pinned) {
+                EXPECT_EQ(out.classes[i], students[i].classNumber);
+            }
+        EXPECT_EQ(census(students, out.classes), census(students, dealt(students)));
+    }
+}
+
 }  // namespace
 }  // namespace qv::balance

@@ -149,6 +149,10 @@ int runToEnd(const fs::path& dir, const std::vector<std::string>& commands, int*
     SteppedChild child(jobArgs(commands), dir);
     const int code = child.finish();
     if (steps) *steps = child.stepsToEnd();
+#ifdef _WIN32
+    if (child.startError() != 0)
+        ADD_FAILURE() << "not started, system error " << child.startError();
+#endif
     return code;
 }
 

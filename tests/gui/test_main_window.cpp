@@ -11,6 +11,7 @@
 
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
+#include "support/main_window_cases.h"
 #include "support/scripted_dialogs.h"
 
 using qv::app::fromGbk;
@@ -18,13 +19,9 @@ using qv::app::GridView;
 using qv::app::MainWindow;
 using qv::app::PictureButton;
 using qv::app::toGbk;
+namespace cases = qv::testing::main_window_cases;
 
 namespace {
-
-const QStringList kRecordTitles = {QStringLiteral("学号"),       QStringLiteral("姓名"),
-                                   QStringLiteral("性别"),       QStringLiteral("指标分数一"),
-                                   QStringLiteral("指标分数二"), QStringLiteral("指标分数三"),
-                                   QStringLiteral("总分"),       QStringLiteral("班级")};
 
 const QStringList kNeverShown = {
     QStringLiteral("超级列表框1"), QStringLiteral("编辑框1"),   QStringLiteral("透明标签1"),
@@ -138,24 +135,25 @@ class MainWindowTest : public QObject {
         QCOMPARE(control<QLineEdit>(QStringLiteral("编辑框1"))->text(), QStringLiteral("2"));
         QVERIFY(control<QLineEdit>(QStringLiteral("编辑框2"))->text().isEmpty());
 
-        const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
-        for (const QString& name : {QStringLiteral("超级列表框2"), QStringLiteral("超级列表框3")}) {
-            auto* view = control<GridView>(name);
+        for (const char* name : cases::kShownGrids) {
+            auto* view = control<GridView>(QString::fromUtf8(name));
             QVERIFY(view->isVisible());
             QCOMPARE(view->model()->rowCount(), 0);
             QCOMPARE(view->grid().rowCount(), 0);
-            QCOMPARE(view->model()->columnCount(), 8);
-            for (int c = 0; c < 8; ++c) {
-                QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), kRecordTitles[c]);
-                QCOMPARE(view->horizontalHeader()->sectionSize(c), widths[c]);
+            QCOMPARE(view->model()->columnCount(), int(std::size(cases::kRecordTitles)));
+            for (int c = 0; c < int(std::size(cases::kRecordTitles)); ++c) {
+                QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(),
+                         QString::fromUtf8(cases::kRecordTitles[c]));
+                QCOMPARE(view->horizontalHeader()->sectionSize(c), cases::kRecordWidths[c]);
             }
             QVERIFY(!view->isSortingEnabled());
         }
-        auto* working = control<GridView>(QStringLiteral("超级列表框1"));
-        QCOMPARE(working->grid().columnCount(), 7);
-        for (int c = 0; c < 7; ++c) {
-            QCOMPARE(fromGbk(working->grid().columnTitle(c)), kRecordTitles[c]);
-            QCOMPARE(working->horizontalHeader()->sectionSize(c), 50);
+        auto* working = control<GridView>(QString::fromUtf8(cases::kWorkingGrid));
+        QCOMPARE(working->grid().columnCount(), cases::kWorkingColumns);
+        for (int c = 0; c < cases::kWorkingColumns; ++c) {
+            QCOMPARE(fromGbk(working->grid().columnTitle(c)),
+                     QString::fromUtf8(cases::kRecordTitles[c]));
+            QCOMPARE(working->horizontalHeader()->sectionSize(c), cases::kWorkingWidth);
         }
     }
 
@@ -285,52 +283,30 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->session().paths.dir, qv::app::toPath(dir_->path()));
     }
 
-    void pairedButtonsReachTheSameCommand_data() {
-        QTest::addColumn<QString>("picture");
-        QTest::addColumn<QString>("plain");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("import") << QStringLiteral("图形按钮1") << QStringLiteral("导入")
-                                << QStringLiteral("importRoster");
-        QTest::newRow("divide") << QStringLiteral("图形按钮3") << QStringLiteral("分班")
-                                << QStringLiteral("divide");
-        QTest::newRow("export") << QStringLiteral("图形按钮5") << QStringLiteral("按钮2")
-                                << QStringLiteral("exportDivisionGrid");
-    }
-
-    void pairedButtonsReachTheSameCommand() {
-        QFETCH(QString, picture);
-        QFETCH(QString, plain);
-        QFETCH(QString, command);
-        open();
-        QTest::mouseClick(control(picture), Qt::LeftButton);
-        QCOMPARE(recorder_.calls.size(), 1u);
-        QCOMPARE(lastCommand(), command);
-        control<QPushButton>(plain)->click();
-        QCOMPARE(recorder_.calls.size(), 2u);
-        QCOMPARE(lastCommand(), command);
-    }
-
-    void singleButtonsReachTheirCommand_data() {
+    // Each picture button and each never-shown button holding a command reaches it, inside
+    // the busy guard.
+    void everyClickReachesItsCommand_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("command");
-        QTest::newRow("prompted view")
-            << QStringLiteral("图形按钮4") << QStringLiteral("promptedView");
-        QTest::newRow("view") << QStringLiteral("查看") << QStringLiteral("view");
-        QTest::newRow("class export")
-            << QStringLiteral("按钮1") << QStringLiteral("exportClassGrid");
+        for (const auto& c : cases::kClicks)
+            QTest::newRow(c.control)
+                << QString::fromUtf8(c.control) << QString::fromUtf8(c.command);
     }
 
-    void singleButtonsReachTheirCommand() {
+    void everyClickReachesItsCommand() {
         QFETCH(QString, button);
         QFETCH(QString, command);
         open();
         auto* b = control<QAbstractButton>(button);
+        QVERIFY(b);
         if (b->isVisible())
             QTest::mouseClick(b, Qt::LeftButton);
         else
             b->click();
         QCOMPARE(recorder_.calls.size(), 1u);
         QCOMPARE(lastCommand(), command);
+        QVERIFY(recorder_.calls.back().busy);
+        QVERIFY(!window_->session().busy());
     }
 
     // The five commands by their F keys (each button's tip names its key), the help by F1
@@ -340,14 +316,10 @@ class MainWindowTest : public QObject {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("import") << "图形按钮1" << int(Qt::Key_F2) << "importRoster"
-                                << "导入学生数据（F2）";
-        QTest::newRow("divide") << "图形按钮3" << int(Qt::Key_F3) << "divide"
-                                << "立即开始分班（F3）";
-        QTest::newRow("view") << "图形按钮4" << int(Qt::Key_F4) << "promptedView"
-                              << "查看分班（F4）";
-        QTest::newRow("export") << "图形按钮5" << int(Qt::Key_F5) << "exportDivisionGrid"
-                                << "导出分班结果（F5）";
+        for (const auto& c : cases::kCommandKeys)
+            QTest::newRow(c.command)
+                << QString::fromUtf8(c.picture) << int(Qt::Key_F1) + c.functionKey - 1
+                << QString::fromUtf8(c.command) << QString::fromUtf8(c.tip);
     }
     void everyCommandHasAKeyNamedInItsTip() {
         QFETCH(QString, button);
@@ -386,9 +358,8 @@ class MainWindowTest : public QObject {
     void tabGoesAlongTheLayout() {
         open();
         window_->activateWindow();
-        const QStringList order = {"图形按钮1",   "图形按钮3",   "图形按钮4",    "图形按钮5",
-                                   "图形按钮6",   "调整按钮",    "均衡优化按钮", "帮助按钮",
-                                   "超级列表框2", "超级列表框3", "编辑框3",      "图形按钮1"};
+        QStringList order;
+        for (const char* name : cases::kTabOrder) order << QString::fromUtf8(name);
         control(order[0])->setFocus();
         QStringList seen = {QApplication::focusWidget()->objectName()};
         for (int i = 1; i < order.size(); ++i) {
@@ -396,6 +367,36 @@ class MainWindowTest : public QObject {
             seen << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(seen, order);
+    }
+
+    // A picture button with the focus is pressed by Space, Enter and the keypad's Enter;
+    // other keys do not press it.
+    void focusedPictureButtonTakesSpaceAndEnter_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("ctrl+enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    }
+    void focusedPictureButtonTakesSpaceAndEnter() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, presses);
+        open();
+        window_->activateWindow();
+        for (const auto& c : cases::kCommandKeys) {
+            recorder_.calls.clear();
+            QWidget* button = control(QString::fromUtf8(c.picture));
+            button->setFocus();
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, static_cast<Qt::Key>(key),
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+            QCOMPARE(recorder_.calls.size(), presses ? 1u : 0u);
+            if (presses) QCOMPARE(lastCommand(), QString::fromUtf8(c.command));
+        }
     }
 
     // Ctrl+C in the statistics box copies the text selected there, not rows of a grid.

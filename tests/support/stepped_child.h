@@ -179,10 +179,17 @@ class SteppedChild {
         si.hStdError = nul;
         PROCESS_INFORMATION pi{};
         SetEnvironmentVariableW(L"QV_STEP_CHANNEL", channel.c_str());
-        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                           dir.wstring().c_str(), &si, &pi)) {
-            process_ = pi.hProcess;
-            CloseHandle(pi.hThread);
+        // A start refused by a busy system says nothing about the program: try again a few
+        // times, and keep the system's error for the test's message if it never starts.
+        for (int attempt = 0; attempt < 3 && !process_; ++attempt) {
+            if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               dir.wstring().c_str(), &si, &pi)) {
+                process_ = pi.hProcess;
+                CloseHandle(pi.hThread);
+                startError_ = 0;
+            } else {
+                startError_ = GetLastError();
+            }
         }
         SetEnvironmentVariableW(L"QV_STEP_CHANNEL", nullptr);
         if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
@@ -226,8 +233,11 @@ class SteppedChild {
     }
     // The steps finish() went through.
     int stepsToEnd() const { return steps_; }
+    // The system's error code when the child could not be started, else 0.
+    unsigned long startError() const { return startError_; }
 
   private:
+    unsigned long startError_ = 0;
     HANDLE fromChild_ = nullptr;
     HANDLE toChild_ = nullptr;
     HANDLE process_ = nullptr;

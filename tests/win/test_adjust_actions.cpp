@@ -15,6 +15,7 @@
 
 #include "division/pins.h"
 #include "forms/control_table.h"
+#include "main_window_fixture.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -39,18 +40,11 @@ using qv::win::wide;
 using namespace qv::testing;
 using Rows = std::vector<std::vector<std::string>>;
 
-class AdjustActionsTest : public ::testing::Test {
+class AdjustActionsTest : public MainWindowFixture {
   protected:
     // Eight students, four of each sex, divided into three classes: 1 2 3 1 2 3 1 2.
     void SetUp() override {
-        initCommonControls();
-        MainWindow::Options options;
-        options.programDir = dir_.path();
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        window_->session().paths.pins = dir_ / "h.ini";  // never the machine's pins file
-        ShowWindow(window_->window(), SW_SHOWNORMAL);
-        pump();
+        MainWindowFixture::SetUp();
         qv::MemoryGrid& working = window_->workingGrid().grid();
         const char* scores[] = {"90", "85", "80", "75", "95", "70", "65", "60"};
         for (int i = 0; i < 8; ++i) {
@@ -69,12 +63,6 @@ class AdjustActionsTest : public ::testing::Test {
         ASSERT_EQ(classes(), (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 2}));
         dialogs_.shown.clear();
     }
-    void TearDown() override {
-        qv::win::onDialogShown = nullptr;
-        window_.reset();
-        pump();
-    }
-
     Rows tableRows() const { return TestSession::records(window_->session().paths.division()); }
     std::vector<int32_t> classes() const {
         std::vector<int32_t> out;
@@ -130,10 +118,6 @@ class AdjustActionsTest : public ::testing::Test {
         SetFocus(list);
         grid.selectRows(rows);
     }
-
-    TempDir dir_;
-    ScriptedDialogs dialogs_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 // The entries, their texts with the shortcuts, and which are enabled, per grid.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/control_table.h"
+#include "main_window_fixture.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -43,22 +44,16 @@ std::vector<std::vector<std::string>> rowsOf(const qv::Grid& grid) {
     return rows;
 }
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public MainWindowFixture {
   protected:
+    CommandsTest() : MainWindowFixture(/*followsItsSize=*/true) {}
+
     void SetUp() override {
-        initCommonControls();
-        MainWindow::Options options;
-        options.programDir = dir_.path();
-        options.dialogs = &dialogs_;
-        options.layout = &layout_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
+        MainWindowFixture::SetUp();
         window_->showImportWindow = [this] {
             ImportDialog::run(window_->session(), window_->window());
         };
-        ShowWindow(window_->window(), SW_SHOWNORMAL);
-        pump();
     }
-    void TearDown() override { qv::win::onDialogShown = nullptr; }
 
     // The roster template the program wrote beside itself, filled in with `count` students.
     std::filesystem::path filledTemplate(int count) {
@@ -102,10 +97,6 @@ class CommandsTest : public ::testing::Test {
         qv::win::onDialogShown = nullptr;
     }
 
-    TempDir dir_;
-    ScriptedDialogs dialogs_;
-    qv::win::ProportionalLayout layout_;
-    std::unique_ptr<MainWindow> window_;
     int fieldsShown_ = -1;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/control_table.h"
+#include "main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "win/main_window.h"
@@ -17,18 +18,9 @@ namespace {
 using qv::win::MainWindow;
 using namespace qv::testing;
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public MainWindowFixture {
   protected:
-    void SetUp() override {
-        initCommonControls();
-        MainWindow::Options options;
-        options.programDir = dir_.path();
-        options.dialogs = &dialogs_;
-        options.layout = &layout_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        ShowWindow(window_->window(), SW_SHOWNORMAL);
-        pump();
-    }
+    LayoutTest() : MainWindowFixture(/*followsItsSize=*/true) {}
 
     SIZE clientSize() const {
         RECT r{};
@@ -54,11 +46,6 @@ class LayoutTest : public ::testing::Test {
         for (const auto& e : layout_.entries()) out[e.window] = placeOf(e.window);
         return out;
     }
-
-    TempDir dir_;
-    ScriptedDialogs dialogs_;
-    qv::win::ProportionalLayout layout_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(LayoutTest, EveryControlIsCapturedOnceAndTheWindowSubclassedOnce) {

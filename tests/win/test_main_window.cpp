@@ -10,6 +10,7 @@
 #include "forms/control_table.h"
 #include "platform/files.h"
 #include "startup/provision.h"
+#include "support/main_window_cases.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "text/codec.h"
@@ -24,6 +25,7 @@ namespace {
 
 using qv::win::MainWindow;
 using namespace qv::testing;
+namespace cases = qv::testing::main_window_cases;
 
 // What a click reached: the command, whether the busy guard was up, and for header clicks
 // the grid and column.
@@ -131,18 +133,12 @@ TEST_F(MainWindowTest, EveryCommandHasItsKey) {
     open();
     int help = 0;
     window_->addAbout([&help] { ++help; });
-    const struct {
-        WORD key;
-        const char* command;
-    } cases[] = {{VK_F2, "importRoster"},
-                 {VK_F3, "divide"},
-                 {VK_F4, "promptedView"},
-                 {VK_F5, "exportDivisionGrid"}};
     for (const char* from : {"超级列表框2", "编辑框3"}) {
-        for (const auto& c : cases) {
+        for (const auto& c : cases::kCommandKeys) {
             SCOPED_TRACE(std::string(from) + " " + c.command);
             recorder_.calls.clear();
-            ASSERT_TRUE(key(*window_, control(from), WM_KEYDOWN, c.key));
+            const auto fKey = static_cast<WPARAM>(VK_F1 + c.functionKey - 1);
+            ASSERT_TRUE(key(*window_, control(from), WM_KEYDOWN, fKey));
             ASSERT_EQ(recorder_.calls.size(), 1u);
             EXPECT_EQ(recorder_.calls[0].command, c.command);
             EXPECT_TRUE(recorder_.calls[0].busy);
@@ -169,9 +165,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsKey) {
 TEST_F(MainWindowTest, TabGoesAlongTheLayoutAndEnterRunsTheFocusedButton) {
     open();
     SetForegroundWindow(window_->window());
-    const char* order[] = {"图形按钮1",   "图形按钮3",   "图形按钮4",    "图形按钮5",
-                           "图形按钮6",   "调整按钮",    "均衡优化按钮", "帮助按钮",
-                           "超级列表框2", "超级列表框3", "编辑框3",      "图形按钮1"};
+    const auto& order = cases::kTabOrder;
     SetFocus(control(order[0]));
     for (std::size_t i = 1; i < std::size(order); ++i) {
         ASSERT_TRUE(key(*window_, GetFocus(), WM_KEYDOWN, VK_TAB)) << order[i - 1];
@@ -218,25 +212,23 @@ TEST_F(MainWindowTest, NeverShownControlsStayHiddenWhenMaximised) {
 
 TEST_F(MainWindowTest, GridsStartEmptyWithTheirColumns) {
     open();
-    const wchar_t* titles[] = {L"学号",       L"姓名",       L"性别", L"指标分数一",
-                               L"指标分数二", L"指标分数三", L"总分", L"班级"};
-    const int widths[] = {50, 80, 40, 80, 80, 80, 40, 40};
-    for (const char* name : {"超级列表框2", "超级列表框3"}) {
+    const auto columns = static_cast<int>(std::size(cases::kRecordTitles));
+    for (const char* name : cases::kShownGrids) {
         SCOPED_TRACE(name);
         HWND list = control(name);
         EXPECT_EQ(ListView_GetItemCount(list), 0);
-        EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 8);
+        EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(list)), columns);
         EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
-        for (int c = 0; c < 8; ++c) {
-            EXPECT_EQ(columnTitle(list, c), titles[c]);
-            EXPECT_EQ(ListView_GetColumnWidth(list, c), widths[c]);
+        for (int c = 0; c < columns; ++c) {
+            EXPECT_EQ(columnTitle(list, c), wideFromUtf8(cases::kRecordTitles[c]));
+            EXPECT_EQ(ListView_GetColumnWidth(list, c), cases::kRecordWidths[c]);
         }
     }
-    HWND working = control("超级列表框1");
-    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(working)), 7);
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(columnTitle(working, c), titles[c]);
-        EXPECT_EQ(ListView_GetColumnWidth(working, c), 50);
+    HWND working = control(cases::kWorkingGrid);
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(working)), cases::kWorkingColumns);
+    for (int c = 0; c < cases::kWorkingColumns; ++c) {
+        EXPECT_EQ(columnTitle(working, c), wideFromUtf8(cases::kRecordTitles[c]));
+        EXPECT_EQ(ListView_GetColumnWidth(working, c), cases::kWorkingWidth);
     }
 }
 
@@ -287,21 +279,7 @@ TEST_F(MainWindowTest, EveryClickReachesItsCommandInsideTheBusyGuard) {
     open();
     int importWindows = 0;
     window_->showImportWindow = [&] { ++importWindows; };
-    const struct {
-        const char* control;
-        const char* command;
-    } cases[] = {
-        {"图形按钮1", "importRoster"},
-        {"导入", "importRoster"},
-        {"图形按钮3", "divide"},
-        {"分班", "divide"},
-        {"图形按钮4", "promptedView"},
-        {"查看", "view"},
-        {"图形按钮5", "exportDivisionGrid"},
-        {"按钮2", "exportDivisionGrid"},
-        {"按钮1", "exportClassGrid"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : cases::kClicks) {
         SCOPED_TRACE(c.control);
         recorder_.calls.clear();
         click(control(c.control));

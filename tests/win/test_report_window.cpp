@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "main_window_fixture.h"
 #include "platform/files.h"
 #include "printer_support.h"
 #include "report/balance.h"
@@ -37,20 +38,8 @@ using qv::win::ReportWindow;
 using qv::win::wide;
 using namespace qv::testing;
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public MainWindowFixture {
   protected:
-    void SetUp() override {
-        initCommonControls();
-        MainWindow::Options options;
-        options.programDir = dir_.path();
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        // No pins unless a test writes them: never the machine's own pins file.
-        window_->session().paths.pins = dir_.path() / "h.ini";
-        ShowWindow(window_->window(), SW_SHOWNORMAL);
-        pump();
-    }
-
     // `count` ranked students as the import leaves them: boys and girls mixed, scores
     // spread so that classes differ.
     void rank(int count) {
@@ -118,10 +107,6 @@ class ReportWindowTest : public ::testing::Test {
         }
         EXPECT_EQ(report.classRows(), classes);
     }
-
-    TempDir dir_;
-    ScriptedDialogs dialogs_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(ReportWindowTest, BeforeAnyDivisionItSaysSo) {

@@ -37,6 +37,15 @@ inline layout::Rect placeOf(HWND w) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// A UTF-8 text (as the shared test cases hold them) as the window system shows it.
+inline std::wstring wideFromUtf8(const char* utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring out(n > 0 ? static_cast<std::size_t>(n) : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
+    out.resize(out.size() - 1);  // the terminating nul
+    return out;
+}
+
 inline std::wstring textOf(HWND w) {
     return win::windowText(w);
 }
