@@ -5,8 +5,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(QV_MINGW_TRIPLE x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
-# Tests (and GoogleTest's discovery step) run the programs under wine.
+# Tests (and GoogleTest's discovery step) run the programs under wine, through a script that
+# starts again a program wine failed to start at all.
 find_program(QV_WINE wine)
 if(QV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /bin/bash ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${QV_WINE})
 endif()
