@@ -74,8 +74,9 @@ inline constexpr Control divisionGrid = {"divisionGrid", gbk<"超级列表框2">
 inline constexpr Control classGrid = {"classGrid", gbk<"超级列表框3">, ControlKind::Grid, {},
     {516, 92, 520, 400}, {}, true};
 // The grids' column widths in design pixels: the division and class grids show every field of
-// the student record; the working grid, never shown, the record without its class, narrow.
-inline constexpr int recordColumnWidths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+// the student record (a 学号 of nine digits whole, all columns beside the vertical scroll bar);
+// the working grid, never shown, the record without its class, narrow.
+inline constexpr int recordColumnWidths[] = {72, 62, 40, 80, 80, 80, 40, 40};
 inline constexpr int workingColumnWidth = 50;
 static_assert(std::size(recordColumnWidths) ==
               std::tuple_size_v<std::remove_cvref_t<decltype(tables::recordFieldNames())>>);

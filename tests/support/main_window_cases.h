@@ -12,7 +12,7 @@ inline constexpr const char* kShownGrids[] = {"超级列表框2", "超级列表�
 inline constexpr const char* kWorkingGrid = "超级列表框1";
 inline constexpr const char* kRecordTitles[] = {"学号",       "姓名",       "性别", "指标分数一",
                                                 "指标分数二", "指标分数三", "总分", "班级"};
-inline constexpr int kRecordWidths[] = {50, 80, 40, 80, 80, 80, 40, 40};
+inline constexpr int kRecordWidths[] = {72, 62, 40, 80, 80, 80, 40, 40};
 inline constexpr int kWorkingColumns = 7;
 inline constexpr int kWorkingWidth = 50;
 
