@@ -512,6 +512,35 @@ class MainWindowTest : public QObject {
         QCOMPARE(cls->grid().cellText(0, 0), std::string("3"));  // the other grid is left alone
     }
 
+    // The window remembers the folder of each kind of file, also in its next run over the same
+    // data folder: the second window's export starts where the first one saved.
+    void theSaveDialogStartsWhereTheLastRunSaved() {
+        const auto out = qv::app::toPath(dir_->path()) / "out";
+        std::filesystem::create_directories(out);
+        auto realWindow = [&] {
+            MainWindow::Options options;
+            options.programDir = qv::app::toPath(dir_->path());
+            options.dialogs = &dialogs_;
+            window_ = std::make_unique<MainWindow>(std::move(options));
+            window_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        };
+        realWindow();
+        dialogs_.files.push_back(out / "all.xls");
+        QTest::mouseClick(control(QStringLiteral("图形按钮5")), Qt::LeftButton);
+        QVERIFY(std::filesystem::exists(out / "all.xls"));
+        QCOMPARE(dialogs_.folders.size(), 1u);
+        QVERIFY(dialogs_.folders[0] != out);
+
+        window_.reset();
+        dialogs_ = qv::testing::ScriptedDialogs{};
+        realWindow();
+        dialogs_.files.push_back(std::nullopt);  // cancelled
+        QTest::mouseClick(control(QStringLiteral("图形按钮5")), Qt::LeftButton);
+        QCOMPARE(dialogs_.folders.size(), 1u);
+        QCOMPARE(dialogs_.folders[0], out);
+    }
+
     void waitCursorLastsUntilTheCommandEnds() {
         recorder_.during = [](qv::Session& s) {
             s.ui.dialogs.waitCursor();
