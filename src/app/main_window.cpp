@@ -109,9 +109,8 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
     namespace rows = ui::main_window;
-    using Glyph = PictureButton::Glyph;
-    const auto picture = [this](const ui::Control& row, Glyph glyph) {
-        return place(new PictureButton(textOf(row), glyph, this), row);
+    const auto picture = [this](const ui::Control& row) {
+        return place(new PictureButton(textOf(row), rows::glyphOf(row), this), row);
     };
     const auto label = [this](const ui::Control& row) {
         return place(transparentLabel(textOf(row), this), row);
@@ -120,11 +119,11 @@ void MainWindow::buildControls() {
         return place(new QPushButton(textOf(row), this), row);
     };
 
-    importPicture_ = picture(rows::importPicture, Glyph::Import);
-    dividePicture_ = picture(rows::dividePicture, Glyph::Divide);
-    viewPicture_ = picture(rows::viewPicture, Glyph::View);
-    exportPicture_ = picture(rows::exportPicture, Glyph::Export);
-    reportPicture_ = picture(rows::reportPicture, Glyph::Report);
+    importPicture_ = picture(rows::importPicture);
+    dividePicture_ = picture(rows::dividePicture);
+    viewPicture_ = picture(rows::viewPicture);
+    exportPicture_ = picture(rows::exportPicture);
+    reportPicture_ = picture(rows::reportPicture);
     divisionTitle_ = label(rows::divisionTitle);
     classViewLabel_ = label(rows::classViewLabel);
     divisionGrid_ = place(new GridView(recordColumns(), this), rows::divisionGrid);

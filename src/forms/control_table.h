@@ -11,6 +11,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "forms/pictures.h"
 #include "tables/schema.h"
 #include "text/texts.h"
 
@@ -62,6 +63,16 @@ inline constexpr Control exportPicture = {"exportPicture", gbk<"图形按钮5">,
 // Beside the four, in their style: the balance report, which opens a window of its own.
 inline constexpr Control reportPicture = {"reportPicture", gbk<"图形按钮6">,
     ControlKind::PictureButton, {}, {822, 1, 208, 75}, t::reportPicture, true};
+// clang-format on
+// The glyph each picture button shows.
+constexpr picture::Glyph glyphOf(const Control& c) {
+    if (c.name == importPicture.name) return picture::Glyph::Import;
+    if (c.name == dividePicture.name) return picture::Glyph::Divide;
+    if (c.name == viewPicture.name) return picture::Glyph::View;
+    if (c.name == reportPicture.name) return picture::Glyph::Report;
+    return picture::Glyph::Export;
+}
+// clang-format off
 // The bold title above the division grid.
 inline constexpr Control divisionTitle = {"divisionTitle", gbk<"透明标签3">, ControlKind::Label,
     {}, {8, 73, 176, 24}, t::divisionTitle, true};

@@ -78,21 +78,6 @@ std::vector<GridColumn> workingColumns() {
     return columns;
 }
 
-PictureButton::Glyph glyphOf(int id) {
-    switch (id) {
-        case kImportPicture:
-            return PictureButton::Glyph::Import;
-        case kDividePicture:
-            return PictureButton::Glyph::Divide;
-        case kViewPicture:
-            return PictureButton::Glyph::View;
-        case kReportPicture:
-            return PictureButton::Glyph::Report;
-        default:
-            return PictureButton::Glyph::Export;
-    }
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Options options) : options_(std::move(options)) {
@@ -170,7 +155,7 @@ void MainWindow::created() {
         switch (c.kind) {
             case ui::ControlKind::PictureButton:
                 pictures_.push_back(
-                    std::make_unique<PictureButton>(window, controlId, text, glyphOf(controlId)));
+                    std::make_unique<PictureButton>(window, controlId, text, rows::glyphOf(c)));
                 w = pictures_.back()->window();
                 break;
             case ui::ControlKind::Label:

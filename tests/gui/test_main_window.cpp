@@ -110,6 +110,16 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
 
+    // The window with its real commands behind it.
+    void openWithRealCommands() {
+        MainWindow::Options options;
+        options.programDir = qv::app::toPath(dir_->path());
+        options.dialogs = &dialogs_;
+        window_ = std::make_unique<MainWindow>(std::move(options));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
     QString lastCommand() const {
         return recorder_.calls.empty() ? QString() : recorder_.calls.back().command;
     }
@@ -468,12 +478,7 @@ class MainWindowTest : public QObject {
     // The real commands behind the window: the prompted view refuses a class before any
     // division, and a header click sorts the grid it came from.
     void realCommandsAnswerTheClicks() {
-        MainWindow::Options options;
-        options.programDir = qv::app::toPath(dir_->path());
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        openWithRealCommands();
 
         dialogs_.inputs.push_back(std::string("5"));
         QTest::mouseClick(control(QStringLiteral("图形按钮4")), Qt::LeftButton);
@@ -517,15 +522,7 @@ class MainWindowTest : public QObject {
     void theSaveDialogStartsWhereTheLastRunSaved() {
         const auto out = qv::app::toPath(dir_->path()) / "out";
         std::filesystem::create_directories(out);
-        auto realWindow = [&] {
-            MainWindow::Options options;
-            options.programDir = qv::app::toPath(dir_->path());
-            options.dialogs = &dialogs_;
-            window_ = std::make_unique<MainWindow>(std::move(options));
-            window_->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        };
-        realWindow();
+        openWithRealCommands();
         dialogs_.files.push_back(out / "all.xls");
         QTest::mouseClick(control(QStringLiteral("图形按钮5")), Qt::LeftButton);
         QVERIFY(std::filesystem::exists(out / "all.xls"));
@@ -534,7 +531,7 @@ class MainWindowTest : public QObject {
 
         window_.reset();
         dialogs_ = qv::testing::ScriptedDialogs{};
-        realWindow();
+        openWithRealCommands();
         dialogs_.files.push_back(std::nullopt);  // cancelled
         QTest::mouseClick(control(QStringLiteral("图形按钮5")), Qt::LeftButton);
         QCOMPARE(dialogs_.folders.size(), 1u);
