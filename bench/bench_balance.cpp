@@ -57,7 +57,8 @@ BENCHMARK(Balance)
     ->Repetitions(3);
 
 // The same with two more columns, as a school's roster holds them: another score (语文, whole
-// points) and the primary school each student comes from (40 schools of unequal size).
+// points) and the primary school each student comes from (40 schools of unequal size); the
+// third argument 0 leaves the school out.
 void BalanceWithColumns(benchmark::State& state) {
     const auto size = static_cast<int32_t>(state.range(0));
     const auto classes = static_cast<int32_t>(state.range(1));
@@ -72,19 +73,22 @@ void BalanceWithColumns(benchmark::State& state) {
         school.texts.push_back("S" + std::to_string((x >> 20) % 40 * ((x >> 30) % 3 + 1) % 40));
     }
     request.columns.push_back(chinese);
-    request.columns.push_back(school);
+    const bool withSchool = state.range(2) != 0;
+    if (withSchool) request.columns.push_back(school);
     Outcome out;
     for (auto _ : state) out = optimize(students, classes, request);
     state.counters["after_widest"] = widest(out.spreadAfter);
     state.counters["chinese_after"] = out.columns[4].after;
-    state.counters["school_after"] = out.columns[5].after;
+    if (withSchool) state.counters["school_after"] = out.columns[5].after;
     state.counters["unmet"] = static_cast<double>(out.unmet.size());
     state.counters["steps"] = static_cast<double>(out.steps);
     state.counters["time_cut"] = out.timeCut;
 }
 BENCHMARK(BalanceWithColumns)
-    ->Args({5000, 50})
-    ->Args({60000, 500})
+    ->Args({5000, 50, 1})
+    ->Args({60000, 500, 1})
+    ->Args({5000, 50, 0})
+    ->Args({60000, 500, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);
