@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/pins_dialog.h"
 #include "division/pins.h"
+#include "open_main_window.h"
 #include "support/scripted_dialogs.h"
 #include "text/texts.h"
 
@@ -36,12 +37,8 @@ class AdjustActionsTest : public QObject {
     void openDivided() {
         dir_ = std::make_unique<QTemporaryDir>();
         dialogs_ = qv::testing::ScriptedDialogs{};
-        MainWindow::Options options;
-        options.programDir = qv::app::toPath(dir_->path());
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_ = qv::testing::openMainWindow(dir_->path(), &dialogs_);
+        QVERIFY(window_);
         // The pins file of this test only, never the machine's.
         window_->session().paths.pins = qv::app::toPath(dir_->filePath(QStringLiteral("h.ini")));
         qv::MemoryGrid& working = window_->workingGrid()->grid();

@@ -28,6 +28,7 @@
 #include "app/balance_view.h"
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
+#include "open_main_window.h"
 #include "pdf/class_lists_pdf.h"
 #include "support/run_command.h"
 #include "support/scripted_dialogs.h"
@@ -119,12 +120,8 @@ class BalanceViewTest : public QObject {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         dialogs_ = qv::testing::ScriptedDialogs{};
-        MainWindow::Options options;
-        options.programDir = qv::app::toPath(dir_->path());
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_ = qv::testing::openMainWindow(dir_->path(), &dialogs_);
+        QVERIFY(window_);
     }
 
     void cleanup() { window_.reset(); }

@@ -11,6 +11,7 @@
 
 #include "app/gbk_qstring.h"
 #include "app/main_window.h"
+#include "open_main_window.h"
 #include "support/main_window_cases.h"
 #include "support/scripted_dialogs.h"
 
@@ -112,12 +113,8 @@ class MainWindowTest : public QObject {
 
     // The window with its real commands behind it.
     void openWithRealCommands() {
-        MainWindow::Options options;
-        options.programDir = qv::app::toPath(dir_->path());
-        options.dialogs = &dialogs_;
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_ = qv::testing::openMainWindow(dir_->path(), &dialogs_);
+        QVERIFY(window_);
     }
 
     QString lastCommand() const {
